@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Overpaint, builds it, and then plays or tests.
+#
+#   bash tools/setup.sh --play [game flags]   install what is missing, build, run the game
+#   bash tools/setup.sh --test                install what is missing, build, run every test
+#                                             (a normal build, then an ASan + UBSan build)
+#
+# Installing is idempotent and quick when every package is present. Set
+# OVERPAINT_SKIP_SANITIZE=1 to run only the normal build's tests.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+PACKAGES=(
+  g++ cmake ninja-build pkg-config git
+  libsdl2-dev libgl-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev
+  libbullet-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev
+  libopenal-dev libsndfile1-dev libvorbis-dev
+  libcurl4-openssl-dev libpng-dev zlib1g-dev nlohmann-json3-dev libpcre2-dev
+  libsqlite3-dev sqlite3 libpq-dev postgresql libsodium-dev libboost-dev libcli11-dev
+  libxi-dev libx11-dev libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth fonts-dejavu-core fonts-noto-cjk chromium
+)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  if ((${#missing[@]})); then
+    echo "setup: installing ${missing[*]}"
+    local sudo=""
+    [[ $(id -u) -ne 0 ]] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build() {
+  local dir="$1"; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  ninja -C "$dir"
+}
+
+mode="${1:---play}"
+[[ $# -gt 0 ]] && shift
+
+install_missing
+
+werror=OFF
+[[ "${CI:-}" == "true" ]] && werror=ON
+
+case "$mode" in
+  --play)
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVERPAINT_WERROR=$werror
+    exec build/apps/overpaint "$@"
+    ;;
+  --test)
+    jobs=$(nproc)
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVERPAINT_WERROR=$werror
+    (cd build && ctest -j"$jobs" --output-on-failure --timeout 600)
+    if [[ "${OVERPAINT_SKIP_SANITIZE:-}" != "1" ]]; then
+      build build-asan -DCMAKE_BUILD_TYPE=Debug -DOVERPAINT_SANITIZE=ON -DOVERPAINT_BENCH=OFF \
+        -DOVERPAINT_WERROR=$werror
+      (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest -j"$jobs" --output-on-failure --timeout 900)
+    fi
+    ;;
+  *)
+    echo "usage: bash tools/setup.sh --play [game flags] | --test" >&2
+    exit 2
+    ;;
+esac
