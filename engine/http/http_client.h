@@ -1,0 +1,105 @@
+// The engine's HTTP client: requests run on the libcurl multi interface and are driven by
+// Pump(), which the frame loop calls once per frame (HttpSystem does it), so no frame ever
+// waits on the network. Results come back through callbacks, always on the thread that
+// pumps (the main thread), never from inside Send(). A blocking helper pumps until one
+// request is done, for command-line tools. Depends on libcurl and the engine log only;
+// knows nothing of the game or its server.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+enum class HttpMethod { Get, Post };
+
+struct HttpRequest {
+    HttpMethod method = HttpMethod::Get;
+    std::string url;
+    // Extra request headers as (name, value); "Content-Type" normally comes from contentType.
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string contentType;  // sent with a POST body when not empty
+    std::string body;         // POST body bytes (binary safe)
+    // Whole-request limit; zero means the client's default.
+    std::chrono::milliseconds timeout{0};
+
+    static HttpRequest Get(std::string url);
+    // application/x-www-form-urlencoded body from (name, value) pairs in the given order.
+    static HttpRequest PostForm(std::string url, const std::vector<std::pair<std::string, std::string>>& fields);
+    // Raw bytes as the body, declared with `contentType`.
+    static HttpRequest PostRaw(std::string url, std::string body, std::string contentType);
+    static HttpRequest PostJson(std::string url, std::string json);
+};
+
+// How a request ended, in the three kinds a caller must tell apart.
+enum class HttpResult {
+    Success,               // a status below 400 and the whole body arrived
+    ConnectionError,       // no usable answer: refused, unreachable, timed out, TLS failure
+    ProtocolError,         // the server answered with a status of 400 or more
+    DataProcessingError,   // an answer arrived but its body could not be taken (too large)
+};
+
+struct HttpResponse {
+    HttpResult result = HttpResult::ConnectionError;
+    long status = 0;            // HTTP status code, 0 when no answer arrived
+    std::string body;           // response body bytes (binary safe); also set for status errors
+    std::string error;          // human-readable reason when result != Success
+    // Response headers of the final answer, names in lower case.
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    bool Succeeded() const { return result == HttpResult::Success; }
+    // The first header of that name (case-insensitive), or empty.
+    std::string Header(std::string_view name) const;
+};
+
+using HttpCallback = std::function<void(const HttpResponse&)>;
+using HttpRequestId = uint64_t;
+
+class HttpClient {
+public:
+    HttpClient();
+    ~HttpClient();  // drops every pending request without calling back
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // The process-wide client the game and its tools share.
+    static HttpClient& Main();
+
+    // Starts a request; `onDone` runs from a later Pump() with the result. Never blocks.
+    HttpRequestId Send(HttpRequest request, HttpCallback onDone);
+    // Stops a pending request; its callback is never called. Unknown ids are ignored.
+    void Cancel(HttpRequestId id);
+    void CancelAll();
+
+    // Moves every transfer forward without waiting (`waitMs` = 0) or waits up to `waitMs`
+    // for network activity first, then runs the callbacks of the requests that finished.
+    // Returns how many callbacks ran. Call from one thread only.
+    size_t Pump(int waitMs = 0);
+    size_t PendingCount() const;
+
+    // Pumps until the request is done or `limit` has passed (then it is cancelled and a
+    // ConnectionError "timed out" is returned). For tools without a frame loop.
+    HttpResponse SendBlocking(HttpRequest request, std::chrono::milliseconds limit = std::chrono::seconds(60));
+    // Pumps until nothing is pending or `limit` has passed; true when everything finished.
+    bool PumpUntilIdle(std::chrono::milliseconds limit, int waitMs = 10);
+
+    // Defaults for requests that set no timeout of their own.
+    std::chrono::milliseconds defaultTimeout{std::chrono::seconds(60)};
+    std::chrono::milliseconds connectTimeout{std::chrono::seconds(15)};
+    // A response body larger than this ends the request with a DataProcessingError.
+    size_t maxResponseBytes = 64u * 1024u * 1024u;
+    std::string userAgent = "overpaint";
+
+private:
+    struct Transfer;
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace engine
