@@ -10,34 +10,7 @@ namespace game {
 
 using engine::PlayerPrefs;
 
-SettingsNotification SettingsManager::musicVolumeChanged;
-
-SettingsNotification::Token SettingsNotification::Add(Handler handler) {
-    std::lock_guard lock(mutex);
-    Token token = nextToken++;
-    handlers.emplace_back(token, std::move(handler));
-    return token;
-}
-
-void SettingsNotification::Remove(Token token) {
-    std::lock_guard lock(mutex);
-    std::erase_if(handlers, [token](const auto& h) { return h.first == token; });
-}
-
-void SettingsNotification::Raise() {
-    std::vector<std::pair<Token, Handler>> snapshot;
-    {
-        std::lock_guard lock(mutex);
-        snapshot = handlers;
-    }
-    for (auto& [token, handler] : snapshot)
-        if (handler) handler();
-}
-
-size_t SettingsNotification::ListenerCount() const {
-    std::lock_guard lock(mutex);
-    return handlers.size();
-}
+engine::Event<> SettingsManager::musicVolumeChanged;
 
 namespace {
 
@@ -77,7 +50,7 @@ void SettingsManager::SetSFXVolume(float value) { WriteFloat(SFX, value); }
 float SettingsManager::MusicVolume() { return ReadFloat(MUSIC); }
 void SettingsManager::SetMusicVolume(float value) {
     WriteFloat(MUSIC, value);
-    musicVolumeChanged.Raise();
+    musicVolumeChanged.Invoke();
 }
 
 float SettingsManager::LookSpeed() { return ReadFloat(LOOK); }

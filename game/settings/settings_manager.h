@@ -5,32 +5,10 @@
 // for pen pressure). Main thread only. Depends on the engine's preferences store only.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <mutex>
-#include <vector>
-
+#include "engine/core/event.h"
 #include "game/settings/supported_language.h"
 
 namespace game {
-
-// A multicast notification without arguments. Handlers added or removed while it is
-// being raised take effect from the next raise.
-class SettingsNotification {
-public:
-    using Handler = std::function<void()>;
-    using Token = uint64_t;
-    // Returns the token that removes the handler again.
-    Token Add(Handler handler);
-    void Remove(Token token);
-    void Raise();
-    size_t ListenerCount() const;
-
-private:
-    mutable std::mutex mutex;
-    std::vector<std::pair<Token, Handler>> handlers;
-    Token nextToken = 1;
-};
 
 class SettingsManager {
 public:
@@ -75,7 +53,7 @@ public:
     static void SetCurrentLanguage(SupportedLanguage language);
 
     // Raised after every write of MusicVolume.
-    static SettingsNotification musicVolumeChanged;
+    static engine::Event<> musicVolumeChanged;
 };
 
 }  // namespace game

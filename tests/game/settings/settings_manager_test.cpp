@@ -70,19 +70,6 @@ TEST_F(SettingsManagerTest, OnlyMusicVolumeWritesRaiseTheNotification) {
     EXPECT_EQ(raised, 2);
 }
 
-TEST_F(SettingsManagerTest, HandlerMayUnsubscribeItselfWhileRaised) {
-    game::SettingsNotification n;
-    int a = 0, b = 0;
-    game::SettingsNotification::Token ta = 0;
-    ta = n.Add([&] { ++a; n.Remove(ta); });
-    n.Add([&] { ++b; });
-    n.Raise();
-    n.Raise();
-    EXPECT_EQ(a, 1);
-    EXPECT_EQ(b, 2);
-    EXPECT_EQ(n.ListenerCount(), 1u);
-}
-
 TEST_F(SettingsManagerTest, FlagsReadTheirExactWordsAndWriteNothingOnRead) {
     EXPECT_FALSE(SettingsManager::DarkModeEnabled());
     EXPECT_FALSE(SettingsManager::ClickedDhLink());
