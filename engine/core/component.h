@@ -1,0 +1,132 @@
+// Components: the behaviours attached to scene objects. A component overrides the
+// lifecycle steps it needs; the engine calls them in the order written down in
+// engine/core/engine.h. Components host routines (routine.h), which stop when the
+// component is disabled or destroyed. To be copied by Instantiate a component derives
+// from Clonable<Self> (its copy constructor does the copying) and, if it holds Ref
+// fields, overrides RemapRefs so that references into the cloned hierarchy point at the
+// clone. Main thread only. Depends on object.h and routine.h.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Component;
+
+// Maps objects of an original hierarchy to their clones while Instantiate runs.
+class RefRemap {
+public:
+    void Add(const Object* original, Object* clone) { map[key(original->GetObjectId())] = clone; }
+    Object* Find(ObjectId original) const {
+        auto it = map.find(key(original));
+        return it == map.end() ? nullptr : it->second;
+    }
+    // Points `ref` at the clone of its target when the target was cloned; leaves it alone
+    // (still naming the outside object) otherwise.
+    template <class T>
+    void operator()(Ref<T>& ref) const {
+        if (Object* c = Find(ref.Id())) ref = Ref<T>(static_cast<T*>(c));
+    }
+    template <class T>
+    void operator()(std::vector<Ref<T>>& refs) const {
+        for (auto& r : refs) (*this)(r);
+    }
+
+private:
+    static uint64_t key(ObjectId id) { return (uint64_t(id.index) << 32) | id.generation; }
+    std::unordered_map<uint64_t, Object*> map;
+};
+
+class Component : public Object {
+public:
+    Component() = default;
+    // Copies the enabled flag; the copy belongs to no object until Instantiate attaches it
+    // and starts with no routines and no lifecycle history.
+    Component(const Component& other);
+    Component& operator=(const Component&) = delete;
+    ~Component() override;
+
+    // Lifecycle steps. Awake runs once, when the object is first active in the hierarchy;
+    // OnEnable/OnDisable each time the component becomes (in)active and enabled; Start
+    // once, on the first frame the component is active and enabled, before its first
+    // Update; OnDestroy when it is destroyed, if Awake ran.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationQuit() {}
+
+    // Lower runs first within each step; equal orders run in creation order. Read once,
+    // when the component is attached. Default 0.
+    virtual int ExecutionOrder() const { return 0; }
+
+    // A copy of this component for Instantiate, or nullptr if it cannot be copied
+    // (Instantiate then leaves it out and logs a warning). See Clonable.
+    virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+    // Called on the clone after the whole hierarchy was copied: pass each Ref field to
+    // `remap` so references into the original hierarchy point into the clone.
+    virtual void RemapRefs(const RefRemap& remap) { (void)remap; }
+
+    GameObject* gameObject() const { return owner; }
+    Transform* transform() const;
+
+    bool enabled() const { return enabledSelf; }
+    void SetEnabled(bool value);
+    // Enabled, on an object that is active in the hierarchy, and not yet destroyed.
+    bool isActiveAndEnabled() const;
+
+    // Runs `routine` to its first suspension now, then resumes it each frame as it asks.
+    // Returns an empty handle (and logs) if this component is not active and enabled.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle& handle);
+    void StopAllRoutines();
+
+    // Shortcuts to the owning object's.
+    const std::string& tag() const;
+    bool CompareTag(std::string_view t) const;
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+
+private:
+    friend class GameObject;
+    friend class World;
+    GameObject* owner = nullptr;
+    bool enabledSelf = true;
+    bool awoken = false;
+    bool started = false;
+    bool enabledCalled = false;  // OnEnable ran without a matching OnDisable yet
+    bool destroying = false;
+    int order = 0;
+    uint64_t sequence = 0;
+};
+
+// CRTP base that makes a component clonable through its copy constructor:
+//   class Spinner : public engine::Clonable<Spinner> { ... };
+//   class Special : public engine::Clonable<Special, Spinner> { ... };
+template <class Derived, class Base = Component>
+class Clonable : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+// The frame loop. The order of the stages is documented in engine.h and lives only here.
+#include "engine/core/engine.h"
+
+#include "engine/core/log.h"
+#include "engine/core/main_thread_queue.h"
+#include "engine/core/resources.h"
+#include "engine/core/routine.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+namespace {
+Engine* current = nullptr;
+bool inFrame = false;
+bool quitRequest = false;
+}  // namespace
+
+Engine::Engine() {
+    if (current) Log::Error("A second Engine was created while one is alive; the newer one takes over");
+    current = this;
+    quitRequest = false;
+    World::Reset();
+    Time::Reset();
+}
+
+Engine::~Engine() {
+    Shutdown();
+    World::Reset();
+    Resources::Clear();
+    MainThreadQueue::Clear();
+    if (current == this) current = nullptr;
+}
+
+Engine* Engine::Current() { return current; }
+
+bool Engine::InFrame() { return inFrame; }
+
+void Engine::RequestQuit() {
+    quitRequest = true;
+    if (current) current->quitting = true;
+}
+
+EngineSystem& Engine::AddSystem(std::unique_ptr<EngineSystem> system) {
+    systems.push_back(std::move(system));
+    return *systems.back();
+}
+
+void Engine::RunFrame() {
+    if (shutDown) {
+        Log::Warning("RunFrame after Shutdown is ignored");
+        return;
+    }
+    World& world = World::Get();
+    inFrame = true;
+    // 0. Time.
+    int steps = Time::BeginFrame();
+    // 1. Input, hand-overs from worker threads, finished asynchronous loads.
+    for (auto& s : systems) s->PollEvents();
+    for (auto& s : systems)
+        if (s->QuitRequested()) quitting = true;
+    MainThreadQueue::Drain();
+    Resources::CompletePending();
+    // 2. Physics steps.
+    for (int i = 0; i < steps; ++i) {
+        Time::BeginFixedStep();
+        world.FixedUpdate();
+        for (auto& s : systems) s->PhysicsStep(Time::fixedDeltaTime());
+        Time::EndFixedStep();
+    }
+    // 3. Start, then Update.
+    world.StartAndUpdate();
+    // 4. Routines.
+    RoutineScheduler::ResumeReady();
+    // 5. LateUpdate.
+    world.LateUpdate();
+    // 6. Deferred destruction and scene changes.
+    world.EndOfFrame();
+    // 7. Output.
+    for (auto& s : systems) s->Render();
+    for (auto& s : systems) s->AudioUpdate();
+    inFrame = false;
+    if (quitRequest) quitting = true;
+}
+
+int Engine::Run(int maxFrames) {
+    int frames = 0;
+    while (!quitting && (maxFrames <= 0 || frames < maxFrames)) {
+        RunFrame();
+        ++frames;
+    }
+    Shutdown();
+    return frames;
+}
+
+void Engine::Shutdown() {
+    if (shutDown) return;
+    shutDown = true;
+    World::Get().ApplicationQuit();
+    for (auto it = systems.rbegin(); it != systems.rend(); ++it) (*it)->Shutdown();
+    World::Reset();
+}
+
+}  // namespace engine

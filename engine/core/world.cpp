@@ -1,0 +1,620 @@
+// The scene graph's store and its end-of-frame queues. Every structural change to
+// objects and components happens here, so the rules (deferred destruction, held
+// activation while building, snapshots while iterating) live in one file.
+#include "engine/core/world.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/core/routine.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+World& World::Get() {
+    static World* world = new World();  // never destroyed: objects may outlive static teardown order
+    return *world;
+}
+
+World::World() {
+    dontDestroyScene = NewScene("DontDestroyOnLoad");
+    activeScene = NewScene("Untitled");
+}
+
+int World::NewScene(std::string name) {
+    int handle = scenes.empty() ? 1 : scenes.back().handle + 1;
+    scenes.push_back({handle, std::move(name), true});
+    return handle;
+}
+
+World::SceneData* World::FindScene(int handle) {
+    for (auto& s : scenes)
+        if (s.handle == handle) return &s;
+    return nullptr;
+}
+
+void World::Reset(bool forgetBuilders) {
+    World& w = Get();
+    // Everything goes at once, children with their roots.
+    w.buildDepth = 0;
+    w.heldActivation.clear();
+    for (int guard = 0; guard < 8 && !w.objects.empty(); ++guard) {
+        std::vector<ObjectId> roots;
+        for (const auto& go : w.objects)
+            if (!go->transform()->parent()) roots.push_back(go->GetObjectId());
+        for (ObjectId id : roots)
+            if (auto* go = static_cast<GameObject*>(ObjectRegistry::Resolve(id))) w.DestroyGameObjectNow(*go);
+        w.RemoveDead();
+    }
+    w.objects.clear();
+    w.components.clear();
+    w.destroyQueue.clear();
+    w.delayedDestroy.clear();
+    w.pendingLoads.clear();
+    w.pendingUnloads.clear();
+    w.scenes.clear();
+    w.dontDestroyScene = w.NewScene("DontDestroyOnLoad");
+    w.activeScene = w.NewScene("Untitled");
+    RoutineScheduler::Clear();
+    if (forgetBuilders) SceneManager::ForgetScenes();
+}
+
+// ---------------------------------------------------------------- creation
+
+GameObject* World::CreateObject(std::string name, int sceneHandle, Transform* parent) {
+    auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
+    GameObject* go = owned.get();
+    go->sceneHandle = sceneHandle;
+    go->worldIndex = objects.size();
+    objects.push_back(std::move(owned));
+    auto t = std::make_unique<Transform>();
+    t->owner = go;
+    go->transformPtr = t.get();
+    t->awoken = true;
+    t->enabledCalled = true;
+    go->components.push_back(std::move(t));
+    if (parent) {
+        go->transformPtr->parentT = parent;
+        parent->children.push_back(go->transformPtr);
+        go->activeInHierarchyFlag = parent->gameObject()->activeInHierarchyFlag;
+    }
+    return go;
+}
+
+void World::OnComponentAttached(Component& c) {
+    c.order = c.ExecutionOrder();
+    c.sequence = nextSequence++;
+    components.push_back(&c);
+    componentsDirty = true;
+    GameObject* go = c.owner;
+    if (buildDepth > 0) {
+        heldActivation.push_back(go->GetObjectId());
+        return;
+    }
+    if (go->activeInHierarchyFlag && !go->destroying) CallActivate(c);
+}
+
+void World::EndBuild() {
+    if (--buildDepth > 0) return;
+    std::vector<ObjectId> held;
+    held.swap(heldActivation);
+    // Activate in hierarchy order: roots of held objects first, each subtree once.
+    for (ObjectId id : held) {
+        auto* go = static_cast<GameObject*>(ObjectRegistry::Resolve(id));
+        if (!go || go->destroying || !go->activeInHierarchyFlag) continue;
+        ActivateTree(*go);
+    }
+}
+
+// ---------------------------------------------------------------- lifecycle calls
+
+void World::CallActivate(Component& c) {
+    if (c.destroying || !c.IsAlive()) return;
+    GameObject* go = c.owner;
+    if (!c.awoken) {
+        c.awoken = true;
+        c.Awake();
+    }
+    if (!c.IsAlive() || !go->activeInHierarchyFlag || c.destroying) return;
+    if (c.enabledSelf && !c.enabledCalled) {
+        c.enabledCalled = true;
+        c.OnEnable();
+    }
+}
+
+void World::CallDeactivate(Component& c) {
+    if (c.enabledCalled) {
+        c.enabledCalled = false;
+        c.OnDisable();
+    }
+    RoutineScheduler::StopAll(c);
+}
+
+// Runs the activation steps of every component in the subtree that is (still) active.
+void World::ActivateTree(GameObject& root) {
+    std::vector<ObjectId> order;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        order.push_back(g->GetObjectId());
+        auto& ch = g->transformPtr->children;
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back((*it)->gameObject());
+    }
+    for (ObjectId id : order) {
+        auto* g = static_cast<GameObject*>(ObjectRegistry::Resolve(id));
+        if (!g || g->destroying) continue;
+        for (size_t i = 1; i < g->components.size(); ++i) {
+            if (!g->activeInHierarchyFlag) break;
+            CallActivate(*g->components[i]);
+        }
+    }
+}
+
+void World::DeactivateTree(GameObject& root) {
+    std::vector<ObjectId> order;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        order.push_back(g->GetObjectId());
+        auto& ch = g->transformPtr->children;
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back((*it)->gameObject());
+    }
+    for (ObjectId id : order) {
+        auto* g = static_cast<GameObject*>(ObjectRegistry::Resolve(id));
+        if (!g) continue;
+        for (size_t i = 1; i < g->components.size(); ++i) {
+            if (g->activeInHierarchyFlag) break;
+            CallDeactivate(*g->components[i]);
+        }
+    }
+}
+
+void World::RefreshActive(GameObject& go, bool parentActive, std::vector<GameObject*>& changed) {
+    bool now = parentActive && go.activeSelfFlag;
+    if (now == go.activeInHierarchyFlag) return;
+    go.activeInHierarchyFlag = now;
+    changed.push_back(&go);
+    for (Transform* c : go.transformPtr->children) RefreshActive(*c->gameObject(), now, changed);
+}
+
+void World::SetActive(GameObject& go, bool value) {
+    go.activeSelfFlag = value;
+    Transform* p = go.transformPtr->parentT;
+    bool parentActive = p ? p->gameObject()->activeInHierarchyFlag : true;
+    std::vector<GameObject*> changed;
+    RefreshActive(go, parentActive, changed);
+    if (changed.empty() || buildDepth > 0) {
+        if (buildDepth > 0 && go.activeInHierarchyFlag) heldActivation.push_back(go.GetObjectId());
+        return;
+    }
+    if (go.activeInHierarchyFlag)
+        ActivateTree(go);
+    else
+        DeactivateTree(go);
+}
+
+void World::SetEnabled(Component& c, bool value) {
+    if (dynamic_cast<Transform*>(&c)) return;  // a Transform is always enabled
+    c.enabledSelf = value;
+    if (!c.owner || buildDepth > 0) return;
+    if (value) {
+        if (c.owner->activeInHierarchyFlag && !c.owner->destroying) CallActivate(c);
+    } else {
+        CallDeactivate(c);
+    }
+}
+
+void World::OnParentChanged(Transform& t) {
+    GameObject& go = *t.owner;
+    Transform* p = t.parentT;
+    if (p && p->owner->sceneHandle != go.sceneHandle) MoveToScene(go, p->owner->sceneHandle);
+    bool parentActive = p ? p->owner->activeInHierarchyFlag : true;
+    std::vector<GameObject*> changed;
+    RefreshActive(go, parentActive, changed);
+    if (changed.empty() || buildDepth > 0) {
+        if (buildDepth > 0 && go.activeInHierarchyFlag) heldActivation.push_back(go.GetObjectId());
+        return;
+    }
+    if (go.activeInHierarchyFlag)
+        ActivateTree(go);
+    else
+        DeactivateTree(go);
+}
+
+void World::MoveToScene(GameObject& root, int sceneHandle) {
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        g->sceneHandle = sceneHandle;
+        for (Transform* c : g->transformPtr->children) stack.push_back(c->gameObject());
+    }
+}
+
+// ---------------------------------------------------------------- iteration
+
+void World::SortComponents() {
+    if (!componentsDirty) return;
+    std::stable_sort(components.begin(), components.end(), [](const Component* a, const Component* b) {
+        if (a->order != b->order) return a->order < b->order;
+        return a->sequence < b->sequence;
+    });
+    componentsDirty = false;
+}
+
+template <class F>
+void World::ForEachComponent(F&& f) {
+    SortComponents();
+    std::vector<ObjectId> snapshot;
+    snapshot.reserve(components.size());
+    for (Component* c : components) snapshot.push_back(c->GetObjectId());
+    for (ObjectId id : snapshot) {
+        auto* c = static_cast<Component*>(ObjectRegistry::Resolve(id));
+        if (c && c->isActiveAndEnabled() && c->enabledCalled) f(*c);
+    }
+}
+
+void World::FixedUpdate() {
+    ForEachComponent([](Component& c) {
+        if (c.started) c.FixedUpdate();
+    });
+}
+
+void World::StartAndUpdate() {
+    SortComponents();
+    std::vector<ObjectId> snapshot;
+    snapshot.reserve(components.size());
+    for (Component* c : components) snapshot.push_back(c->GetObjectId());
+    auto live = [](ObjectId id) -> Component* {
+        auto* c = static_cast<Component*>(ObjectRegistry::Resolve(id));
+        return c && c->isActiveAndEnabled() && c->enabledCalled ? c : nullptr;
+    };
+    for (ObjectId id : snapshot)
+        if (Component* c = live(id); c && !c->started) {
+            c->started = true;
+            c->Start();
+        }
+    for (ObjectId id : snapshot)
+        if (Component* c = live(id); c && c->started) c->Update();
+}
+
+void World::LateUpdate() {
+    ForEachComponent([](Component& c) {
+        if (c.started) c.LateUpdate();
+    });
+}
+
+void World::ApplicationQuit() {
+    ForEachComponent([](Component& c) { c.OnApplicationQuit(); });
+}
+
+// ---------------------------------------------------------------- destruction
+
+void World::QueueDestroy(Object& obj, float delaySeconds) {
+    if (delaySeconds > 0.0f) {
+        delayedDestroy.push_back({obj.GetObjectId(), Time::timeAsDouble() + delaySeconds});
+        return;
+    }
+    if (auto* go = dynamic_cast<GameObject*>(&obj)) {
+        std::vector<GameObject*> stack{go};
+        while (!stack.empty()) {
+            GameObject* g = stack.back();
+            stack.pop_back();
+            g->destroying = true;
+            for (Transform* c : g->transformPtr->children) stack.push_back(c->gameObject());
+        }
+    } else if (auto* c = dynamic_cast<Component*>(&obj)) {
+        if (dynamic_cast<Transform*>(c)) {
+            Log::Error("Destroy refused: a Transform cannot be removed from " + c->owner->name);
+            return;
+        }
+        c->destroying = true;
+    } else {
+        return;  // assets are shared and freed when the last user lets go
+    }
+    destroyQueue.push_back(obj.GetObjectId());
+}
+
+void World::DestroyNow(Object& obj) {
+    if (auto* go = dynamic_cast<GameObject*>(&obj)) {
+        DestroyGameObjectNow(*go);
+    } else if (auto* c = dynamic_cast<Component*>(&obj)) {
+        if (dynamic_cast<Transform*>(c)) {
+            Log::Error("Destroy refused: a Transform cannot be removed from " + c->owner->name);
+            return;
+        }
+        DestroyComponentNow(*c);
+    } else {
+        return;
+    }
+    RemoveDead();
+}
+
+void World::DestroyComponentNow(Component& c) {
+    if (!c.IsAlive()) return;
+    c.destroying = true;
+    CallDeactivate(c);
+    if (c.awoken && c.IsAlive()) {
+        c.awoken = false;
+        c.OnDestroy();
+    }
+    if (!c.IsAlive()) return;
+    RoutineScheduler::StopAll(c);
+    GameObject* go = c.owner;
+    components.erase(std::remove(components.begin(), components.end(), &c), components.end());
+    auto it = std::find_if(go->components.begin(), go->components.end(),
+                           [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+    if (it != go->components.end()) {
+        std::unique_ptr<Component> doomed = std::move(*it);
+        go->components.erase(it);
+        doomed.reset();
+    }
+}
+
+void World::DestroyGameObjectNow(GameObject& root) {
+    if (!root.IsAlive()) return;
+    ObjectId rootId = root.GetObjectId();
+    auto collect = [&]() {
+        std::vector<ObjectId> ids;
+        auto* r = static_cast<GameObject*>(ObjectRegistry::Resolve(rootId));
+        if (!r) return ids;
+        std::vector<GameObject*> stack{r};
+        while (!stack.empty()) {
+            GameObject* g = stack.back();
+            stack.pop_back();
+            ids.push_back(g->GetObjectId());
+            auto& ch = g->transformPtr->children;
+            for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back((*it)->gameObject());
+        }
+        return ids;
+    };
+    // Callbacks may add children or create objects; repeat until the subtree is stable.
+    std::vector<ObjectId> done;
+    for (;;) {
+        std::vector<ObjectId> ids = collect();
+        std::vector<ObjectId> fresh;
+        for (ObjectId id : ids)
+            if (std::find(done.begin(), done.end(), id) == done.end()) fresh.push_back(id);
+        if (fresh.empty()) break;
+        for (ObjectId id : fresh) {
+            done.push_back(id);
+            auto* g = static_cast<GameObject*>(ObjectRegistry::Resolve(id));
+            if (!g) continue;
+            g->destroying = true;
+            for (size_t i = 1; i < g->components.size(); ++i) CallDeactivate(*g->components[i]);
+        }
+        for (ObjectId id : fresh) {
+            auto* g = static_cast<GameObject*>(ObjectRegistry::Resolve(id));
+            if (!g) continue;
+            for (size_t i = 1; i < g->components.size(); ++i) {
+                Component& c = *g->components[i];
+                c.destroying = true;
+                if (c.awoken) {
+                    c.awoken = false;
+                    c.OnDestroy();
+                }
+                RoutineScheduler::StopAll(c);
+            }
+        }
+    }
+    auto* r = static_cast<GameObject*>(ObjectRegistry::Resolve(rootId));
+    if (!r) return;
+    // Detach the root, then take the whole subtree out of the handle table before any
+    // destructor runs, so no handle resolves to a half-destroyed object.
+    if (Transform* p = r->transformPtr->parentT) {
+        auto& sib = p->children;
+        sib.erase(std::find(sib.begin(), sib.end(), r->transformPtr), sib.end());
+        r->transformPtr->parentT = nullptr;
+    }
+    std::vector<ObjectId> ids = collect();
+    std::vector<GameObject*> doomed;
+    for (ObjectId id : ids)
+        if (auto* g = static_cast<GameObject*>(ObjectRegistry::Resolve(id))) doomed.push_back(g);
+    for (GameObject* g : doomed) {
+        for (auto& c : g->components) {
+            if (c.get() != g->transformPtr)
+                components.erase(std::remove(components.begin(), components.end(), c.get()), components.end());
+            c->Unregister();
+        }
+        g->Unregister();
+        g->destroying = true;
+    }
+    deadPending = true;
+}
+
+void World::RemoveDead() {
+    if (!deadPending) return;
+    deadPending = false;
+    // Destructors run here; the list is compacted first so they never see it half-moved.
+    std::vector<std::unique_ptr<GameObject>> dead;
+    auto keep = std::stable_partition(objects.begin(), objects.end(),
+                                      [](const std::unique_ptr<GameObject>& g) { return g->IsAlive(); });
+    for (auto it = keep; it != objects.end(); ++it) dead.push_back(std::move(*it));
+    objects.erase(keep, objects.end());
+    for (size_t i = 0; i < objects.size(); ++i) objects[i]->worldIndex = i;
+    dead.clear();
+}
+
+void World::ProcessDestroyQueue() {
+    double now = Time::timeAsDouble();
+    for (size_t i = 0; i < delayedDestroy.size();) {
+        if (delayedDestroy[i].when <= now + 1e-9) {
+            if (Object* o = ObjectRegistry::Resolve(delayedDestroy[i].id)) QueueDestroy(*o, 0.0f);
+            delayedDestroy.erase(delayedDestroy.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+    for (int round = 0; !destroyQueue.empty(); ++round) {
+        if (round == 1000) {
+            Log::Error("Destruction keeps queueing more destruction; giving up for this frame");
+            break;
+        }
+        std::vector<ObjectId> batch;
+        batch.swap(destroyQueue);
+        for (ObjectId id : batch) {
+            Object* o = ObjectRegistry::Resolve(id);
+            if (!o) continue;
+            if (auto* go = dynamic_cast<GameObject*>(o))
+                DestroyGameObjectNow(*go);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                DestroyComponentNow(*c);
+        }
+        RemoveDead();
+    }
+}
+
+void World::EndOfFrame() {
+    ProcessDestroyQueue();
+    ProcessSceneChanges();
+    ProcessDestroyQueue();
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::UnloadScene(int handle) {
+    SceneData* s = FindScene(handle);
+    if (!s || !s->loaded) return;
+    std::vector<ObjectId> roots;
+    for (const auto& go : objects)
+        if (go->sceneHandle == handle && !go->transformPtr->parentT) roots.push_back(go->GetObjectId());
+    for (ObjectId id : roots)
+        if (auto* go = static_cast<GameObject*>(ObjectRegistry::Resolve(id))) DestroyGameObjectNow(*go);
+    RemoveDead();
+    s = FindScene(handle);
+    s->loaded = false;
+    Scene scene(handle);
+    SceneManager::sceneUnloaded().Invoke(scene);
+}
+
+void World::ApplySceneLoad(const std::string& name, LoadSceneMode mode) {
+    const SceneManager::Builder* builder = SceneManager::FindBuilder(name);
+    if (!builder) {
+        Log::Error("Scene not registered: " + name);
+        return;
+    }
+    SceneManager::Builder build = *builder;  // a builder may re-register scenes
+    if (mode == LoadSceneMode::Single) {
+        std::vector<int> open;
+        for (const auto& s : scenes)
+            if (s.loaded && s.handle != dontDestroyScene) open.push_back(s.handle);
+        for (int h : open) UnloadScene(h);
+    }
+    int handle = NewScene(name);
+    int previousActive = activeScene;
+    activeScene = handle;  // objects made by the builder land in the new scene
+    BeginBuild();
+    build(Scene(handle));
+    // Every object of the new scene is activated when the build ends.
+    for (const auto& go : objects)
+        if (go->sceneHandle == handle && !go->transformPtr->parentT) heldActivation.push_back(go->GetObjectId());
+    if (mode == LoadSceneMode::Additive) {
+        SceneData* prev = FindScene(previousActive);
+        if (prev && prev->loaded && previousActive != dontDestroyScene) activeScene = previousActive;
+    }
+    EndBuild();
+    SceneManager::sceneLoaded().Invoke(Scene(handle), mode);
+}
+
+void World::ProcessSceneChanges() {
+    for (int h : pendingUnloads) UnloadScene(h);
+    pendingUnloads.clear();
+    // Plain loads apply in order; an asynchronous load at the head waits for its
+    // activation and holds back the ones behind it.
+    while (!pendingLoads.empty()) {
+        PendingLoad& head = pendingLoads.front();
+        if (head.op) {
+            if (head.op->progressValue < 0.9f) {
+                head.op->progressValue = 0.9f;  // "loaded", waiting for activation
+                break;
+            }
+            if (!head.op->allowSceneActivation) break;
+        }
+        PendingLoad load = std::move(head);
+        pendingLoads.pop_front();
+        ApplySceneLoad(load.name, load.mode);
+        if (load.op) {
+            load.op->progressValue = 1.0f;
+            load.op->Complete();
+        }
+    }
+}
+
+}  // namespace engine
+
+// ---------------------------------------------------------------- cloning
+
+namespace engine {
+
+namespace {
+GameObject* CloneTree(World& w, const GameObject& src, int sceneHandle, Transform* parent, RefRemap& remap,
+                      std::vector<Component*>& made) {
+    GameObject* dst = w.CreateObject(src.name, sceneHandle, nullptr);
+    dst->layer = src.layer;
+    dst->tag = src.tag;
+    remap.Add(&src, dst);
+    remap.Add(src.transform(), dst->transform());
+    Transform* st = src.transform();
+    dst->transform()->SetLocalPositionAndRotation(st->localPosition(), st->localRotation());
+    dst->transform()->SetLocalScale(st->localScale());
+    if (parent) dst->transform()->SetParent(parent, false);
+    if (!src.activeSelf()) dst->SetActive(false);
+    for (Component* c : src.AllComponents()) {
+        if (c == st || !c->IsAlive()) continue;
+        std::unique_ptr<Component> copy = c->Clone();
+        if (!copy) {
+            Log::Warning("Instantiate: a component of " + src.name + " cannot be copied and was left out");
+            continue;
+        }
+        Component* raw = copy.get();
+        remap.Add(c, raw);
+        dst->AddComponent(std::move(copy));
+        made.push_back(raw);
+    }
+    for (Transform* child : st->Children()) {
+        if (child->gameObject()->IsDestroying() && !src.IsDestroying()) continue;
+        CloneTree(w, *child->gameObject(), sceneHandle, dst->transform(), remap, made);
+    }
+    return dst;
+}
+}  // namespace
+
+GameObject* World::Clone(const GameObject& original, Transform* parent, bool worldPositionStays,
+                         const Vector3* position, const Quaternion* rotation, RefRemap& remap) {
+    if (!original.IsAlive()) {
+        Log::Error("Instantiate: the original has been destroyed");
+        return nullptr;
+    }
+    int sceneHandle = parent ? parent->gameObject()->sceneHandle : activeScene;
+    std::vector<Component*> made;
+    BeginBuild();
+    GameObject* root = CloneTree(*this, original, sceneHandle, nullptr, remap, made);
+    Transform* rt = root->transform();
+    Transform* ot = original.transform();
+    if (position) {
+        if (parent) rt->SetParent(parent, false);
+        rt->SetPositionAndRotation(*position, rotation ? *rotation : Quaternion::Identity());
+    } else if (parent) {
+        if (worldPositionStays) {
+            rt->SetPositionAndRotation(ot->position(), ot->rotation());
+            rt->SetLocalScale(ot->lossyScale());
+            rt->SetParent(parent, true);
+        } else {
+            rt->SetParent(parent, false);
+        }
+    } else {
+        // A root clone takes the original's world pose.
+        rt->SetPositionAndRotation(ot->position(), ot->rotation());
+        rt->SetLocalScale(ot->lossyScale());
+    }
+    root->name = original.name + "(Clone)";
+    for (Component* c : made) c->RemapRefs(remap);
+    heldActivation.push_back(root->GetObjectId());
+    EndBuild();
+    return root;
+}
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+// The engine's store of scene objects, components, scenes and the end-of-frame queues:
+// the one place that changes the scene graph. GameObject, Component, Transform,
+// SceneManager and Engine go through it; game code does not use it directly (tests
+// may, to reset or to run single stages). Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene_manager.h"
+
+namespace engine {
+
+class World {
+public:
+    static World& Get();
+
+    // Destroys everything at once (with OnDisable/OnDestroy), forgets scenes, routines
+    // and queues, and makes a fresh "Untitled" active scene. Registered scene builders
+    // are kept unless `forgetBuilders`.
+    static void Reset(bool forgetBuilders = false);
+
+    // Frame stages (see engine.h).
+    void FixedUpdate();
+    void StartAndUpdate();
+    void LateUpdate();
+    void EndOfFrame();
+    // Deferred destruction only (also part of EndOfFrame).
+    void ProcessDestroyQueue();
+    // Application quit: OnApplicationQuit on every component of active objects.
+    void ApplicationQuit();
+
+    // ---- used by the object model ----
+    GameObject* CreateObject(std::string name, int sceneHandle, Transform* parent);
+    void OnComponentAttached(Component& c);
+    void QueueDestroy(Object& obj, float delaySeconds);
+    void DestroyNow(Object& obj);
+    void SetActive(GameObject& go, bool value);
+    void SetEnabled(Component& c, bool value);
+    void OnParentChanged(Transform& t);
+    void MoveToScene(GameObject& root, int sceneHandle);
+    GameObject* Clone(const GameObject& original, Transform* parent, bool worldPositionStays, const Vector3* position,
+                      const Quaternion* rotation, RefRemap& remap);
+    // While building (a scene, a clone) lifecycle callbacks are held back; when the
+    // outermost build ends, the held objects are activated in hierarchy order.
+    void BeginBuild() { ++buildDepth; }
+    void EndBuild();
+
+    // ---- scenes ----
+    struct SceneData {
+        int handle = 0;
+        std::string name;
+        bool loaded = false;
+    };
+    SceneData* FindScene(int handle);
+    int activeScene = 0;
+    int dontDestroyScene = 0;
+    std::vector<SceneData> scenes;
+    int NewScene(std::string name);
+    void UnloadScene(int handle);
+    void ApplySceneLoad(const std::string& name, LoadSceneMode mode);
+
+    struct PendingLoad {
+        std::string name;
+        LoadSceneMode mode = LoadSceneMode::Single;
+        std::shared_ptr<AsyncOperation> op;  // null for LoadScene
+    };
+    std::deque<PendingLoad> pendingLoads;
+    std::vector<int> pendingUnloads;
+    void ProcessSceneChanges();
+
+    std::vector<std::unique_ptr<GameObject>> objects;
+
+private:
+    World();
+    template <class F>
+    void ForEachComponent(F&& f);
+    void SortComponents();
+    void ActivateTree(GameObject& root);
+    void DeactivateTree(GameObject& root);
+    void RefreshActive(GameObject& go, bool parentActive, std::vector<GameObject*>& changed);
+    void CallActivate(Component& c);
+    void CallDeactivate(Component& c);
+    void DestroyGameObjectNow(GameObject& go);
+    void DestroyComponentNow(Component& c);
+    void RemoveDead();
+
+    std::vector<Component*> components;  // every non-Transform component, sorted lazily
+    bool componentsDirty = false;
+    uint64_t nextSequence = 1;
+    std::vector<ObjectId> destroyQueue;
+    struct Delayed {
+        ObjectId id;
+        double when;
+    };
+    std::vector<Delayed> delayedDestroy;
+    int buildDepth = 0;
+    std::vector<ObjectId> heldActivation;
+    bool deadPending = false;
+};
+
+}  // namespace engine
