@@ -1,0 +1,91 @@
+// InputSystem: the SDL2 platform layer of input, plugged into the Engine as an
+// EngineSystem. In the frame's input stage (PollEvents) it starts a new input frame,
+// drains SDL's event queue and turns each input event into an InputEvent for the
+// engine's input state (input.h): keys by scancode in the engine's key numbering, text
+// and IME editing, mouse, touch, game controllers. On X11 it adds pen pressure read
+// from XInput2 (SDL2 has no pen API; see x11_pen_reader.h). It can replay a recording
+// instead of live input, and record the live input.
+//
+// This system is the one place that drains SDL's queue. Other platform layers that need
+// window events (resize, close) see them with SDL_AddEventWatch, which runs as events
+// are queued; the window-close request (SDL_QUIT) is answered here through QuitRequested.
+//
+// What other platforms lack: pen pressure and range come only from X11 here; on
+// Wayland, Windows and macOS SDL2 reports a pen as a mouse (pressure reads as absent),
+// and touch pressure is real only on Android and iOS.
+// Depends on SDL2, libXi (through the pen reader), the engine core and the input state.
+#pragma once
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "engine/core/engine.h"
+#include "engine/input/input_recording.h"
+#include "engine/input/key.h"
+
+namespace engine {
+
+class X11PenReader;
+
+// The engine key for an SDL scancode; Key::None for keys outside the numbering.
+Key KeyFromScancode(SDL_Scancode scancode);
+
+class InputSystem : public EngineSystem {
+public:
+    // Starts SDL's event and game-controller subsystems (a failure of the latter only
+    // loses gamepads) and resets the input state to the platform's default devices.
+    InputSystem();
+    ~InputSystem() override;
+    InputSystem(const InputSystem&) = delete;
+    InputSystem& operator=(const InputSystem&) = delete;
+
+    void PollEvents() override;
+    void Shutdown() override;
+    bool QuitRequested() override;
+
+    // Turns one SDL event into input state (PollEvents calls it for every event).
+    void HandleSdlEvent(const SDL_Event& event);
+
+    // Plays `recording` from the next frame on; live input events are dropped meanwhile.
+    // With quitAtEnd, QuitRequested() turns true in the frame that plays the last one.
+    void StartReplay(InputRecording recording, bool quitAtEnd);
+    bool IsReplaying() const { return replayer.has_value(); }
+    bool ReplayFinished() const { return replayer && replayer->Finished(); }
+
+    // Records the live input from the current frame on (`step`: the fixed frame time to
+    // note in the file, 0 if none).
+    void StartRecording(double step = 0);
+    bool IsRecording() const { return recorder.IsRecording(); }
+    InputRecording StopRecording();
+    // Stops recording and writes the file; false (and an error logged) when it cannot.
+    bool StopRecordingToFile(const std::filesystem::path& file);
+
+private:
+    void UpdateScreenSize();
+    void OpenGamepad(int deviceIndex);
+    void CloseGamepad(SDL_JoystickID instance);
+    int TouchDevice(SDL_TouchID touch);
+    void PollPen();
+
+    struct Gamepad {
+        SDL_GameController* controller = nullptr;
+        int deviceId = -1;
+    };
+    std::map<SDL_JoystickID, Gamepad> gamepads;
+    std::map<SDL_TouchID, int> touchDevices;
+    bool eventsReady = false;
+    bool controllersReady = false;
+    bool quit = false;
+    bool quitAtReplayEnd = false;
+    bool penTried = false;
+    std::unique_ptr<X11PenReader> pen;
+    int penDevice = -1;
+    std::optional<InputReplayer> replayer;
+    InputRecorder recorder;
+};
+
+}  // namespace engine
