@@ -1,0 +1,119 @@
+// The game's client of its server: one long-lived component that owns every server call
+// and the paging state of the painting feeds. Each call builds a path relative to the API
+// base URL, runs one request routine of NetUtility on this component, reads the reply
+// into the protocol records and hands the result to the caller's callback, always on the
+// main thread. User records and feed pages are parsed on a worker thread. A reply that
+// does not parse is logged and its callback is not called.
+//
+// The selected weekly theme and the top-rated period belong to the gallery; they reach
+// this class through the two sources below. Depends on the engine, the protocol records
+// and the rest of game/net.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/math/vector.h"
+#include "game/net/net_utility.h"
+#include "protocol/records.h"
+
+namespace game {
+
+class ArtNetworking : public engine::Component {
+public:
+    using FileList = std::vector<protocol::FileData>;
+    using FilesCallback = std::function<void(FileList files)>;
+    using PageCallback = std::function<void(protocol::FileListResponse response)>;
+    using FileCallback = std::function<void(protocol::FileData file)>;
+    using TextCallback = std::function<void(const std::string& reply)>;
+    using ErrorCallback = std::function<void()>;
+    using LoginCallback = std::function<void(bool success, std::optional<protocol::UserRecord> record)>;
+    using SignUpCallback =
+        std::function<void(bool success, const std::string& message, std::optional<protocol::UserRecord> record)>;
+    using UserCallback = std::function<void(protocol::UserRecord record)>;
+    using ThemesCallback = std::function<void(std::vector<protocol::WeeklyThemeData> themes)>;
+    using PositionsCallback = std::function<void(std::optional<std::vector<protocol::PlayerPosInfo>> players)>;
+
+    // The selected weekly theme's id; nothing (or blank) in the main gallery.
+    static std::function<std::optional<std::string>()> currentThemeSource;
+    // Days of the selected top-rated period (7 week, 31 month, 50000 otherwise); nothing
+    // for all time.
+    static std::function<std::optional<int>()> topRatedDaysSource;
+
+    // The instance of the running game, found in the loaded scenes or created (kept across
+    // scene loads); null while the application quits.
+    static ArtNetworking* Instance();
+
+    // Painting feeds.
+    void LoadNextPageOfFiles(PageCallback onGetFiles, ErrorCallback onError);
+    void LoadTopFiles(FilesCallback onGetFiles);
+    void LoadHotFiles(FilesCallback onGetFiles, std::optional<std::string> overrideTheme = std::nullopt);
+    void GetPieceById(std::string_view pieceId, FileCallback onComplete, ErrorCallback onError);
+
+    // Uploads and drafts. The texture overloads encode the texture as PNG first.
+    std::string SendUnfinishedImage(const NetTexture& imageTex, TextCallback onSuccess);
+    std::string SendUnfinishedImage(Bytes png, TextCallback onSuccess);
+    void SendFinishedImage(const NetTexture& imageTex, std::shared_ptr<protocol::FileData> fileData,
+                           TextCallback onSuccess);
+    void SendFinishedImage(Bytes png, std::shared_ptr<protocol::FileData> fileData, TextCallback onSuccess);
+    void SendDraft(const NetTexture& imageTex, std::string_view userID, int draftNumber, TextCallback onComplete);
+    void SendDraft(Bytes png, std::string_view userID, int draftNumber, TextCallback onComplete);
+    void ClearDraft(std::string_view userID, int easelSlot, TextCallback onComplete);
+    void SendToEasel(std::string_view imageID, int easelSlot, TextCallback onComplete);
+
+    // Rating and removal: fire and forget.
+    void SendLike(std::string_view imageID, std::optional<std::string> userID = std::nullopt);
+    void SendReport(std::string_view imageID);
+    void RemoveFromMyPaintings(std::string_view imageID);
+    void RemoveFromMyLikes(std::string_view userID, std::string_view imageID);
+    void MarkFeedChecked();
+
+    // Accounts, themes and presence.
+    void Login(std::string email, std::string password, LoginCallback onComplete);
+    void SignUp(std::string username, std::string email, std::string password, SignUpCallback onComplete);
+    void GetUserData(std::string userID, UserCallback onComplete);
+    void GetWeeklyThemes(ThemesCallback onComplete);
+    // Single flight: while an update is in flight this sends nothing and never calls back.
+    void UpdatePlayerPosition(std::string uniqueId, engine::Vector3 position, engine::Vector3 rotation,
+                              std::string locationId, PositionsCallback onComplete);
+    // Accounts of the partner store are not offered: nothing is sent, nothing is called.
+    void SteamLogin(LoginCallback onComplete) { (void)onComplete; }
+    void SteamSignUp(std::string_view username, SignUpCallback onComplete) { (void)username; (void)onComplete; }
+
+    // Paging.
+    void Reset();
+    void SetupShuffle();
+    bool GotToEndOfShuffle() const { return fileListPageIndex > 4; }
+    std::string TopFilesURL() const;
+    static std::string GetFileId();
+    // "" without a theme, else "/" and the escaped theme id.
+    static std::string ThemePostfix();
+    static bool HasTheme();
+    // The id typed by a player: the text after the last "/" of a link, or nothing for blank input.
+    static std::optional<std::string> ExtractPieceId(std::string_view input);
+
+    std::array<int32_t, 5> shuffledPageIndices{0, 1, 2, 3, 4};
+    int32_t fileListPageIndex = 0;
+    int32_t topFilePageIndex = 0;
+    engine::RoutineHandle posRoutine;
+
+    void Awake() override { SetupShuffle(); }
+    void OnApplicationQuit() override { applicationIsQuitting = true; }
+    void OnDestroy() override;
+    // Back to the state of a new run (tests).
+    static void ResetForNewRun();
+
+private:
+    void Run(engine::Routine routine);
+    static ArtNetworking* instance;
+    static bool applicationIsQuitting;
+};
+
+}  // namespace game

@@ -1,0 +1,101 @@
+// The one way the game talks to its HTTP server. Four request routines (Get, Post,
+// PostJson, PostPNGData), each started on a long-lived host component and reporting
+// through callbacks; before a request leaves, the session token is refreshed when it is
+// not valid (ResetToken), the rate limiter is asked, and "?token=" (plus "&userId=" for a
+// logged-in user) is appended. Failures are logged, invalidate the token and are retried
+// once. GetTexture downloads images (no token, no limiter) through a byte cache by URL.
+//
+// Static state for the whole run, never persisted. Main thread only: the requests run on
+// the engine's HTTP client, which the frame loop pumps (engine/http/http_system.h).
+// Depends on the engine (routines, time, HTTP, log), the protocol's token scheme and the
+// user session store; nothing of the scenes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/routine.h"
+#include "game/net/request_rate_limiter.h"
+
+namespace engine {
+class HttpClient;
+class Texture2D;
+}  // namespace engine
+
+namespace game {
+
+using NetTexture = std::shared_ptr<engine::Texture2D>;
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+using Bytes = std::vector<uint8_t>;
+
+class NetUtility {
+public:
+    using TextCallback = std::function<void(const std::string& body)>;
+    using ResultCallback = std::function<void(bool success, const std::string& body)>;
+    using ErrorCallback = std::function<void()>;
+    using TextureCallback = std::function<void(NetTexture texture, const Bytes& bytes)>;
+
+    // GET of API base URL + uri + GetParams(). onComplete(body) on success, onError() when
+    // the last attempt failed.
+    static engine::Routine Get(std::string uri, TextCallback onComplete, ErrorCallback onError, bool autoRetry = true);
+    // Form POST of the fields in order. onComplete(true, body), or (false, body) on status 400.
+    static engine::Routine Post(std::string uri, FormFields bodyParams, ResultCallback onComplete,
+                                bool autoRetry = true);
+    // JSON POST with no query string at all; never touches the token or the limiter.
+    static engine::Routine PostJson(std::string uri, std::string json, ResultCallback onComplete,
+                                    bool autoRetry = true);
+    // Raw PNG bytes as the body, declared as a form; onComplete(body) on success only.
+    static engine::Routine PostPNGData(std::string uri, Bytes pngData, TextCallback onComplete,
+                                       bool autoRetry = true);
+
+    static bool TokenIsValid();
+    // Fetches a new token with "token?id=" and the game id.
+    static engine::Routine ResetToken();
+    static std::string GetParams() { return GetTokenParam() + GetUserIdParam(); }
+    static std::string GetTokenParam();
+    static std::string GetUserIdParam();
+    // This run's game id, made on first read.
+    static const std::string& GameId();
+
+    // Downloads `url` (or serves it from the byte cache when `useCache`), decodes it and
+    // calls onGetTexture(texture, bytes); onError() when the download fails.
+    static engine::Routine GetTexture(std::string url, TextureCallback onGetTexture, ErrorCallback onError,
+                                      bool useCache);
+    // The URL actually requested: with useCache false, "t=" and the current UTC time in
+    // ticks are added so no cache on the way answers.
+    static std::string GetTextureURL(std::string_view url, bool useCache);
+
+    // Milliseconds since 1970-01-01 UTC, whole seconds times 1000 (as the token test reads it).
+    static int64_t NowMilliseconds();
+
+    // The state of the request layer (public for the tools and tests that inspect it).
+    static RequestRateLimiter limiter;
+    static std::map<std::string, Bytes> dataCache;
+    static std::string token;
+    static std::string id;
+    static int64_t tsMod;
+    static int64_t sTs;
+    static int64_t validUntil;
+    static std::mt19937 rnd;
+
+    // The HTTP client requests go through (HttpClient::Main() unless replaced).
+    static engine::HttpClient& Http();
+    static void SetHttpClient(engine::HttpClient* client);
+
+    // The upload banner's hooks, set by the uploading indicator while it exists.
+    static std::function<void()> onUploadStarted;
+    static std::function<void()> onUploadComplete;
+
+    // Forgets the token, the game id, the cache and the limiter's history, as a new run
+    // would (tests, tools that switch servers).
+    static void ResetForNewRun();
+};
+
+}  // namespace game

@@ -1,0 +1,130 @@
+// Report timing, the filter of the answer, and the avatars' life and gliding.
+#include "game/net/other_player_pos_manager.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+#include "game/net/art_networking.h"
+#include "game/net/login_manager.h"
+
+namespace game {
+
+std::string OtherPlayerPosManager::UniqueID() {
+    if (LoginManager::IsLoggedIn()) return LoginManager::Username();
+    if (!sessionUniqueId) sessionUniqueId = ANONYMOUS_MARKER + std::to_string(engine::Random::Range(1, 10000000));
+    return *sessionUniqueId;
+}
+
+std::string OtherPlayerPosManager::LocationID() {
+    std::string location = engine::SceneManager::GetActiveScene().name();
+    if (ArtNetworking::HasTheme()) location += *ArtNetworking::currentThemeSource();
+    return location;
+}
+
+std::string OtherPlayerPosManager::DisplayName(std::string_view reportedUsername) {
+    if (reportedUsername.starts_with(ANONYMOUS_MARKER)) return ANONYMOUS_LABEL;
+    return std::string(reportedUsername);
+}
+
+void OtherPlayerPosManager::Update() {
+    float now = engine::Time::time();
+    if (now - lastPosUpdateTime <= UPDATE_INTERVAL) return;
+    lastPosUpdateTime = now;
+    engine::Transform* reported = mainT ? mainT.Get() : transform();
+    ArtNetworking* net = ArtNetworking::Instance();
+    if (!net || !reported) return;
+    engine::Ref<OtherPlayerPosManager> self(this);
+    net->UpdatePlayerPosition(UniqueID(), reported->position(), reported->eulerAngles(), LocationID(),
+                              [self](std::optional<std::vector<protocol::PlayerPosInfo>> players) {
+                                  if (OtherPlayerPosManager* manager = self.Get()) manager->HandleResult(players);
+                              });
+}
+
+void OtherPlayerPosManager::HandleResult(const std::optional<std::vector<protocol::PlayerPosInfo>>& allPlayers) {
+    // A refused report tells nothing about who is here: keep the avatars as they are.
+    if (!allPlayers) return;
+    GetVisiblePlayers(*allPlayers, visiblePlayers);
+
+    toRemove.clear();
+    for (const auto& [name, avatar] : existingPlayers) toRemove.push_back(name);
+
+    for (const protocol::PlayerPosInfo& ppi : visiblePlayers) {
+        auto it = existingPlayers.find(ppi.username);
+        if (it == existingPlayers.end()) {
+            if (OtherPlayerAvatar* avatar = CreateNewAvatar(ppi)) existingPlayers.emplace(ppi.username, avatar);
+        } else if (OtherPlayerAvatar* avatar = it->second.Get()) {
+            MoveAvatarToPosInfo(avatar, ppi);
+            std::erase(toRemove, ppi.username);
+        }
+    }
+
+    for (const std::string& name : toRemove) {
+        auto it = existingPlayers.find(name);
+        if (it == existingPlayers.end()) {
+            engine::Log::Warning("No avatar with username: " + name);
+            continue;
+        }
+        if (OtherPlayerAvatar* avatar = it->second.Get()) engine::Object::Destroy(avatar->gameObject());
+        existingPlayers.erase(it);
+    }
+}
+
+void OtherPlayerPosManager::GetVisiblePlayers(const std::vector<protocol::PlayerPosInfo>& allPlayers,
+                                              std::vector<protocol::PlayerPosInfo>& result) {
+    result.clear();
+    std::string here = LocationID();
+    std::string me = UniqueID();
+    for (const protocol::PlayerPosInfo& ppi : allPlayers) {
+        if (ppi.locationId == here && ppi.username != me) result.push_back(ppi);
+    }
+}
+
+OtherPlayerAvatar* OtherPlayerPosManager::CreateNewAvatar(const protocol::PlayerPosInfo& ppi) {
+    engine::Vector3 position{ppi.position.x, ppi.position.y, ppi.position.z};
+    engine::Quaternion rotation = engine::Quaternion::Euler(engine::Vector3{ppi.rotation.x, ppi.rotation.y, ppi.rotation.z});
+    OtherPlayerAvatar* avatar = nullptr;
+    if (OtherPlayerAvatar* original = otherPlayerTemplate.Get()) {
+        avatar = engine::Object::Instantiate(*original, position, rotation);
+        if (avatar) avatar->gameObject()->SetActive(true);
+    } else {
+        engine::GameObject* go = engine::GameObject::Create("OtherPlayer");
+        avatar = go->AddComponent<OtherPlayerAvatar>();
+    }
+    if (!avatar) return nullptr;
+    avatar->gameObject()->name = "OtherPlayer " + DisplayName(ppi.username);
+    avatar->SetUsername(DisplayName(ppi.username));
+    avatar->Root()->SetPositionAndRotation(position, rotation);
+    return avatar;
+}
+
+void OtherPlayerPosManager::MoveAvatarToPosInfo(OtherPlayerAvatar* playerAvatar, const protocol::PlayerPosInfo& ppi) {
+    if (!playerAvatar) return;
+    engine::Vector3 position{ppi.position.x, ppi.position.y, ppi.position.z};
+    engine::Quaternion rotation = engine::Quaternion::Euler(engine::Vector3{ppi.rotation.x, ppi.rotation.y, ppi.rotation.z});
+    StartRoutine(Glide(engine::Ref<OtherPlayerAvatar>(playerAvatar), position, rotation));
+}
+
+engine::Routine OtherPlayerPosManager::Glide(engine::Ref<OtherPlayerAvatar> avatar, engine::Vector3 toPosition,
+                                             engine::Quaternion toRotation) {
+    OtherPlayerAvatar* start = avatar.Get();
+    if (!start) co_return;
+    engine::Vector3 fromPosition = start->Root()->position();
+    engine::Quaternion fromRotation = start->Root()->rotation();
+    float elapsed = 0.0f;
+    while (true) {
+        OtherPlayerAvatar* current = avatar.Get();
+        if (!current) co_return;
+        float t = std::min(1.0f, elapsed / GLIDE_TIME);
+        current->Root()->SetPositionAndRotation(engine::Vector3::Lerp(fromPosition, toPosition, t),
+                                                engine::Quaternion::Lerp(fromRotation, toRotation, t));
+        if (t >= 1.0f) co_return;
+        co_await engine::NextFrame{};
+        elapsed += engine::Time::deltaTime();
+    }
+}
+
+}  // namespace game
