@@ -1,0 +1,198 @@
+#include "engine/audio/audio_source.h"
+
+#include <AL/al.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+
+namespace engine {
+
+AudioSource::AudioSource(const AudioSource& other)
+    : Clonable<AudioSource>(other),
+      clip(other.clip),
+      volume(other.volume),
+      pitch(other.pitch),
+      loop(other.loop),
+      mute(other.mute),
+      playOnAwake(other.playOnAwake),
+      spatialBlend(other.spatialBlend),
+      minDistance(other.minDistance),
+      maxDistance(other.maxDistance) {}
+
+AudioSource::~AudioSource() { ReleaseVoices(); }
+
+float AudioSource::RolloffGain(float distance) const {
+    if (!IsPositional()) return 1.0f;
+    float ref = std::max(minDistance, 1e-4f);
+    float far = std::max(maxDistance, ref);
+    return ref / std::clamp(distance, ref, far);
+}
+
+void AudioSource::ApplySettings(unsigned voice, float gain, const AudioClip* playing) {
+    alSourcef(voice, AL_GAIN, std::max(gain, 0.0f));
+    alSourcef(voice, AL_PITCH, std::max(pitch, 0.0f));
+    bool positional = IsPositional() && playing && playing->channels() == 1;
+    if (positional && transform()) {
+        Vector3 p = transform()->position();
+        alSourcei(voice, AL_SOURCE_RELATIVE, AL_FALSE);
+        alSource3f(voice, AL_POSITION, p.x, p.y, -p.z);
+        float ref = std::max(minDistance, 1e-4f);
+        alSourcef(voice, AL_REFERENCE_DISTANCE, ref);
+        alSourcef(voice, AL_MAX_DISTANCE, std::max(maxDistance, ref));
+        alSourcef(voice, AL_ROLLOFF_FACTOR, 1.0f);
+    } else {
+        // Heard alike everywhere: at the listener, with no roll-off.
+        alSourcei(voice, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(voice, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        alSourcef(voice, AL_ROLLOFF_FACTOR, 0.0f);
+    }
+}
+
+void AudioSource::StartMain(double offsetSeconds) {
+    AudioSystem* s = system ? system : AudioSystem::Current();
+    if (!s || !s->hasDevice() || !clip) return;
+    if (!system) {
+        system = s;
+        s->Track(this);
+    }
+    if (!mainVoice) mainVoice = s->AcquireVoice();
+    if (!mainVoice) return;
+    alSourceStop(mainVoice);
+    unsigned buffer = s->BufferFor(clip);
+    if (!buffer) return;
+    mainClip = clip;
+    alSourcei(mainVoice, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcei(mainVoice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    ApplySettings(mainVoice, mute ? 0.0f : volume, clip.get());
+    if (offsetSeconds > 0.0) {
+        double length = clip->length();
+        if (loop) offsetSeconds = std::fmod(offsetSeconds, length);
+        else if (offsetSeconds >= length) return;  // started so late that it is already over
+        alSourcef(mainVoice, AL_SEC_OFFSET, static_cast<ALfloat>(offsetSeconds));
+    }
+    alSourcePlay(mainVoice);
+}
+
+void AudioSource::Play() {
+    scheduledAt = -1.0;
+    StartMain(0.0);
+}
+
+void AudioSource::PlayScheduled(double time) {
+    AudioSystem* s = system ? system : AudioSystem::Current();
+    if (!s || !s->hasDevice() || !clip) return;
+    if (!system) {
+        system = s;
+        s->Track(this);
+    }
+    if (mainVoice) alSourceStop(mainVoice);
+    if (time <= s->dspTime()) {
+        scheduledAt = -1.0;
+        StartMain(0.0);
+    } else {
+        scheduledAt = time;
+    }
+}
+
+void AudioSource::Stop() {
+    scheduledAt = -1.0;
+    if (mainVoice && system) alSourceStop(mainVoice);
+}
+
+void AudioSource::Pause() {
+    if (mainVoice && system) alSourcePause(mainVoice);
+}
+
+void AudioSource::UnPause() {
+    if (!mainVoice || !system) return;
+    ALint state = AL_STOPPED;
+    alGetSourcei(mainVoice, AL_SOURCE_STATE, &state);
+    if (state == AL_PAUSED) alSourcePlay(mainVoice);
+}
+
+bool AudioSource::isPlaying() const {
+    if (scheduledAt >= 0) return true;
+    if (!mainVoice || !system) return false;
+    ALint state = AL_STOPPED;
+    alGetSourcei(mainVoice, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShotClip, float volumeScale) {
+    AudioSystem* s = system ? system : AudioSystem::Current();
+    if (!s || !s->hasDevice() || !oneShotClip) return;
+    if (!system) {
+        system = s;
+        s->Track(this);
+    }
+    unsigned buffer = s->BufferFor(oneShotClip);
+    if (!buffer) return;
+    unsigned voice = s->AcquireVoice();
+    if (!voice) return;
+    alSourcei(voice, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcei(voice, AL_LOOPING, AL_FALSE);
+    ApplySettings(voice, mute ? 0.0f : volume * volumeScale, oneShotClip.get());
+    alSourcePlay(voice);
+    oneShots.push_back({voice, std::move(oneShotClip)});
+}
+
+int AudioSource::oneShotsPlaying() const {
+    if (!system) return 0;
+    int n = 0;
+    for (const auto& o : oneShots) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(o.voice, AL_SOURCE_STATE, &state);
+        n += state == AL_PLAYING;
+    }
+    return n;
+}
+
+double AudioSource::time() const {
+    if (!mainVoice || !system) return 0.0;
+    ALfloat seconds = 0;
+    alGetSourcef(mainVoice, AL_SEC_OFFSET, &seconds);
+    return seconds;
+}
+
+void AudioSource::SetTime(double seconds) {
+    if (mainVoice && system && mainClip) {
+        double clamped = std::clamp(seconds, 0.0, std::max(0.0, mainClip->length() - 1e-6));
+        alSourcef(mainVoice, AL_SEC_OFFSET, static_cast<ALfloat>(clamped));
+    }
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake && clip) Play();
+}
+
+void AudioSource::OnDisable() {
+    // A disabled source falls silent, one-shots included.
+    scheduledAt = -1.0;
+    if (!system) return;
+    if (mainVoice) alSourceStop(mainVoice);
+    for (auto& o : oneShots) alSourceStop(o.voice);
+}
+
+void AudioSource::OnDestroy() { ReleaseVoices(); }
+
+void AudioSource::ReleaseVoices() {
+    if (!system) return;
+    if (mainVoice) system->ReleaseVoice(mainVoice);
+    for (auto& o : oneShots) system->ReleaseVoice(o.voice);
+    system->Untrack(this);
+    DropVoices();
+}
+
+void AudioSource::DropVoices() {
+    system = nullptr;
+    mainVoice = 0;
+    mainClip.reset();
+    oneShots.clear();
+    scheduledAt = -1.0;
+}
+
+}  // namespace engine
