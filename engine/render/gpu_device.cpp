@@ -1,0 +1,694 @@
+// OpenGL behind the renderer. See gpu_device.h.
+#include "engine/render/gpu_device.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+
+#include "engine/core/log.h"
+#include "engine/render/graphics_context.h"
+
+namespace engine {
+
+namespace {
+
+GpuDevice* g_current = nullptr;
+std::atomic<uint64_t> g_nextGeneration{1};
+
+struct PendingRelease {
+    GpuResource kind;
+    uint32_t name;
+    uint64_t generation;
+};
+std::mutex g_releaseMutex;
+std::vector<PendingRelease> g_released;
+
+constexpr GLuint ATTR_POSITION = 0, ATTR_NORMAL = 1, ATTR_UV = 2, ATTR_COLOR = 3, ATTR_SLOT = 4;
+
+struct MeshVertex {
+    Vector3 position;
+    Vector3 normal;
+    Vector2 uv;
+    Color32 color;
+};
+
+std::string BuildHeader(bool gles, bool vertex) {
+    std::string s = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    if (vertex) {
+        s += "layout(location = 0) in vec3 a_Position;\n"
+             "layout(location = 1) in vec3 a_Normal;\n"
+             "layout(location = 2) in vec2 a_UV;\n"
+             "layout(location = 3) in vec4 a_Color;\n"
+             "layout(location = 4) in float a_Slot;\n";
+    } else {
+        s += "layout(location = 0) out vec4 o_Color;\n";
+    }
+    s += "uniform mat4 u_Model;\nuniform mat4 u_ViewProj;\nuniform mat4 u_InvViewProj;\nuniform vec3 u_CameraPos;\n";
+    return s;
+}
+
+std::string PropertyDeclarations(const Shader& shader) {
+    std::string s;
+    for (const ShaderProperty& p : shader.properties()) {
+        switch (p.type) {
+            case ShaderPropertyType::Color:
+            case ShaderPropertyType::Vector: s += "uniform vec4 " + p.name + ";\n"; break;
+            case ShaderPropertyType::Float: s += "uniform float " + p.name + ";\n"; break;
+            case ShaderPropertyType::Texture:
+                // Slotted shaders read their texture through SampleSlot instead.
+                if (!shader.usesTextureSlots()) {
+                    s += "uniform sampler2D " + p.name + ";\n";
+                    s += "uniform float " + p.name + "_Present;\n";
+                }
+                break;
+        }
+    }
+    return s;
+}
+
+// Samplers in arrays may only be indexed by constants in GLSL ES 3.00 and 3.30, hence the
+// chain; the gradients are taken outside it so sampling stays well defined.
+std::string SlotSampler(int slots) {
+    std::string s = "uniform sampler2D u_Slots[" + std::to_string(slots) + "];\n";
+    s += "vec4 SampleSlot(int slot, vec2 uv) {\n    vec2 dx = dFdx(uv);\n    vec2 dy = dFdy(uv);\n";
+    for (int i = 0; i < slots; ++i)
+        s += "    if (slot == " + std::to_string(i) + ") return textureGrad(u_Slots[" + std::to_string(i) +
+             "], uv, dx, dy);\n";
+    s += "    return vec4(1.0, 0.0, 1.0, 1.0);\n}\n";
+    return s;
+}
+
+GLuint Compile(GLenum type, const std::string& source, const std::string& shaderName) {
+    GLuint sh = glCreateShader(type);
+    const char* src = source.c_str();
+    glShaderSource(sh, 1, &src, nullptr);
+    glCompileShader(sh);
+    GLint ok = 0;
+    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char logText[4096] = {};
+        glGetShaderInfoLog(sh, sizeof logText, nullptr, logText);
+        Log::Error("Shader '" + shaderName + "' (" + (type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                   ") did not compile: " + logText);
+        glDeleteShader(sh);
+        return 0;
+    }
+    return sh;
+}
+
+GLint FilterFor(FilterMode m) { return m == FilterMode::Point ? GL_NEAREST : GL_LINEAR; }
+GLint WrapFor(TextureWrapMode m) { return m == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE; }
+
+}  // namespace
+
+struct GpuDevice::Program {
+    GLuint id = 0;
+    const Shader* shader = nullptr;
+    GLint model = -1, viewProj = -1, invViewProj = -1, cameraPos = -1;
+    struct Prop {
+        const ShaderProperty* prop;
+        GLint location;
+        GLint presentLocation;
+        int unit;
+    };
+    std::vector<Prop> props;
+    int textureUnits = 0;
+    // What was last uploaded, to skip re-sending unchanged uniforms.
+    uint64_t materialId = 0, materialVersion = 0, viewSerial = 0;
+};
+
+GpuDevice::GpuDevice(bool gles) : isGles(gles), gen(g_nextGeneration++) {
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+    slotCount = std::clamp(units, 1, 16);
+
+    // Batch geometry: streamed every draw.
+    glGenVertexArrays(1, &batchVao);
+    glGenBuffers(1, &batchVbo);
+    glGenBuffers(1, &batchIbo);
+    glBindVertexArray(batchVao);
+    glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIbo);
+    glEnableVertexAttribArray(ATTR_POSITION);
+    glVertexAttribPointer(ATTR_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(DrawVertex),
+                          reinterpret_cast<void*>(offsetof(DrawVertex, position)));
+    glEnableVertexAttribArray(ATTR_UV);
+    glVertexAttribPointer(ATTR_UV, 2, GL_FLOAT, GL_FALSE, sizeof(DrawVertex), reinterpret_cast<void*>(offsetof(DrawVertex, uv)));
+    glEnableVertexAttribArray(ATTR_COLOR);
+    glVertexAttribPointer(ATTR_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(DrawVertex),
+                          reinterpret_cast<void*>(offsetof(DrawVertex, color)));
+    glEnableVertexAttribArray(ATTR_SLOT);
+    glVertexAttribPointer(ATTR_SLOT, 1, GL_FLOAT, GL_FALSE, sizeof(DrawVertex), reinterpret_cast<void*>(offsetof(DrawVertex, slot)));
+
+    // The sky: one triangle covering the screen.
+    const DrawVertex sky[3] = {{{-1, -1, 0}, {0, 0}, {}, 0}, {{3, -1, 0}, {2, 0}, {}, 0}, {{-1, 3, 0}, {0, 2}, {}, 0}};
+    glGenVertexArrays(1, &skyVao);
+    glGenBuffers(1, &skyVbo);
+    glBindVertexArray(skyVao);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof sky, sky, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(ATTR_POSITION);
+    glVertexAttribPointer(ATTR_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(DrawVertex), nullptr);
+    glBindVertexArray(0);
+
+    // Attributes a layout leaves out read these constants.
+    glVertexAttrib3f(ATTR_NORMAL, 0, 0, -1);
+    glVertexAttrib4f(ATTR_COLOR, 1, 1, 1, 1);
+    glVertexAttrib1f(ATTR_SLOT, 0);
+    glVertexAttrib2f(ATTR_UV, 0, 0);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // Clockwise triangles face the viewer, as in a left-handed engine.
+    glFrontFace(GL_CW);
+    g_current = this;
+}
+
+GpuDevice::~GpuDevice() {
+    for (auto& [shader, p] : programs)
+        if (p->id) glDeleteProgram(p->id);
+    DestroyScreen();
+    glDeleteVertexArrays(1, &batchVao);
+    glDeleteBuffers(1, &batchVbo);
+    glDeleteBuffers(1, &batchIbo);
+    glDeleteVertexArrays(1, &skyVao);
+    glDeleteBuffers(1, &skyVbo);
+    glDeleteTextures(1, &whiteTexture);
+    CollectReleased();
+    if (g_current == this) g_current = nullptr;
+}
+
+GpuDevice* GpuDevice::Current() { return g_current; }
+
+void GpuDevice::ReleaseLater(GpuResource kind, uint32_t name, uint64_t generation) {
+    if (!name) return;
+    std::lock_guard lock(g_releaseMutex);
+    g_released.push_back({kind, name, generation});
+}
+
+void GpuDevice::CollectReleased() {
+    std::vector<PendingRelease> list;
+    {
+        std::lock_guard lock(g_releaseMutex);
+        list.swap(g_released);
+    }
+    for (const PendingRelease& r : list) {
+        if (r.generation != gen) continue;  // its context is gone, and the name with it
+        switch (r.kind) {
+            case GpuResource::Texture: glDeleteTextures(1, &r.name); break;
+            case GpuResource::Buffer: glDeleteBuffers(1, &r.name); break;
+            case GpuResource::VertexArray: glDeleteVertexArrays(1, &r.name); break;
+            case GpuResource::Framebuffer: glDeleteFramebuffers(1, &r.name); break;
+            case GpuResource::Renderbuffer: glDeleteRenderbuffers(1, &r.name); break;
+        }
+    }
+}
+
+// ---- targets ----
+
+void GpuDevice::DestroyScreen() {
+    if (screen.fbo) glDeleteFramebuffers(1, &screen.fbo);
+    if (screen.color) glDeleteTextures(1, &screen.color);
+    if (screen.depth) glDeleteRenderbuffers(1, &screen.depth);
+    if (screen.msaaFbo) glDeleteFramebuffers(1, &screen.msaaFbo);
+    if (screen.msaaColor) glDeleteRenderbuffers(1, &screen.msaaColor);
+    if (screen.msaaDepth) glDeleteRenderbuffers(1, &screen.msaaDepth);
+    screen = {};
+}
+
+void GpuDevice::SetScreenSize(int width, int height, int samples) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples = samples > 1 ? std::min(samples, static_cast<int>(maxSamples)) : 0;
+    if (samples < 2) samples = 0;
+    if (screen.fbo && screen.width == width && screen.height == height && screen.samples == samples) return;
+    DestroyScreen();
+    screen.width = width;
+    screen.height = height;
+    screen.samples = samples;
+
+    glGenTextures(1, &screen.color);
+    glBindTexture(GL_TEXTURE_2D, screen.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenRenderbuffers(1, &screen.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, screen.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glGenFramebuffers(1, &screen.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, screen.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, screen.color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, screen.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Error("Screen framebuffer is incomplete");
+
+    if (samples) {
+        glGenRenderbuffers(1, &screen.msaaColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, screen.msaaColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        glGenRenderbuffers(1, &screen.msaaDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, screen.msaaDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+        glGenFramebuffers(1, &screen.msaaFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, screen.msaaFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, screen.msaaColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, screen.msaaDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::Warning("Multisampled screen framebuffer is incomplete; drawing without multisampling");
+            glDeleteFramebuffers(1, &screen.msaaFbo);
+            glDeleteRenderbuffers(1, &screen.msaaColor);
+            glDeleteRenderbuffers(1, &screen.msaaDepth);
+            screen.msaaFbo = screen.msaaColor = screen.msaaDepth = 0;
+            screen.samples = 0;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GpuDevice::PrepareRenderTexture(RenderTexture& rt) {
+    Texture& base = rt;
+    if (base.glName && base.glGeneration == gen && rt.glFramebuffer) return;
+    base.glName = 0;
+    rt.glFramebuffer = rt.glDepth = 0;
+    base.glGeneration = gen;
+    glGenTextures(1, &base.glName);
+    glBindTexture(GL_TEXTURE_2D, base.glName);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rt.width(), rt.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, FilterFor(rt.filterMode));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, FilterFor(rt.filterMode));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WrapFor(rt.wrapMode));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, WrapFor(rt.wrapMode));
+    base.glFilter = rt.filterMode;
+    base.glWrap = rt.wrapMode;
+    base.glSamplingSet = true;
+    glGenFramebuffers(1, &rt.glFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, rt.glFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, base.glName, 0);
+    if (rt.depth() > 0) {
+        glGenRenderbuffers(1, &rt.glDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, rt.glDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, rt.width(), rt.height());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rt.glDepth);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("Render texture '" + rt.name + "' framebuffer is incomplete");
+    // A new target starts transparent black, as a fresh texture does.
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    RestoreTarget();
+}
+
+void GpuDevice::ForgetTarget(RenderTexture* target) {
+    if (boundTarget == target) boundTarget = nullptr;
+}
+
+void GpuDevice::RestoreTarget() {
+    GLuint fbo = boundTarget ? boundTarget->glFramebuffer : (screen.msaaFbo ? screen.msaaFbo : screen.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+}
+
+void GpuDevice::BindTarget(RenderTexture* target) {
+    if (target) {
+        PrepareRenderTexture(*target);
+        glBindFramebuffer(GL_FRAMEBUFFER, target->glFramebuffer);
+        glViewport(0, 0, target->width(), target->height());
+        viewportRect = {0, 0, target->width(), target->height()};
+    } else {
+        if (!screen.fbo) SetScreenSize(1, 1, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, screen.msaaFbo ? screen.msaaFbo : screen.fbo);
+        glViewport(0, 0, screen.width, screen.height);
+        viewportRect = {0, 0, screen.width, screen.height};
+        screenResolved = false;
+    }
+    viewportIsWhole = true;
+    boundTarget = target;
+}
+
+Vector2Int GpuDevice::TargetSize(RenderTexture* target) const {
+    if (target) return {target->width(), target->height()};
+    return {screen.width, screen.height};
+}
+
+void GpuDevice::SetViewport(RectInt v) {
+    Vector2Int size = TargetSize(boundTarget);
+    viewportIsWhole = v.x <= 0 && v.y <= 0 && v.xMax() >= size.x && v.yMax() >= size.y;
+    viewportRect = v;
+    glViewport(v.x, v.y, std::max(0, v.width), std::max(0, v.height));
+}
+
+void GpuDevice::Clear(bool color, Color c, bool depth) {
+    GLbitfield bits = 0;
+    if (color) {
+        glClearColor(c.r, c.g, c.b, c.a);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (depth) {
+        glDepthMask(GL_TRUE);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (viewportIsWhole) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(viewportRect.x, viewportRect.y, std::max(0, viewportRect.width), std::max(0, viewportRect.height));
+    }
+    if (bits) glClear(bits);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GpuDevice::ResolveScreen() {
+    if (screenResolved || !screen.msaaFbo) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, screen.msaaFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screen.fbo);
+    glBlitFramebuffer(0, 0, screen.width, screen.height, 0, 0, screen.width, screen.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    screenResolved = true;
+    RestoreTarget();
+}
+
+void GpuDevice::ReadPixels(RenderTexture* source, RectInt block, Color32* dst, int dstStride) {
+    GLuint fbo;
+    if (source) {
+        PrepareRenderTexture(*source);
+        fbo = source->glFramebuffer;
+    } else {
+        if (!screen.fbo) return;
+        ResolveScreen();
+        fbo = screen.fbo;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glPixelStorei(GL_PACK_ROW_LENGTH, dstStride);
+    glReadPixels(block.x, block.y, block.width, block.height, GL_RGBA, GL_UNSIGNED_BYTE, dst);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    RestoreTarget();
+}
+
+void GpuDevice::Present(GraphicsContext& context) {
+    if (context.hasSurface() && screen.fbo) {
+        ResolveScreen();
+        Vector2Int size = context.DrawableSize();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, screen.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, screen.width, screen.height, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        }
+    context.SwapBuffers();
+}
+
+// ---- resources ----
+
+uint32_t GpuDevice::TextureName(const Texture* constTexture) {
+    if (!constTexture) return whiteTexture;
+    Texture* texture = const_cast<Texture*>(constTexture);
+    if (auto* rt = dynamic_cast<RenderTexture*>(texture)) {
+        PrepareRenderTexture(*rt);
+    } else if (auto* t2d = dynamic_cast<Texture2D*>(texture)) {
+        bool fresh = !texture->glName || texture->glGeneration != gen;
+        if (fresh) {
+            texture->glName = 0;
+            glGenTextures(1, &texture->glName);
+            texture->glGeneration = gen;
+            texture->glSamplingSet = false;
+            t2d->uploadedVersion = 0;
+        }
+        uint64_t version = t2d->appliedVersion.load();
+        if (t2d->uploadedVersion != version) {
+            glBindTexture(GL_TEXTURE_2D, texture->glName);
+            if (t2d->pixels.size() == static_cast<size_t>(t2d->width()) * t2d->height())
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t2d->width(), t2d->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             t2d->pixels.data());
+            t2d->uploadedVersion = version;
+            ++stats.textureUploads;
+            if (t2d->dropAfterUpload) {
+                t2d->pixels.clear();
+                t2d->pixels.shrink_to_fit();
+                t2d->dropAfterUpload = false;
+            }
+        }
+    }
+    if (!texture->glName) return whiteTexture;
+    if (!texture->glSamplingSet || texture->glFilter != texture->filterMode || texture->glWrap != texture->wrapMode) {
+        glBindTexture(GL_TEXTURE_2D, texture->glName);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, FilterFor(texture->filterMode));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, FilterFor(texture->filterMode));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WrapFor(texture->wrapMode));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, WrapFor(texture->wrapMode));
+        texture->glFilter = texture->filterMode;
+        texture->glWrap = texture->wrapMode;
+        texture->glSamplingSet = true;
+    }
+    return texture->glName;
+}
+
+bool GpuDevice::PrepareMesh(Mesh& mesh) {
+    if (mesh.glGeneration != gen) {
+        mesh.glVao = mesh.glVbo = mesh.glIbo = 0;
+        mesh.glGeneration = gen;
+        mesh.uploadedVersion = 0;
+    }
+    if (mesh.uploadedVersion == mesh.version && mesh.glVao) return mesh.uploadedIndexCount > 0;
+    size_t n = mesh.positions.size();
+    std::vector<MeshVertex> verts(n);
+    for (size_t i = 0; i < n; ++i) {
+        verts[i].position = mesh.positions[i];
+        verts[i].normal = i < mesh.normalList.size() ? mesh.normalList[i] : Vector3{0, 0, -1};
+        verts[i].uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vector2{};
+        verts[i].color = i < mesh.colorList.size() ? mesh.colorList[i] : Color32(255, 255, 255, 255);
+    }
+    std::vector<uint32_t> idx;
+    idx.reserve(mesh.indices.size());
+    bool bad = false;
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        if (mesh.indices[i] >= n || mesh.indices[i + 1] >= n || mesh.indices[i + 2] >= n) {
+            bad = true;
+            continue;
+        }
+        idx.insert(idx.end(), {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]});
+    }
+    if (bad) Log::Error("Mesh '" + mesh.name + "' has triangle indices past its vertices; those triangles are skipped");
+    if (!mesh.glVao) {
+        glGenVertexArrays(1, &mesh.glVao);
+        glGenBuffers(1, &mesh.glVbo);
+        glGenBuffers(1, &mesh.glIbo);
+        glBindVertexArray(mesh.glVao);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.glVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.glIbo);
+        glEnableVertexAttribArray(ATTR_POSITION);
+        glVertexAttribPointer(ATTR_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(ATTR_NORMAL);
+        glVertexAttribPointer(ATTR_NORMAL, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(ATTR_UV);
+        glVertexAttribPointer(ATTR_UV, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glEnableVertexAttribArray(ATTR_COLOR);
+        glVertexAttribPointer(ATTR_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    } else {
+        glBindVertexArray(mesh.glVao);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.glVbo);
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    mesh.uploadedVersion = mesh.version;
+    mesh.uploadedIndexCount = static_cast<int>(idx.size());
+    return mesh.uploadedIndexCount > 0;
+}
+
+GpuDevice::Program* GpuDevice::ProgramFor(const Shader* shader) {
+    auto it = programs.find(shader);
+    if (it != programs.end()) return it->second->id ? it->second.get() : nullptr;
+    auto p = std::make_unique<Program>();
+    p->shader = shader;
+    std::string common = PropertyDeclarations(*shader);
+    std::string vs = BuildHeader(isGles, true) + common + shader->vertexBody();
+    std::string fs = BuildHeader(isGles, false) + common + (shader->usesTextureSlots() ? SlotSampler(slotCount) : "") +
+                     shader->fragmentBody();
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, shader->name());
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, shader->name());
+    if (v && f) {
+        GLuint prog = glCreateProgram();
+        glAttachShader(prog, v);
+        glAttachShader(prog, f);
+        glLinkProgram(prog);
+        GLint ok = 0;
+        glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char logText[4096] = {};
+            glGetProgramInfoLog(prog, sizeof logText, nullptr, logText);
+            Log::Error("Shader '" + shader->name() + "' did not link: " + logText);
+            glDeleteProgram(prog);
+        } else {
+            p->id = prog;
+        }
+    }
+    if (v) glDeleteShader(v);
+    if (f) glDeleteShader(f);
+    if (p->id) {
+        glUseProgram(p->id);
+        p->model = glGetUniformLocation(p->id, "u_Model");
+        p->viewProj = glGetUniformLocation(p->id, "u_ViewProj");
+        p->invViewProj = glGetUniformLocation(p->id, "u_InvViewProj");
+        p->cameraPos = glGetUniformLocation(p->id, "u_CameraPos");
+        int unit = 0;
+        if (shader->usesTextureSlots()) {
+            for (int i = 0; i < slotCount; ++i) {
+                GLint loc = glGetUniformLocation(p->id, ("u_Slots[" + std::to_string(i) + "]").c_str());
+                if (loc >= 0) glUniform1i(loc, i);
+            }
+            unit = slotCount;
+        }
+        for (const ShaderProperty& prop : shader->properties()) {
+            if (prop.type == ShaderPropertyType::Texture && shader->usesTextureSlots()) continue;
+            Program::Prop pp{&prop, glGetUniformLocation(p->id, prop.name.c_str()), -1, -1};
+            if (prop.type == ShaderPropertyType::Texture) {
+                pp.presentLocation = glGetUniformLocation(p->id, (prop.name + "_Present").c_str());
+                pp.unit = unit++;
+                if (pp.location >= 0) glUniform1i(pp.location, pp.unit);
+            }
+            p->props.push_back(pp);
+        }
+        p->textureUnits = unit;
+    }
+    Program* raw = p.get();
+    programs.emplace(shader, std::move(p));
+    return raw->id ? raw : nullptr;
+}
+
+// ---- drawing ----
+
+void GpuDevice::SetView(const Matrix4x4& viewProjection, Vector3 cameraPosition) {
+    viewProj = viewProjection;
+    invViewProj = viewProjection.Inverse();
+    cameraPos = cameraPosition;
+    ++viewSerial;
+}
+
+void GpuDevice::ApplyState(const Shader& shader, bool depthTest) {
+    if (shader.blend() == BlendMode::Alpha) {
+        glEnable(GL_BLEND);
+        // Colour blends normally; alpha accumulates so render textures keep coverage.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    if (depthTest) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(shader.depthWrite() && depthTest ? GL_TRUE : GL_FALSE);
+    if (shader.cull() == CullMode::Back) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+}
+
+void GpuDevice::BindMaterial(Program& p, const Material& m, std::span<const Texture* const> textures) {
+    const Shader& shader = *p.shader;
+    bool sameMaterial = p.materialId == m.GetInstanceID() && p.materialVersion == m.changeVersion();
+    if (p.viewSerial != viewSerial) {
+        if (p.viewProj >= 0) glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.Data());
+        if (p.invViewProj >= 0) glUniformMatrix4fv(p.invViewProj, 1, GL_FALSE, invViewProj.Data());
+        if (p.cameraPos >= 0) glUniform3f(p.cameraPos, cameraPos.x, cameraPos.y, cameraPos.z);
+        p.viewSerial = viewSerial;
+    }
+    if (shader.usesTextureSlots()) {
+        for (int i = 0; i < slotCount; ++i) {
+            const Texture* t = i < static_cast<int>(textures.size()) ? textures[i] : nullptr;
+            if (i >= static_cast<int>(textures.size()) && i > 0) break;
+            if (!t && i == 0) t = m.GetTextureRaw("_MainTex");
+            glActiveTexture(GL_TEXTURE0 + i);
+            glBindTexture(GL_TEXTURE_2D, TextureName(t));
+        }
+    }
+    for (const Program::Prop& pp : p.props) {
+        if (pp.prop->type == ShaderPropertyType::Texture) {
+            const Texture* t = m.GetTextureRaw(pp.prop->name);
+            if (pp.prop->name == "_MainTex" && !textures.empty() && textures[0]) t = textures[0];
+            glActiveTexture(GL_TEXTURE0 + pp.unit);
+            glBindTexture(GL_TEXTURE_2D, TextureName(t));
+            if (pp.presentLocation >= 0) glUniform1f(pp.presentLocation, t ? 1.0f : 0.0f);
+            continue;
+        }
+        if (sameMaterial || pp.location < 0) continue;
+        Vector4 v = m.GetVector(pp.prop->name);
+        if (pp.prop->type == ShaderPropertyType::Float) glUniform1f(pp.location, v.x);
+        else glUniform4f(pp.location, v.x, v.y, v.z, v.w);
+    }
+    p.materialId = m.GetInstanceID();
+    p.materialVersion = m.changeVersion();
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GpuDevice::DrawMesh(Mesh& mesh, const Matrix4x4& model, const Material& material) {
+    Program* p = ProgramFor(material.shader());
+    if (!p || !PrepareMesh(mesh)) return;
+    glUseProgram(p->id);
+    ApplyState(*material.shader(), true);
+    glDisable(GL_SCISSOR_TEST);
+    BindMaterial(*p, material, {});
+    if (p->model >= 0) glUniformMatrix4fv(p->model, 1, GL_FALSE, model.Data());
+    glBindVertexArray(mesh.glVao);
+    glDrawElements(GL_TRIANGLES, mesh.uploadedIndexCount, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+    ++stats.drawCalls;
+    stats.triangles += mesh.uploadedIndexCount / 3;
+}
+
+void GpuDevice::DrawSky(const Material& material) {
+    Program* p = ProgramFor(material.shader());
+    if (!p) return;
+    glUseProgram(p->id);
+    ApplyState(*material.shader(), false);
+    glDisable(GL_SCISSOR_TEST);
+    BindMaterial(*p, material, {});
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    ++stats.drawCalls;
+    ++stats.triangles;
+}
+
+void GpuDevice::DrawBatch(std::span<const DrawVertex> vertices, std::span<const uint32_t> indices,
+                          const Material& material, std::span<const Texture* const> textures, bool depthTest,
+                          std::optional<RectInt> scissor) {
+    if (vertices.empty() || indices.empty()) return;
+    Program* p = ProgramFor(material.shader());
+    if (!p) return;
+    glUseProgram(p->id);
+    ApplyState(*material.shader(), depthTest);
+    if (scissor) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(scissor->x, scissor->y, std::max(0, scissor->width), std::max(0, scissor->height));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    BindMaterial(*p, material, textures);
+    static const Matrix4x4 identity;
+    if (p->model >= 0) glUniformMatrix4fv(p->model, 1, GL_FALSE, identity.Data());
+    glBindVertexArray(batchVao);
+    glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+    // Orphan and refill: the driver hands out fresh storage instead of waiting on the GPU.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()), indices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int>(indices.size() / 3);
+}
+
+}  // namespace engine

@@ -1,0 +1,131 @@
+// GpuDevice: the renderer's only door to OpenGL (internal to engine/render). It owns the
+// GL objects behind textures, meshes, render textures and shader programs, creating and
+// uploading them lazily on the main thread while a context is current, and it draws
+// meshes, sprite batches and the sky. GL names of objects destroyed on any thread are
+// queued and deleted at the next frame; names left from an older context are dropped.
+// Nothing outside engine/render includes this file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math/color.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/rect.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+class GraphicsContext;
+
+enum class GpuResource { Texture, Buffer, VertexArray, Framebuffer, Renderbuffer };
+
+// The vertex of sprite, line and interface batches (world or screen positions).
+struct DrawVertex {
+    Vector3 position;
+    Vector2 uv;
+    Color32 color;
+    float slot;  // which of the batch's textures to sample
+};
+
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int textureUploads = 0;
+    int batches = 0;
+};
+
+class GpuDevice {
+public:
+    // The context must be current; the device belongs to it.
+    explicit GpuDevice(bool gles);
+    ~GpuDevice();
+    GpuDevice(const GpuDevice&) = delete;
+    GpuDevice& operator=(const GpuDevice&) = delete;
+
+    // The device of the current context, or null when nothing can be drawn.
+    static GpuDevice* Current();
+    // Any thread: deletes the GL object at the next CollectReleased of the same context.
+    static void ReleaseLater(GpuResource kind, uint32_t name, uint64_t generation);
+    void CollectReleased();
+
+    bool gles() const { return isGles; }
+    uint64_t generation() const { return gen; }
+    // How many textures one slotted batch may sample.
+    int textureSlotCount() const { return slotCount; }
+
+    RenderStats stats;
+    void ResetStats() { stats = {}; }
+
+    // The screen framebuffer everything without a target texture draws into.
+    void SetScreenSize(int width, int height, int samples);
+    Vector2Int screenSize() const { return {screen.width, screen.height}; }
+    int screenSamples() const { return screen.samples; }
+
+    // Binds a render texture (null = the screen) as the draw target and sets the viewport.
+    void BindTarget(RenderTexture* target);
+    Vector2Int TargetSize(RenderTexture* target) const;
+    // A render texture going away stops being the bound target.
+    void ForgetTarget(RenderTexture* target);
+    // Part of the bound target later draws and clears go to (BindTarget resets it to all).
+    void SetViewport(RectInt viewport);
+    void Clear(bool color, Color clearColor, bool depth);
+    // Reads a block of a target (null = the screen) into dst, bottom row first.
+    void ReadPixels(RenderTexture* source, RectInt block, Color32* dst, int dstStride);
+    // Resolves the screen and copies it to the context's window, then swaps.
+    void Present(GraphicsContext& context);
+
+    // Camera matrices for the draws that follow.
+    void SetView(const Matrix4x4& viewProjection, Vector3 cameraPosition);
+    void DrawMesh(Mesh& mesh, const Matrix4x4& model, const Material& material);
+    void DrawSky(const Material& material);
+    // One draw of a batch. `textures` fill the slots of a slotted shader; for any other
+    // shader textures[0] (when set) stands in for "_MainTex". `scissor` is in target pixels.
+    void DrawBatch(std::span<const DrawVertex> vertices, std::span<const uint32_t> indices, const Material& material,
+                   std::span<const Texture* const> textures, bool depthTest, std::optional<RectInt> scissor);
+
+private:
+    struct Program;
+    struct Target {
+        uint32_t fbo = 0, color = 0, depth = 0;
+        uint32_t msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+        int width = 0, height = 0, samples = 0;
+    };
+
+    Program* ProgramFor(const Shader* shader);
+    void ApplyState(const Shader& shader, bool depthTest);
+    void BindMaterial(Program& program, const Material& material, std::span<const Texture* const> textures);
+    uint32_t TextureName(const Texture* texture);
+    void PrepareRenderTexture(RenderTexture& rt);
+    bool PrepareMesh(Mesh& mesh);
+    void DestroyScreen();
+    void RestoreTarget();
+    void ResolveScreen();
+
+    bool isGles;
+    uint64_t gen;
+    int slotCount = 8;
+    std::unordered_map<const Shader*, std::unique_ptr<Program>> programs;
+    Target screen;
+    bool screenResolved = false;
+    RenderTexture* boundTarget = nullptr;
+    RectInt viewportRect;
+    bool viewportIsWhole = true;
+    uint32_t batchVao = 0, batchVbo = 0, batchIbo = 0;
+    uint32_t skyVao = 0, skyVbo = 0;
+    uint32_t whiteTexture = 0;
+    Matrix4x4 viewProj;
+    Matrix4x4 invViewProj;
+    Vector3 cameraPos;
+    uint64_t viewSerial = 1;
+};
+
+}  // namespace engine

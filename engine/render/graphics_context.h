@@ -1,0 +1,63 @@
+// GraphicsContext: the OpenGL context the renderer draws with, and the surface it shows
+// on. Two kinds: an SDL2 window (a real window, or SDL's "offscreen" video driver when
+// headless) with an OpenGL 3.3 core context, and an EGL surfaceless context on Mesa for
+// GL-only tests, which has no window at all. Either way the renderer draws into its own
+// screen framebuffer and the context only presents it. Everything here runs on the main
+// thread. Depends on SDL2, EGL and libepoxy (in the .cpp only).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/math/vector.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+struct GraphicsSettings {
+    int width = 1280;
+    int height = 720;
+    std::string title = "Overpaint";
+    // No visible window: SDL's offscreen driver (a real GL context with no display).
+    bool headless = false;
+    bool resizable = true;
+    bool fullscreen = false;
+    bool vsync = true;
+    // Samples per pixel of the screen framebuffer; 0 or 1 turns multisampling off.
+    int msaaSamples = 4;
+};
+
+class GraphicsContext {
+public:
+    virtual ~GraphicsContext() = default;
+
+    // An SDL window with a GL 3.3 core context (falling back to GLES 3.0). In headless mode
+    // SDL's offscreen driver is used unless SDL_VIDEODRIVER says otherwise. Null, with
+    // `error` filled in, when no context can be made.
+    static std::unique_ptr<GraphicsContext> CreateWindowed(const GraphicsSettings& settings, std::string* error);
+    // A context with no surface at all (EGL on Mesa); draws only into framebuffers.
+    static std::unique_ptr<GraphicsContext> CreateSurfaceless(std::string* error);
+
+    virtual void MakeCurrent() = 0;
+    // Shows the default framebuffer (no-op without a surface).
+    virtual void SwapBuffers() = 0;
+    // Size in pixels of the drawable surface; (0, 0) when there is none.
+    virtual Vector2Int DrawableSize() const = 0;
+    virtual bool hasSurface() const = 0;
+    // Requests a new window size (ignored without a window).
+    virtual void SetWindowSize(int width, int height) { (void)width; (void)height; }
+    virtual void SetFullscreen(bool fullscreen) { (void)fullscreen; }
+    // True when the swap interval could be set.
+    virtual bool SetVSync(bool on) { (void)on; return false; }
+    virtual SDL_Window* window() const { return nullptr; }
+
+    bool isGLES() const { return gles; }
+    const std::string& description() const { return info; }
+
+protected:
+    bool gles = false;
+    std::string info;
+};
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+// Batching of quads and triangles into few draws. See quad_batch.h.
+#include "engine/render/quad_batch.h"
+
+#include <algorithm>
+
+#include "engine/render/gpu_device.h"
+#include "engine/render/sprite_renderer.h"
+
+namespace engine {
+
+namespace {
+// Keeps one streamed buffer a sensible size.
+constexpr size_t MAX_BATCH_VERTICES = 65536;
+}  // namespace
+
+Matrix4x4 ScreenProjection(Vector2Int size) {
+    return Matrix4x4::Ortho(0, static_cast<float>(std::max(1, size.x)), 0, static_cast<float>(std::max(1, size.y)), -1000,
+                            1000);
+}
+
+QuadBatch::QuadBatch(GpuDevice* d) : device(d) {}
+QuadBatch::~QuadBatch() = default;
+
+int QuadBatch::textureSlotCount() const { return device ? device->textureSlotCount() : 1; }
+
+void QuadBatch::SetScissor(std::optional<RectInt> pixels) {
+    if (pixels == scissor) return;
+    Flush();
+    scissor = pixels;
+}
+
+void QuadBatch::SetDepthTest(bool on) {
+    if (on == depthTest) return;
+    Flush();
+    depthTest = on;
+}
+
+void QuadBatch::SetViewProjection(const Matrix4x4& vp) {
+    Flush();
+    viewProj = vp;
+}
+
+int QuadBatch::SlotFor(const Texture* texture, const Material* m) {
+    if (!m->shader()->usesTextureSlots()) {
+        if (!slots.empty() && slots[0] != texture) Flush();
+        if (slots.empty()) slots.push_back(texture);
+        return 0;
+    }
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i] == texture) return static_cast<int>(i);
+    if (static_cast<int>(slots.size()) >= textureSlotCount()) Flush();
+    slots.push_back(texture);
+    return static_cast<int>(slots.size()) - 1;
+}
+
+void QuadBatch::Append(const Texture* texture, const Material* m, std::span<const QuadVertex> v,
+                       std::span<const uint32_t> idx) {
+    if (v.empty() || idx.empty()) return;
+    if (!m) m = SpriteRenderer::DefaultMaterial().get();
+    if (m != material) {
+        Flush();
+        material = m;
+    }
+    if (vertices.size() + v.size() > MAX_BATCH_VERTICES) Flush();
+    float slot = static_cast<float>(SlotFor(texture, m));
+    uint32_t base = static_cast<uint32_t>(vertices.size());
+    for (const QuadVertex& q : v) vertices.push_back({q.position, q.uv, q.color, slot});
+    for (uint32_t i : idx) indices.push_back(i < v.size() ? base + i : base);
+}
+
+void QuadBatch::DrawQuad(const Texture* texture, const QuadVertex (&c)[4], const Material* m) {
+    static const uint32_t quad[6] = {0, 1, 2, 2, 3, 0};
+    Append(texture, m, c, quad);
+}
+
+void QuadBatch::DrawRect(const Texture* texture, Rect r, Vector2 uvMin, Vector2 uvMax, Color32 color, float z,
+                         const Material* m) {
+    QuadVertex c[4] = {{{r.xMin(), r.yMin(), z}, {uvMin.x, uvMin.y}, color},
+                       {{r.xMin(), r.yMax(), z}, {uvMin.x, uvMax.y}, color},
+                       {{r.xMax(), r.yMax(), z}, {uvMax.x, uvMax.y}, color},
+                       {{r.xMax(), r.yMin(), z}, {uvMax.x, uvMin.y}, color}};
+    DrawQuad(texture, c, m);
+}
+
+void QuadBatch::DrawTriangles(const Texture* texture, std::span<const QuadVertex> v, std::span<const uint32_t> idx,
+                              const Material* m) {
+    if (v.size() > MAX_BATCH_VERTICES) return;
+    Append(texture, m, v, idx);
+}
+
+void QuadBatch::Flush() {
+    if (!indices.empty() && device && material) {
+        // The view is set per flush so each batch may carry its own space.
+        device->SetView(viewProj, cameraPos);
+        device->DrawBatch(vertices, indices, *material, slots, depthTest, scissor);
+        ++draws;
+        ++device->stats.batches;
+    }
+    vertices.clear();
+    indices.clear();
+    slots.clear();
+    material = nullptr;
+}
+
+}  // namespace engine

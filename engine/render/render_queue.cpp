@@ -1,0 +1,128 @@
+// Culling, sorting and issuing one camera's draws. See render_queue.h.
+#include "engine/render/render_queue.h"
+
+#include <algorithm>
+
+#include "engine/render/camera.h"
+#include "engine/render/gpu_device.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+namespace {
+// Queues up to this draw opaque (depth written, sorted by state); later ones are
+// transparent (sorted back to front).
+constexpr int LAST_OPAQUE_QUEUE = 2500;
+}  // namespace
+
+void RenderQueueBuilder::Begin(const Camera& camera, const Matrix4x4& vp, Vector3 position, Vector3 forward,
+                               bool orthographic) {
+    cam = &camera;
+    camPos = position;
+    camForward = forward;
+    ortho = orthographic;
+    items.clear();
+    matrices.clear();
+    vertices.clear();
+    indices.clear();
+    // Clip planes from the rows of the view-projection matrix (clip z in -w..w).
+    auto row = [&](int r) { return Vector4(vp.At(r, 0), vp.At(r, 1), vp.At(r, 2), vp.At(r, 3)); };
+    Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+}
+
+bool RenderQueueBuilder::IsVisible(const Bounds& b) const {
+    for (const Vector4& p : planes) {
+        float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
+        float r = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+        if (d + r < 0) return false;
+    }
+    return true;
+}
+
+bool RenderQueueBuilder::IsVisible(const Vector3* corners, int count) const {
+    for (const Vector4& p : planes) {
+        bool anyInside = false;
+        for (int i = 0; i < count && !anyInside; ++i)
+            anyInside = p.x * corners[i].x + p.y * corners[i].y + p.z * corners[i].z + p.w >= 0;
+        if (!anyInside) return false;
+    }
+    return true;
+}
+
+float RenderQueueBuilder::SortDistance(Vector3 p) const {
+    if (ortho) return Vector3::Dot(p - camPos, camForward);
+    return (p - camPos).SqrMagnitude();
+}
+
+void RenderQueueBuilder::AddMesh(const Renderer& r, Mesh& mesh, const Matrix4x4& model, const Material& material) {
+    Item it{};
+    it.queue = material.renderQueue();
+    it.sortingOrder = r.sortingOrder;
+    it.distance = SortDistance(model.GetPosition());
+    it.sequence = r.sequence();
+    it.material = &material;
+    it.mesh = &mesh;
+    it.matrixIndex = static_cast<uint32_t>(matrices.size());
+    matrices.push_back(model);
+    items.push_back(it);
+}
+
+void RenderQueueBuilder::AddGeometry(const Renderer& r, const Material& material, const Texture* texture,
+                                     std::span<const QuadVertex> v, std::span<const uint32_t> idx, Vector3 sortPoint) {
+    Item it{};
+    it.queue = material.renderQueue();
+    it.sortingOrder = r.sortingOrder;
+    it.distance = SortDistance(sortPoint);
+    it.sequence = r.sequence();
+    it.material = &material;
+    it.texture = texture;
+    it.firstVertex = static_cast<uint32_t>(vertices.size());
+    it.vertexCount = static_cast<uint32_t>(v.size());
+    it.firstIndex = static_cast<uint32_t>(indices.size());
+    it.indexCount = static_cast<uint32_t>(idx.size());
+    vertices.insert(vertices.end(), v.begin(), v.end());
+    indices.insert(indices.end(), idx.begin(), idx.end());
+    items.push_back(it);
+}
+
+void RenderQueueBuilder::AddQuad(const Renderer& r, const Material& material, const Texture* texture,
+                                 const QuadVertex (&corners)[4], Vector3 sortPoint) {
+    static const uint32_t quadIndices[6] = {0, 1, 2, 2, 3, 0};
+    AddGeometry(r, material, texture, corners, quadIndices, sortPoint);
+}
+
+void RenderQueueBuilder::Draw(GpuDevice& device, QuadBatch& batch) {
+    order.resize(items.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](uint32_t ia, uint32_t ib) {
+        const Item& a = items[ia];
+        const Item& b = items[ib];
+        if (a.queue != b.queue) return a.queue < b.queue;
+        bool opaque = a.queue <= LAST_OPAQUE_QUEUE;
+        if (opaque) {
+            // State changes cost more than overdraw here: group by material, then mesh.
+            if (a.material != b.material) return a.material < b.material;
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            return a.distance < b.distance;
+        }
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        if (a.distance != b.distance) return a.distance > b.distance;
+        return a.sequence < b.sequence;
+    });
+    batch.SetDepthTest(true);
+    batch.SetScissor(std::nullopt);
+    for (uint32_t i : order) {
+        const Item& it = items[i];
+        if (it.mesh) {
+            batch.Flush();
+            device.DrawMesh(*it.mesh, matrices[it.matrixIndex], *it.material);
+        } else {
+            batch.Append(it.texture, it.material, std::span(vertices).subspan(it.firstVertex, it.vertexCount),
+                         std::span(indices).subspan(it.firstIndex, it.indexCount));
+        }
+    }
+    batch.Flush();
+}
+
+}  // namespace engine

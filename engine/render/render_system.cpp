@@ -1,0 +1,212 @@
+// The render stage of the frame, screenshots and the graphics settings. See render_system.h.
+#include "engine/render/render_system.h"
+
+#include <fstream>
+
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/quad_batch.h"
+#include "engine/render/render_hooks.h"
+
+namespace engine {
+
+namespace detail {
+std::vector<RenderHook*> SortedHooks();
+}
+
+namespace {
+RenderSystem* g_currentSystem = nullptr;
+}
+
+std::unique_ptr<RenderSystem> RenderSystem::CreateWindowed(const GraphicsSettings& settings, std::string* error) {
+    std::string why;
+    auto ctx = GraphicsContext::CreateWindowed(settings, &why);
+    if (!ctx) {
+        Log::Error("No graphics: " + why);
+        if (error) *error = why;
+        return nullptr;
+    }
+    std::unique_ptr<RenderSystem> rs(new RenderSystem());
+    rs->config = settings;
+    rs->size = {settings.width, settings.height};
+    rs->ctx = std::move(ctx);
+    rs->device = std::make_unique<GpuDevice>(rs->ctx->isGLES());
+    Log::Info("Graphics: " + rs->ctx->description());
+    rs->UpdateScreenSize();
+    g_currentSystem = rs.get();
+    return rs;
+}
+
+std::unique_ptr<RenderSystem> RenderSystem::CreateSurfaceless(int width, int height, std::string* error) {
+    std::string why;
+    auto ctx = GraphicsContext::CreateSurfaceless(&why);
+    if (!ctx) {
+        Log::Error("No graphics: " + why);
+        if (error) *error = why;
+        return nullptr;
+    }
+    std::unique_ptr<RenderSystem> rs(new RenderSystem());
+    rs->config.width = width;
+    rs->config.height = height;
+    rs->config.headless = true;
+    rs->config.msaaSamples = 0;
+    rs->size = {width, height};
+    rs->ctx = std::move(ctx);
+    rs->device = std::make_unique<GpuDevice>(rs->ctx->isGLES());
+    rs->UpdateScreenSize();
+    g_currentSystem = rs.get();
+    return rs;
+}
+
+std::unique_ptr<RenderSystem> RenderSystem::CreateNull(int width, int height) {
+    std::unique_ptr<RenderSystem> rs(new RenderSystem());
+    rs->config.width = width;
+    rs->config.height = height;
+    rs->config.headless = true;
+    rs->size = {width, height};
+    g_currentSystem = rs.get();
+    return rs;
+}
+
+RenderSystem::~RenderSystem() {
+    Shutdown();
+    if (g_currentSystem == this) g_currentSystem = nullptr;
+}
+
+RenderSystem* RenderSystem::Current() { return g_currentSystem; }
+
+void RenderSystem::Shutdown() {
+    if (device) {
+        ctx->MakeCurrent();
+        device.reset();
+    }
+    ctx.reset();
+}
+
+void RenderSystem::UpdateScreenSize() {
+    if (!device) return;
+    if (ctx->hasSurface()) {
+        Vector2Int drawable = ctx->DrawableSize();
+        if (drawable.x > 0 && drawable.y > 0) size = drawable;
+    } else {
+        size = {config.width, config.height};
+    }
+    device->SetScreenSize(size.x, size.y, config.msaaSamples);
+    msaaDirty = false;
+}
+
+void RenderSystem::SetVSync(bool on) {
+    config.vsync = on;
+    vsyncDirty = true;
+}
+
+void RenderSystem::SetMultisampling(int samples) {
+    config.msaaSamples = samples;
+    msaaDirty = true;
+}
+
+void RenderSystem::SetScreenSize(int width, int height) {
+    config.width = width;
+    config.height = height;
+    if (ctx && ctx->hasSurface()) ctx->SetWindowSize(width, height);
+    if (!device) size = {width, height};
+}
+
+void RenderSystem::SetFullscreen(bool on) {
+    config.fullscreen = on;
+    if (ctx) ctx->SetFullscreen(on);
+}
+
+void RenderSystem::RequestScreenshot(const std::string& path) { pendingScreenshot = path; }
+
+void RenderSystem::Render() {
+    if (!device) {
+        if (!pendingScreenshot.empty()) {
+            Log::Error("No screenshot without graphics: " + pendingScreenshot);
+            pendingScreenshot.clear();
+        }
+        return;
+    }
+    device->CollectReleased();
+    if (vsyncDirty) {
+        ctx->SetVSync(config.vsync);
+        vsyncDirty = false;
+    }
+    UpdateScreenSize();
+
+    bool screenDrawn = false;
+    for (Camera* cam : Camera::allCameras()) {
+        if (!cam->targetTexture) screenDrawn = true;
+        cam->Render();
+    }
+    device->BindTarget(nullptr);
+    if (!screenDrawn) device->Clear(true, Color::Black(), true);
+
+    QuadBatch overlay(device.get());
+    overlay.SetViewProjection(ScreenProjection(size));
+    overlay.SetTargetSize(size);
+    overlay.SetDepthTest(false);
+    for (RenderHook* hook : detail::SortedHooks()) hook->DrawOverlay(overlay, size);
+    overlay.Flush();
+
+    if (!pendingScreenshot.empty()) {
+        SaveScreenshot(pendingScreenshot);
+        pendingScreenshot.clear();
+    }
+    device->Present(*ctx);
+    lastStats = device->stats;
+    device->ResetStats();
+}
+
+std::shared_ptr<Texture2D> RenderSystem::CaptureScreen() {
+    if (!device) return nullptr;
+    Vector2Int s = device->screenSize();
+    auto tex = std::make_shared<Texture2D>(s.x, s.y);
+    tex->name = "Screenshot";
+    device->ReadPixels(nullptr, {0, 0, s.x, s.y}, tex->MutablePixels32().data(), s.x);
+    // The screen's alpha is whatever blending left; a screenshot is opaque.
+    for (Color32& c : tex->MutablePixels32()) c.a = 255;
+    tex->Apply();
+    return tex;
+}
+
+bool RenderSystem::SaveScreenshot(const std::string& path) {
+    auto tex = CaptureScreen();
+    if (!tex) {
+        Log::Error("No screenshot without graphics: " + path);
+        return false;
+    }
+    std::vector<uint8_t> png = tex->EncodeToPNG();
+    std::ofstream out(path, std::ios::binary);
+    if (png.empty() || !out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()))) {
+        Log::Error("Could not write screenshot: " + path);
+        return false;
+    }
+    Log::Info("Screenshot written: " + path);
+    return true;
+}
+
+// ---- Screen and QualitySettings ----
+
+int Screen::width() { return g_currentSystem ? g_currentSystem->screenSize().x : 1280; }
+int Screen::height() { return g_currentSystem ? g_currentSystem->screenSize().y : 720; }
+void Screen::SetResolution(int width, int height, bool fullscreen) {
+    if (!g_currentSystem) return;
+    g_currentSystem->SetScreenSize(width, height);
+    g_currentSystem->SetFullscreen(fullscreen);
+}
+
+void QualitySettings::SetVSyncCount(int count) {
+    if (g_currentSystem) g_currentSystem->SetVSync(count > 0);
+}
+int QualitySettings::vSyncCount() { return g_currentSystem && g_currentSystem->settings().vsync ? 1 : 0; }
+void QualitySettings::SetAntiAliasing(int samples) {
+    if (g_currentSystem) g_currentSystem->SetMultisampling(samples);
+}
+int QualitySettings::antiAliasing() {
+    if (!g_currentSystem) return 0;
+    int s = g_currentSystem->settings().msaaSamples;
+    return s > 1 ? s : 0;
+}
+
+}  // namespace engine

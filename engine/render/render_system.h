@@ -1,0 +1,90 @@
+// RenderSystem: the renderer's EngineSystem. It owns the graphics context and the GPU
+// device and, at the engine's Render stage, draws every enabled camera (lowest depth
+// first), then the render hooks' overlays, writes a requested screenshot and presents.
+// Three ways to make one: a window (or SDL's offscreen driver when headless), an EGL
+// surfaceless context for GL-only tests, or a null renderer with no GL at all, where
+// components, textures and materials still work and nothing is drawn (--no-render and
+// game-logic tests). Vertical sync, multisampling and the screen size may be changed
+// while running. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/render/graphics_context.h"
+#include "engine/render/gpu_device.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+class RenderSystem : public EngineSystem {
+public:
+    // A window per settings (headless: SDL's offscreen driver). Null, with `error` set,
+    // when no GL context can be made.
+    static std::unique_ptr<RenderSystem> CreateWindowed(const GraphicsSettings& settings, std::string* error = nullptr);
+    // A surfaceless EGL context drawing into a screen framebuffer of the given size.
+    static std::unique_ptr<RenderSystem> CreateSurfaceless(int width, int height, std::string* error = nullptr);
+    // No GL at all: nothing is drawn; Screen reports the given size.
+    static std::unique_ptr<RenderSystem> CreateNull(int width, int height);
+    ~RenderSystem() override;
+
+    // The render system alive now (the latest made), or null.
+    static RenderSystem* Current();
+
+    void Render() override;
+    void Shutdown() override;
+
+    bool hasGraphics() const { return device != nullptr; }
+    GraphicsContext* context() const { return ctx.get(); }
+    Vector2Int screenSize() const { return size; }
+    const GraphicsSettings& settings() const { return config; }
+
+    // Applied at the next frame.
+    void SetVSync(bool on);
+    void SetMultisampling(int samples);
+    void SetScreenSize(int width, int height);
+    void SetFullscreen(bool on);
+
+    // Writes the next finished frame to a PNG file (before it is presented).
+    void RequestScreenshot(const std::string& path);
+    // What the screen shows now (the last frame drawn), or null without graphics.
+    std::shared_ptr<Texture2D> CaptureScreen();
+    // CaptureScreen written as PNG; false (logged) when nothing could be written.
+    bool SaveScreenshot(const std::string& path);
+
+    // Draw calls and triangles of the last frame (cameras and overlays together).
+    const RenderStats& lastFrameStats() const { return lastStats; }
+
+private:
+    RenderSystem() = default;
+    void UpdateScreenSize();
+
+    std::unique_ptr<GraphicsContext> ctx;
+    std::unique_ptr<GpuDevice> device;
+    GraphicsSettings config;
+    Vector2Int size{1280, 720};
+    bool vsyncDirty = false;
+    bool msaaDirty = true;
+    std::string pendingScreenshot;
+    RenderStats lastStats;
+};
+
+// The screen's size, as the current render system sees it.
+struct Screen {
+    static int width();
+    static int height();
+    static void SetResolution(int width, int height, bool fullscreen);
+};
+
+// Graphics settings the settings screen applies while running.
+struct QualitySettings {
+    // 0: no vertical sync; 1 or more: sync to the display.
+    static void SetVSyncCount(int count);
+    static int vSyncCount();
+    // Samples per pixel: 0 (off), 2, 4 or 8.
+    static void SetAntiAliasing(int samples);
+    static int antiAliasing();
+};
+
+}  // namespace engine

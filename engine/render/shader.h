@@ -1,0 +1,92 @@
+// Shader: one of the engine's built-in GPU programs, found by name, with the named
+// properties a Material may set and the render state it draws with. The program bodies
+// are written once and compiled as GLSL 3.30 core or GLSL ES 3.00 as the context needs.
+// Built-ins:
+//   "Unlit/Texture"        _MainTex tinted by _Color
+//   "Sprites/Default"      _MainTex tinted by _Color and the vertex colour (sprites, UI, lines)
+//   "UI/Default"           the same program for interface quads
+//   "Custom/SimpleOutline" _Color faces with _Outline_Color edges _Outline_Width world units
+//                          wide; _WorldScale is the object's scale (blocks share one cube mesh)
+//   "Custom/ReportDissolve" _MainTex dissolving by noise into _UnderTex as _DissolveAmount
+//                          runs from -1 (all _MainTex) to 1 (all _UnderTex)
+//   "Custom/ShapeFillMask" _Color where the alpha of _MainTex is not 0 (swapped by _Invert = 1);
+//                          everywhere when no _MainTex is set
+//   "Skybox/Panoramic"     _MainTex as a latitude-longitude panorama behind everything
+// Must not depend on scene objects. GL stays in the .cpp files.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/vector.h"
+
+namespace engine {
+
+enum class ShaderPropertyType { Color, Vector, Float, Texture };
+
+struct ShaderProperty {
+    std::string name;
+    ShaderPropertyType type;
+    Vector4 defaultValue;  // colours and vectors as (r, g, b, a) / (x, y, z, w); floats in x
+};
+
+// Where a material's objects draw, earliest first; transparent ones are sorted back to front.
+namespace RenderQueue {
+inline constexpr int Background = 1000;
+inline constexpr int Geometry = 2000;
+inline constexpr int AlphaTest = 2450;
+inline constexpr int Transparent = 3000;
+inline constexpr int Overlay = 4000;
+}  // namespace RenderQueue
+
+enum class BlendMode { Opaque, Alpha };
+enum class CullMode { Off, Back };
+
+class Shader {
+public:
+    // The built-in shader of that name, or null (logged as a warning) when none has it.
+    static const Shader* Find(std::string_view name);
+    static std::vector<const Shader*> All();
+
+    const std::string& name() const { return shaderName; }
+    const std::vector<ShaderProperty>& properties() const { return props; }
+    const ShaderProperty* FindProperty(std::string_view name) const;
+    int renderQueue() const { return queue; }
+    BlendMode blend() const { return blendMode; }
+    bool depthWrite() const { return writesDepth; }
+    CullMode cull() const { return cullMode; }
+    // True when the program can sample several textures in one draw (sprite batching).
+    bool usesTextureSlots() const { return textureSlots; }
+    bool isSkybox() const { return skybox; }
+
+    // The program bodies without a version line (internal to the renderer).
+    const std::string& vertexBody() const { return vertexSource; }
+    const std::string& fragmentBody() const { return fragmentSource; }
+
+    struct Definition {
+        std::string name;
+        std::vector<ShaderProperty> properties;
+        std::string vertexSource, fragmentSource;
+        int renderQueue = RenderQueue::Geometry;
+        BlendMode blend = BlendMode::Opaque;
+        bool depthWrite = true;
+        CullMode cull = CullMode::Back;
+        bool textureSlots = false;
+        bool skybox = false;
+    };
+    explicit Shader(Definition d);
+
+private:
+    std::string shaderName;
+    std::vector<ShaderProperty> props;
+    std::string vertexSource, fragmentSource;
+    int queue;
+    BlendMode blendMode;
+    bool writesDepth;
+    CullMode cullMode;
+    bool textureSlots;
+    bool skybox;
+};
+
+}  // namespace engine
