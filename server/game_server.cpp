@@ -1,0 +1,298 @@
+// Routing, authentication and rate limiting in front of the handlers.
+#include "server/game_server.h"
+
+#include <chrono>
+
+#include "protocol/uri_escape.h"
+#include "server/handlers.h"
+#include "server/passwords.h"
+
+namespace server {
+namespace {
+
+constexpr size_t SERVER_TOKEN_LENGTH = 32;  // hex digits of 128 random bits
+
+enum class Access {
+    Open,       // no token (the token exchange, position reports)
+    Token,      // a valid session token
+};
+
+struct Route {
+    const char* method;
+    std::vector<std::string> fixed;  // leading segments
+    size_t minArgs;
+    size_t maxArgs;
+    int userArg;                     // index of the argument that is a user id, or -1
+    Access access;
+    ApiResponse (*handler)(RequestContext&);
+    bool bindsUser;                  // login, sign-up, by-id: they set the session's user themselves
+};
+
+const std::vector<Route>& Routes() {
+    static const std::vector<Route> routes = {
+        {"GET", {"token"}, 0, 0, -1, Access::Open, HandleToken, false},
+        {"POST", {"playerposition", "update"}, 0, 0, -1, Access::Open, HandlePlayerPosition, false},
+        {"GET", {"get", "files"}, 1, 2, -1, Access::Token, HandleFeedPage, false},
+        {"GET", {"get", "top"}, 1, 2, -1, Access::Token, HandleTop, false},
+        {"GET", {"get", "topinxdays"}, 2, 3, -1, Access::Token, HandleTopInDays, false},
+        {"GET", {"get", "hot"}, 0, 1, -1, Access::Token, HandleHallOfFame, false},
+        {"GET", {"piece", "id"}, 0, 1, -1, Access::Token, HandlePieceById, false},
+        {"GET", {"piece", "deletereferencetouserfrompiece"}, 1, 1, -1, Access::Token, HandleRemoveFromMyPaintings, false},
+        {"POST", {"upload", "1"}, 1, 2, -1, Access::Token, HandleUploadStep1, false},
+        {"POST", {"upload", "2"}, 1, 2, -1, Access::Token, HandleUploadStep2, false},
+        {"POST", {"upload", "draft"}, 2, 2, 0, Access::Token, HandleUploadDraft, false},
+        {"GET", {"upload", "cleardraft"}, 2, 2, 0, Access::Token, HandleClearDraft, false},
+        {"GET", {"upload", "sendtodraft"}, 3, 3, 0, Access::Token, HandleSendToDraft, false},
+        {"GET", {"likes", "like"}, 1, 2, 1, Access::Token, HandleLike, false},
+        {"GET", {"likes", "dislike"}, 1, 1, -1, Access::Token, HandleReport, false},
+        {"POST", {"users", "login"}, 0, 0, -1, Access::Token, HandleLogin, true},
+        {"POST", {"users", "signup"}, 0, 0, -1, Access::Token, HandleSignUp, true},
+        {"GET", {"users", "byid"}, 1, 1, -1, Access::Token, HandleUserById, true},
+        {"GET", {"users", "removefromuserlikedpieceids"}, 2, 2, 0, Access::Token, HandleRemoveFromMyLikes, false},
+        {"GET", {"users", "checkedfeed"}, 1, 1, 0, Access::Token, HandleCheckedFeed, false},
+        {"GET", {"collections", "weekly"}, 0, 0, -1, Access::Token, HandleWeeklyThemes, false},
+    };
+    return routes;
+}
+
+std::vector<std::string> SplitRaw(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t at = text.find('/', start);
+        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) break;
+        start = at + 1;
+    }
+    return parts;
+}
+
+struct RouteMatch {
+    const Route* route = nullptr;
+    bool pathKnown = false;  // some route has this path, perhaps with another method
+    std::vector<std::string> args;
+};
+
+// Matches the escaped segments after "api/"; arguments are decoded.
+RouteMatch MatchRoute(const std::string& method, const std::vector<std::string>& raw, bool& badEscape) {
+    RouteMatch match;
+    badEscape = false;
+    for (const Route& route : Routes()) {
+        if (raw.size() < route.fixed.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < route.fixed.size() && same; ++i) same = raw[i] == route.fixed[i];
+        if (!same) continue;
+        size_t count = raw.size() - route.fixed.size();
+        if (count < route.minArgs || count > route.maxArgs) continue;
+        match.pathKnown = true;
+        if (method != route.method) continue;
+        match.route = &route;
+        for (size_t i = route.fixed.size(); i < raw.size(); ++i) {
+            auto decoded = protocol::Unescape(raw[i], false);
+            if (!decoded) {
+                badEscape = true;
+                decoded = std::string();
+            }
+            match.args.push_back(std::move(*decoded));
+        }
+        return match;
+    }
+    return match;
+}
+
+std::string Join(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const std::string& p : parts) {
+        if (!out.empty()) out += "/";
+        out += p;
+    }
+    return out;
+}
+
+// "api/" and the rest of the path, or nothing for other paths.
+std::optional<std::string> ApiRest(const std::string& path) {
+    static const std::string PREFIX = "/api/";
+    if (path.compare(0, PREFIX.size(), PREFIX) != 0) return std::nullopt;
+    return path.substr(PREFIX.size());
+}
+
+ApiResponse TooMany(int retryAfter) {
+    ApiResponse r = ApiResponse::Text(429, "too many requests");
+    r.headers.emplace_back("Retry-After", std::to_string(retryAfter));
+    return r;
+}
+
+}  // namespace
+
+GameServer::GameServer(Storage& s, std::string dataDir, ServerConfig c, Clock k)
+    : storage(s),
+      images(std::move(dataDir)),
+      config(std::move(c)),
+      clock(k ? std::move(k) : Clock(SystemNowMs)),
+      presence(config.positionForgetMs),
+      addressLimiter(config.perAddress),
+      tokenLimiter(config.perToken),
+      positionLimiter(config.positionsPerAddress),
+      tokenExchangeLimiter(config.tokensPerAddress) {
+    if (config.publicUrl.empty() || config.publicUrl.back() != '/') config.publicUrl += "/";
+}
+
+void GameServer::SetPublicUrl(const std::string& url) {
+    config.publicUrl = url;
+    if (config.publicUrl.empty() || config.publicUrl.back() != '/') config.publicUrl += "/";
+}
+
+int64_t GameServer::SystemNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+ApiResponse GameServer::Handle(const ApiRequest& request) {
+    try {
+        if (auto rest = ApiRest(request.path)) return HandleApi(request, *rest);
+        const std::string& p = request.path;
+        if (p.rfind("/images/", 0) == 0) return HandleImage(p.substr(8));
+        if (p.rfind("/drafts/", 0) == 0) return HandleDraftImage(p.substr(8));
+        if (request.method == "GET" && p.rfind("/view/", 0) == 0) {
+            auto id = protocol::Unescape(p.substr(6), false);
+            return HandleViewPage(storage, config, id.value_or(""));
+        }
+        if (request.method == "GET" && p.rfind("/user/", 0) == 0) {
+            auto name = protocol::Unescape(p.substr(6), false);
+            return HandleUserPage(storage, config, name.value_or(""));
+        }
+        if (request.method == "GET" && p == "/") {
+            ApiResponse r = ApiResponse::Text(200, "<!doctype html><title>Overpaint</title><p>Overpaint server</p>");
+            r.contentType = "text/html; charset=utf-8";
+            return r;
+        }
+        return ApiResponse::Text(404, "not found");
+    } catch (const std::exception&) {
+        return ApiResponse::Text(500, "internal error");
+    }
+}
+
+ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& rest) {
+    bool badEscape = false;
+    RouteMatch match = MatchRoute(request.method, SplitRaw(rest), badEscape);
+    if (!match.route) {
+        if (match.pathKnown) return ApiResponse::Text(405, "method not allowed");
+        return ApiResponse::Text(404, "not found");
+    }
+    const Route& route = *match.route;
+    int64_t now = clock();
+    int retryAfter = 1;
+    const std::string addressKey = "a:" + request.remoteAddress;
+
+    RequestContext ctx{request, storage, images, config, presence, now, std::move(match.args), std::nullopt, ""};
+    if (route.access == Access::Open) {
+        RateLimiter& limiter = route.handler == HandlePlayerPosition ? positionLimiter : tokenExchangeLimiter;
+        if (!limiter.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);
+        if (badEscape) return ApiResponse::Text(400, "bad escape in path");
+        return route.handler(ctx);
+    }
+
+    if (!addressLimiter.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);
+
+    // The session: the token string undone, its session found by the token's hash,
+    // and the game id and issued number matched.
+    std::string tokenString = ctx.QueryValue("token");
+    auto parts = protocol::SplitTokenString(tokenString, SERVER_TOKEN_LENGTH, config.tokenSettings);
+    if (!parts || !protocol::IsValidGameId(parts->gameId, config.tokenSettings))
+        return ApiResponse::Text(401, "token missing or unknown");
+    auto session = storage.FindSession(HashToken(parts->serverToken));
+    if (!session || !ConstantTimeEquals(session->gameId, parts->gameId) ||
+        parts->numberText != std::to_string(session->number))
+        return ApiResponse::Text(401, "token missing or unknown");
+    if (now >= session->validUntil) return ApiResponse::Text(401, "token expired");
+    if (!tokenLimiter.Allow("t:" + session->tokenHash, now, &retryAfter)) return TooMany(retryAfter);
+    ctx.session = session;
+    if (badEscape) return ApiResponse::Text(400, "bad escape in path");
+
+    if (!route.bindsUser) {
+        // A user named in the path or by "userId" must be the session's user. A
+        // session without a user takes the named user: the id is the user's secret,
+        // the same proof that users/byid accepts.
+        std::string passed = ctx.QueryValue("userId");
+        std::string named = route.userArg >= 0 && static_cast<size_t>(route.userArg) < ctx.args.size()
+                                ? ctx.args[route.userArg]
+                                : std::string();
+        if (!passed.empty() && !named.empty() && passed != named) return ApiResponse::Text(403, "wrong user");
+        std::string claimed = passed.empty() ? named : passed;
+        if (!claimed.empty()) {
+            if (session->userId.empty()) {
+                if (!IsValidUserId(claimed) || !storage.FindUserById(claimed))
+                    return ApiResponse::Text(403, "wrong user");
+                storage.BindSession(session->tokenHash, claimed);
+                ctx.session->userId = claimed;
+            } else if (!ConstantTimeEquals(session->userId, claimed)) {
+                return ApiResponse::Text(403, "wrong user");
+            }
+            ctx.userId = claimed;
+        }
+    }
+    return route.handler(ctx);
+}
+
+ApiResponse GameServer::HandleImage(const std::string& rest) const {
+    if (rest.size() != 68 || rest.compare(64, 4, ".png") != 0) return ApiResponse::Text(404, "not found");
+    std::string hash = rest.substr(0, 64);
+    auto bytes = images.Get(hash);
+    if (!bytes) return ApiResponse::Text(404, "not found");
+    ApiResponse r;
+    r.contentType = "image/png";
+    r.body.assign(bytes->begin(), bytes->end());
+    // Content-addressed: the bytes under this URL never change.
+    r.headers.emplace_back("Cache-Control", "public, max-age=31536000, immutable");
+    return r;
+}
+
+ApiResponse GameServer::HandleDraftImage(const std::string& rest) {
+    if (rest.size() != 36 || rest.compare(32, 4, ".png") != 0) return ApiResponse::Text(404, "not found");
+    std::string key = rest.substr(0, 32);
+    if (!IsValidUserId(key)) return ApiResponse::Text(404, "not found");
+    auto hash = storage.DraftImage(key);
+    auto bytes = hash ? images.Get(*hash) : std::nullopt;
+    if (!bytes) return ApiResponse::Text(404, "not found");
+    ApiResponse r;
+    r.contentType = "image/png";
+    r.body.assign(bytes->begin(), bytes->end());
+    // A draft changes under the same URL.
+    r.headers.emplace_back("Cache-Control", "no-cache, no-store, must-revalidate");
+    return r;
+}
+
+std::string RedactedRoute(const ApiRequest& request) {
+    const std::string& p = request.path;
+    if (auto rest = ApiRest(p)) {
+        bool badEscape = false;
+        auto raw = SplitRaw(*rest);
+        RouteMatch match = MatchRoute(request.method, raw, badEscape);
+        if (!match.route) return "/api/(unknown)";
+        std::vector<std::string> shown = match.route->fixed;
+        for (size_t i = 0; i < match.args.size(); ++i) {
+            bool isUser = static_cast<int>(i) == match.route->userArg ||
+                          (match.route->handler == HandleUserById);
+            shown.push_back(isUser ? "{user}" : raw[match.route->fixed.size() + i]);
+        }
+        return "/api/" + Join(shown);
+    }
+    if (p.rfind("/drafts/", 0) == 0) return "/drafts/{key}";
+    if (p.rfind("/images/", 0) == 0 || p.rfind("/view/", 0) == 0 || p.rfind("/user/", 0) == 0 || p == "/") {
+        if (p.size() > 200) return p.substr(0, 200) + "...";
+        return p;
+    }
+    return "(unknown path)";
+}
+
+std::string GameServer::LogLine(const ApiRequest& request, const ApiResponse& response, double milliseconds) const {
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.1f", milliseconds);
+    std::string method = request.method.size() <= 8 ? request.method : "?";
+    // The query string carries the token and the user id: it is never written.
+    return method + " " + RedactedRoute(request) + (request.query.empty() ? "" : "?[redacted]") + " " +
+           std::to_string(response.status) + " " + ms + "ms";
+}
+
+}  // namespace server

@@ -1,0 +1,70 @@
+// The game server's request handling: routes every path of the API, the image
+// host ("images/", "drafts/") and the web pages ("view/", "user/") to plain
+// handler functions over the storage interface. The HTTP transport
+// (http_server.h) only turns sockets into ApiRequest and back.
+//
+// Checks made here before any handler runs: per-address and per-token rate
+// limits (positions and token exchanges have their own allowances), the session
+// token of every API request but the token exchange and the position report,
+// and that a user id named in the path or passed as "userId" is the session's
+// user (403 otherwise). Log lines name the route, never the query string, a
+// token, a password or a user id.
+//
+// Must not depend on sockets or anything of the engine but the PNG codec.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "server/http_types.h"
+#include "server/image_store.h"
+#include "server/presence_table.h"
+#include "server/rate_limiter.h"
+#include "server/server_config.h"
+#include "server/storage.h"
+
+namespace server {
+
+class GameServer {
+public:
+    using Clock = std::function<int64_t()>;  // ms since 1970-01-01 UTC
+    // `storage` must outlive the server; images live under `dataDir`.
+    GameServer(Storage& storage, std::string dataDir, ServerConfig config, Clock clock = {});
+
+    ApiResponse Handle(const ApiRequest& request);
+    // The log line for a handled request: method, route, status, milliseconds.
+    std::string LogLine(const ApiRequest& request, const ApiResponse& response, double milliseconds) const;
+
+    Storage& Store() { return storage; }
+    ImageStore& Images() { return images; }
+    const ServerConfig& Config() const { return config; }
+    int64_t Now() const { return clock(); }
+
+    // Sets the base of handed-out URLs (used when the port is known only after binding).
+    void SetPublicUrl(const std::string& url);
+
+    static int64_t SystemNowMs();
+
+private:
+    friend struct RequestContext;
+    Storage& storage;
+    ImageStore images;
+    ServerConfig config;
+    Clock clock;
+    PresenceTable presence;
+    RateLimiter addressLimiter;
+    RateLimiter tokenLimiter;
+    RateLimiter positionLimiter;
+    RateLimiter tokenExchangeLimiter;
+
+    ApiResponse HandleApi(const ApiRequest& request, const std::string& rest);
+    ApiResponse HandleImage(const std::string& rest) const;
+    ApiResponse HandleDraftImage(const std::string& rest);
+};
+
+// The route of a request with user ids and draft keys blanked out, for logs.
+std::string RedactedRoute(const ApiRequest& request);
+
+}  // namespace server

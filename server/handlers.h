@@ -1,0 +1,92 @@
+// The API's handlers: plain functions from a decoded, authenticated request
+// (RequestContext) to a response. game_server.cpp routes to them; tests can call
+// them through GameServer::Handle without sockets.
+#pragma once
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "protocol/records.h"
+#include "server/http_types.h"
+#include "server/image_store.h"
+#include "server/presence_table.h"
+#include "server/server_config.h"
+#include "server/storage.h"
+
+namespace server {
+
+struct RequestContext {
+    const ApiRequest& request;
+    Storage& storage;
+    ImageStore& images;
+    const ServerConfig& config;
+    PresenceTable& presence;
+    int64_t now = 0;
+    std::vector<std::string> args;      // decoded path segments after the route's fixed part
+    std::optional<SessionRow> session;  // the checked session (absent for unauthenticated routes)
+    std::string userId;                 // the session's user, when the request acted as that user
+
+    // "u:" + user id for a request made as a user, else "g:" + the session's game id.
+    std::string VoterKey() const;
+    std::string QueryValue(const std::string& key) const;
+};
+
+// URLs handed out.
+std::string ImageUrl(const ServerConfig& config, const std::string& hash);
+std::string DraftUrl(const ServerConfig& config, const std::string& draftKey);
+protocol::FileData ToFileData(const ServerConfig& config, const PaintingRow& row);
+std::vector<protocol::FileData> ToFileData(const ServerConfig& config, const std::vector<PaintingRow>& rows);
+protocol::UserRecord BuildUserRecord(RequestContext& ctx, const UserRow& user);
+
+// Decodes an x-www-form-urlencoded body; nothing when an escape is broken.
+std::optional<std::vector<std::pair<std::string, std::string>>> ParseForm(const std::string& body);
+// Whole decimal number in [min, max], or nothing.
+std::optional<int64_t> ParseBoundedInt(const std::string& text, int64_t min, int64_t max);
+bool IsValidUserId(const std::string& id);  // 32 lower-case hex digits
+
+// The upload check: a 512 x 512 8-bit RGBA PNG within the size cap, decoded under
+// libpng limits and re-encoded. On success `stored` holds the hash of the stored
+// re-encoded image; otherwise the response to send.
+std::optional<ApiResponse> CheckAndStoreUpload(RequestContext& ctx, std::string& stored);
+
+// Painting feeds (feed_composer.cpp).
+ApiResponse HandleFeedPage(RequestContext& ctx);      // get/files/<page>[/<theme>]
+ApiResponse HandleTop(RequestContext& ctx);           // get/top/<page>[/<theme>]
+ApiResponse HandleTopInDays(RequestContext& ctx);     // get/topinxdays/<days>/<page>[/<theme>]
+ApiResponse HandleHallOfFame(RequestContext& ctx);    // get/hot[/<theme>]
+
+// Paintings, votes and drafts (handlers_paintings.cpp).
+ApiResponse HandlePieceById(RequestContext& ctx);           // piece/id/<id>
+ApiResponse HandleUploadStep1(RequestContext& ctx);         // upload/1/<id>[/<theme>]
+ApiResponse HandleUploadStep2(RequestContext& ctx);         // upload/2/<id>[/<theme>]
+ApiResponse HandleUploadDraft(RequestContext& ctx);         // upload/draft/<user>/<slot>
+ApiResponse HandleClearDraft(RequestContext& ctx);          // upload/cleardraft/<user>/<slot>
+ApiResponse HandleSendToDraft(RequestContext& ctx);         // upload/sendtodraft/<user>/<id>/<slot>
+ApiResponse HandleLike(RequestContext& ctx);                // likes/like/<id>[/<user>]
+ApiResponse HandleReport(RequestContext& ctx);              // likes/dislike/<id>
+ApiResponse HandleRemoveFromMyPaintings(RequestContext& ctx);  // piece/deletereferencetouserfrompiece/<id>
+
+// Accounts, themes, presence (handlers_users.cpp).
+ApiResponse HandleToken(RequestContext& ctx);               // token?id=<game id>
+ApiResponse HandleLogin(RequestContext& ctx);               // users/login
+ApiResponse HandleSignUp(RequestContext& ctx);              // users/signup
+ApiResponse HandleUserById(RequestContext& ctx);            // users/byid/<user>
+ApiResponse HandleRemoveFromMyLikes(RequestContext& ctx);   // users/removefromuserlikedpieceids/<user>/<id>
+ApiResponse HandleCheckedFeed(RequestContext& ctx);         // users/checkedfeed/<user>
+ApiResponse HandleWeeklyThemes(RequestContext& ctx);        // collections/weekly
+ApiResponse HandlePlayerPosition(RequestContext& ctx);      // playerposition/update
+
+// Web pages (web_pages.cpp).
+ApiResponse HandleViewPage(Storage& storage, const ServerConfig& config, const std::string& paintingId);
+ApiResponse HandleUserPage(Storage& storage, const ServerConfig& config, const std::string& username);
+std::string HtmlEscape(const std::string& text);
+
+// A new draft key: 128 random bits as hex.
+std::string RandomHexKey();
+
+// A per-thread generator seeded from the system's entropy.
+std::mt19937& ThreadRng();
+
+}  // namespace server

@@ -1,0 +1,133 @@
+// Paintings by id, uploads of both steps, drafts, likes, reports and removal
+// from "my paintings". Uploads are checked in full before anything is stored.
+#include "protocol/file_id.h"
+#include "protocol/json_mapping.h"
+#include "server/handlers.h"
+
+namespace server {
+namespace {
+
+ApiResponse False() { return ApiResponse::Text(200, "false"); }
+ApiResponse True() { return ApiResponse::Text(200, "true"); }
+
+std::optional<int> ParseSlot(const std::string& text) {
+    auto slot = ParseBoundedInt(text, 1, 3);
+    if (!slot) return std::nullopt;
+    return static_cast<int>(*slot);
+}
+
+// The theme of an upload: none, or one the server knows.
+std::optional<ApiResponse> CheckTheme(RequestContext& ctx, size_t index, std::string& theme) {
+    theme.clear();
+    if (index >= ctx.args.size()) return std::nullopt;
+    if (!ctx.storage.FindTheme(ctx.args[index])) return ApiResponse::Text(400, "unknown theme");
+    theme = ctx.args[index];
+    return std::nullopt;
+}
+
+std::optional<PaintingRow> OpenStepOne(RequestContext& ctx, const std::string& id) {
+    if (!protocol::IsValidFileId(id)) return std::nullopt;
+    auto painting = ctx.storage.GetPainting(id);
+    if (!painting || painting->hidden || painting->step != 1) return std::nullopt;
+    return painting;
+}
+
+}  // namespace
+
+ApiResponse HandlePieceById(RequestContext& ctx) {
+    if (ctx.args.empty() || !protocol::IsValidFileId(ctx.args[0])) return False();
+    auto painting = ctx.storage.GetPainting(ctx.args[0]);
+    if (!painting || painting->hidden) return False();
+    return ApiResponse::Json(protocol::ToJsonText(ToFileData(ctx.config, *painting)));
+}
+
+ApiResponse HandleUploadStep1(RequestContext& ctx) {
+    const std::string& id = ctx.args[0];
+    if (!protocol::IsValidFileId(id)) return ApiResponse::Text(400, "bad painting id");
+    std::string theme;
+    if (auto refused = CheckTheme(ctx, 1, theme)) return *refused;
+    if (ctx.storage.GetPainting(id)) return ApiResponse::Text(400, "painting id already used");
+    std::string hash;
+    if (auto refused = CheckAndStoreUpload(ctx, hash)) return *refused;
+    PaintingRow row;
+    row.id = id;
+    row.step = 1;
+    row.theme = theme;
+    row.imageHash = hash;
+    row.originalHash = hash;
+    row.creator1Id = ctx.userId;
+    row.created = row.updated = ctx.now;
+    if (ctx.storage.InsertPainting(row) == InsertResult::Duplicate)
+        return ApiResponse::Text(400, "painting id already used");
+    return ApiResponse::Text(200, id);
+}
+
+ApiResponse HandleUploadStep2(RequestContext& ctx) {
+    auto parent = OpenStepOne(ctx, ctx.args[0]);
+    if (!parent) return ApiResponse::Text(400, "no such unfinished painting");
+    std::string theme;
+    if (auto refused = CheckTheme(ctx, 1, theme)) return *refused;
+    if (ctx.args.size() < 2) theme = parent->theme;
+    std::string hash;
+    if (auto refused = CheckAndStoreUpload(ctx, hash)) return *refused;
+    PaintingRow row;
+    row.step = 2;
+    row.theme = theme;
+    row.imageHash = hash;
+    row.originalHash = parent->imageHash;
+    row.parentId = parent->id;
+    row.creator1Id = parent->creator1Id;
+    row.creator2Id = ctx.userId;
+    row.created = row.updated = ctx.now;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        row.id = protocol::MakeFileId(ThreadRng());
+        if (ctx.storage.InsertPainting(row) == InsertResult::Inserted) return ApiResponse::Text(200, row.id);
+    }
+    return ApiResponse::Text(500, "cannot make a painting id");
+}
+
+ApiResponse HandleUploadDraft(RequestContext& ctx) {
+    auto slot = ParseSlot(ctx.args[1]);
+    if (!slot) return ApiResponse::Text(400, "draft slot must be 1, 2 or 3");
+    std::string hash;
+    if (auto refused = CheckAndStoreUpload(ctx, hash)) return *refused;
+    DraftRow draft = ctx.storage.SaveDraft(ctx.userId, *slot, hash, std::nullopt, RandomHexKey(), ctx.now);
+    return ApiResponse::Text(200, DraftUrl(ctx.config, draft.draftKey));
+}
+
+ApiResponse HandleClearDraft(RequestContext& ctx) {
+    auto slot = ParseSlot(ctx.args[1]);
+    if (!slot) return ApiResponse::Text(400, "draft slot must be 1, 2 or 3");
+    ctx.storage.ClearDraft(ctx.userId, *slot, ctx.now);
+    return True();
+}
+
+ApiResponse HandleSendToDraft(RequestContext& ctx) {
+    auto slot = ParseSlot(ctx.args[2]);
+    if (!slot) return ApiResponse::Text(400, "draft slot must be 1, 2 or 3");
+    auto painting = OpenStepOne(ctx, ctx.args[1]);
+    if (!painting) return False();
+    DraftRow draft =
+        ctx.storage.SaveDraft(ctx.userId, *slot, painting->imageHash, painting->id, RandomHexKey(), ctx.now);
+    return ApiResponse::Text(200, DraftUrl(ctx.config, draft.draftKey));
+}
+
+ApiResponse HandleLike(RequestContext& ctx) {
+    if (!protocol::IsValidFileId(ctx.args[0])) return False();
+    VoteResult vote = ctx.storage.AddLike(ctx.args[0], ctx.VoterKey(), ctx.userId, ctx.now);
+    return vote.counted ? True() : False();
+}
+
+ApiResponse HandleReport(RequestContext& ctx) {
+    if (!protocol::IsValidFileId(ctx.args[0])) return False();
+    VoteResult vote = ctx.storage.AddReport(ctx.args[0], ctx.VoterKey(), ctx.now, ctx.config.reportsToHide);
+    return vote.counted ? True() : False();
+}
+
+ApiResponse HandleRemoveFromMyPaintings(RequestContext& ctx) {
+    if (ctx.userId.empty()) return ApiResponse::Text(403, "log in first");
+    if (!protocol::IsValidFileId(ctx.args[0])) return False();
+    return ctx.storage.RemoveCreator(ctx.args[0], ctx.userId) ? True() : False();
+}
+
+}  // namespace server

@@ -1,0 +1,188 @@
+// The token exchange, accounts, the activity-feed check, weekly themes and
+// player positions.
+//
+// Log-in: the same reply ("unrecognized email/password", status 400) and the
+// same work (one argon2id verification, against a dummy hash when the e-mail is
+// unknown) whether the e-mail is unknown or the password wrong. After
+// maxFailedLogins failures for one e-mail within failedLoginWindowMs every
+// further attempt gets 429 with Retry-After until the oldest failure leaves the
+// window; this works the same for e-mails without an account, so it tells
+// nothing about which accounts exist.
+#include <algorithm>
+
+#include "protocol/json_mapping.h"
+#include "protocol/token_scheme.h"
+#include "server/handlers.h"
+#include "server/passwords.h"
+
+namespace server {
+namespace {
+
+constexpr const char* BAD_CREDENTIALS = "unrecognized email/password";
+constexpr const char* ANON_MARKER_START = "!!!";
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+const std::string* Field(const std::vector<std::pair<std::string, std::string>>& form, const char* name) {
+    for (const auto& [key, value] : form) {
+        if (key == name) return &value;
+    }
+    return nullptr;
+}
+
+ApiResponse UserReply(RequestContext& ctx, const UserRow& user) {
+    return ApiResponse::Json(protocol::ToJsonText(BuildUserRecord(ctx, user)));
+}
+
+// The characters the game's sign-up fields let through.
+bool UsernameCharactersOk(const std::string& name) {
+    for (char c : name) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '!' || c == '@' || c == '_' || c == '+' ||
+                  c == '-' || c == '.';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool EmailLooksValid(const std::string& email) {
+    if (email.size() < 3 || email.size() > 254) return false;
+    size_t at = email.find('@');
+    if (at == std::string::npos || at == 0 || at + 1 == email.size() || email.find('@', at + 1) != std::string::npos)
+        return false;
+    for (unsigned char c : email) {
+        if (c <= ' ' || c == 0x7f) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ApiResponse HandleToken(RequestContext& ctx) {
+    std::string gameId = ctx.QueryValue("id");
+    if (!protocol::IsValidGameId(gameId, ctx.config.tokenSettings)) return ApiResponse::Text(400, "bad game id");
+    std::uniform_int_distribution<int64_t> draw(1, 1000000000);
+    protocol::TokenReply reply;
+    reply.token = RandomHex(16);
+    reply.tsMod = draw(ThreadRng());
+    reply.sTs = ctx.now / 1000;
+    reply.validUntil = ctx.now + ctx.config.tokenLifetimeMs;
+    SessionRow session;
+    session.tokenHash = HashToken(reply.token);
+    session.gameId = gameId;
+    session.number = reply.tsMod + *reply.sTs;
+    session.validUntil = reply.validUntil;
+    session.created = ctx.now;
+    ctx.storage.CreateSession(session);
+    if (draw(ThreadRng()) % 256 == 0) ctx.storage.DeleteExpiredSessions(ctx.now - 24LL * 60 * 60 * 1000);
+    return ApiResponse::Text(200, protocol::EncodeTokenReply(reply));
+}
+
+ApiResponse HandleLogin(RequestContext& ctx) {
+    auto form = ParseForm(ctx.request.body);
+    if (!form) return ApiResponse::Text(400, "malformed form");
+    const std::string* email = Field(*form, "email");
+    const std::string* password = Field(*form, "password");
+    if (!email || !password) return ApiResponse::Text(400, "email and password are required");
+    std::string key = Lower(*email);
+    auto failures =
+        ctx.storage.LoginFailuresSince(key, ctx.now - ctx.config.failedLoginWindowMs);
+    if (static_cast<int>(failures.size()) >= ctx.config.maxFailedLogins) {
+        int64_t freeAt = failures[failures.size() - ctx.config.maxFailedLogins] + ctx.config.failedLoginWindowMs;
+        ApiResponse r = ApiResponse::Text(429, "too many failed logins, try again later");
+        r.headers.emplace_back("Retry-After", std::to_string(std::max<int64_t>(1, (freeAt - ctx.now + 999) / 1000)));
+        return r;
+    }
+    auto user = ctx.storage.FindUserByEmail(key);
+    bool ok = false;
+    if (user) {
+        ok = VerifyPassword(user->passwordHash, *password);
+    } else {
+        VerifyPassword(DummyPasswordHash(ctx.config.passwordOpsLimit, ctx.config.passwordMemoryBytes), *password);
+    }
+    if (!ok) {
+        ctx.storage.RecordLoginFailure(key, ctx.now);
+        return ApiResponse::Text(400, BAD_CREDENTIALS);
+    }
+    ctx.storage.ClearLoginFailures(key);
+    ctx.storage.BindSession(ctx.session->tokenHash, user->id);
+    return UserReply(ctx, *user);
+}
+
+ApiResponse HandleSignUp(RequestContext& ctx) {
+    auto form = ParseForm(ctx.request.body);
+    if (!form) return ApiResponse::Text(400, "malformed form");
+    const std::string* username = Field(*form, "username");
+    const std::string* email = Field(*form, "email");
+    const std::string* password = Field(*form, "password");
+    if (!username || !email || !password) return ApiResponse::Text(400, "username, email and password are required");
+    if (username->size() < 3 || username->size() > 24)
+        return ApiResponse::Text(400, "username must be 3 to 24 characters");
+    if (!UsernameCharactersOk(*username) || username->rfind(ANON_MARKER_START, 0) == 0)
+        return ApiResponse::Text(400, "username may use a-z, 0-9 and ! @ _ + - . only");
+    std::string mail = Lower(*email);
+    if (!EmailLooksValid(mail)) return ApiResponse::Text(400, "that email address does not look right");
+    if (password->size() < 8) return ApiResponse::Text(400, "password must be at least 8 characters");
+    if (password->size() > 256) return ApiResponse::Text(400, "password is too long");
+    if (ctx.storage.FindUserByUsername(*username)) return ApiResponse::Text(400, "that username is taken");
+    if (ctx.storage.FindUserByEmail(mail)) return ApiResponse::Text(400, "that email already has an account");
+    auto hash = HashPassword(*password, ctx.config.passwordOpsLimit, ctx.config.passwordMemoryBytes);
+    if (!hash) return ApiResponse::Text(500, "cannot create the account now");
+    UserRow user;
+    user.id = RandomHex(16);
+    user.username = *username;
+    user.email = mail;
+    user.passwordHash = *hash;
+    user.created = ctx.now;
+    if (ctx.storage.CreateUser(user) == InsertResult::Duplicate)
+        return ApiResponse::Text(400, "that username or email is taken");
+    ctx.storage.BindSession(ctx.session->tokenHash, user.id);
+    return UserReply(ctx, user);
+}
+
+ApiResponse HandleUserById(RequestContext& ctx) {
+    const std::string& id = ctx.args[0];
+    std::string passed = ctx.QueryValue("userId");
+    if (!passed.empty() && passed != id) return ApiResponse::Text(403, "wrong user");
+    if (!IsValidUserId(id)) return ApiResponse::Text(200, "false");
+    auto user = ctx.storage.FindUserById(id);
+    if (!user) return ApiResponse::Text(200, "false");
+    ctx.storage.BindSession(ctx.session->tokenHash, user->id);
+    ctx.userId = user->id;
+    return UserReply(ctx, *user);
+}
+
+ApiResponse HandleRemoveFromMyLikes(RequestContext& ctx) {
+    return ctx.storage.RemoveFromLikes(ctx.userId, ctx.args[1]) ? ApiResponse::Text(200, "true")
+                                                                : ApiResponse::Text(200, "false");
+}
+
+ApiResponse HandleCheckedFeed(RequestContext& ctx) {
+    ctx.storage.SetLastCheckedFeed(ctx.userId, ctx.now);
+    return ApiResponse::Text(200, "true");
+}
+
+ApiResponse HandleWeeklyThemes(RequestContext& ctx) {
+    std::vector<protocol::WeeklyThemeData> themes;
+    for (const ThemeRow& t : ctx.storage.Themes()) themes.push_back({t.id, t.weekly, t.start, t.end});
+    return ApiResponse::Json(protocol::ToJsonText(themes));
+}
+
+ApiResponse HandlePlayerPosition(RequestContext& ctx) {
+    if (ctx.request.body.size() > 4096) return ApiResponse::Text(413, "position report too large");
+    std::string error;
+    auto info = protocol::ParsePlayerPosInfo(ctx.request.body, &error);
+    if (!info) return ApiResponse::Text(400, "bad position report: " + error);
+    if (info->username.empty() || info->username.size() > 64 || info->locationId.size() > 128)
+        return ApiResponse::Text(400, "bad position report: username or locationId");
+    info->sing = false;
+    protocol::PlayerPosResult result;
+    result.playerPositions = ctx.presence.Report(*info, ctx.now);
+    return ApiResponse::Json(protocol::ToJsonText(result));
+}
+
+}  // namespace server

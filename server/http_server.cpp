@@ -1,0 +1,210 @@
+// Beast sessions: read a request (header and body under the cap), answer it,
+// keep the connection alive as the client asks.
+#include "server/http_server.h"
+
+#include <sys/socket.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace server {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using ReusePort = asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>;
+
+constexpr auto IDLE_TIMEOUT = std::chrono::seconds(30);
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket socket, GameServer& app, const HttpServer::LogSink& log)
+        : stream(std::move(socket)), app(app), log(log) {
+        beast::error_code ec;
+        auto endpoint = stream.socket().remote_endpoint(ec);
+        if (!ec) remoteAddress = endpoint.address().to_string();
+        stream.socket().set_option(tcp::no_delay(true), ec);
+    }
+
+    void Start() { Read(); }
+
+private:
+    void Read() {
+        parser.emplace();
+        parser->body_limit(app.Config().maxUploadBytes);
+        parser->header_limit(16 * 1024);
+        stream.expires_after(IDLE_TIMEOUT);
+        http::async_read(stream, buffer, *parser,
+                         [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+    }
+
+    void OnRead(beast::error_code ec) {
+        if (ec == http::error::body_limit) {
+            ApiResponse tooLarge = ApiResponse::Text(413, "request body too large");
+            Write(tooLarge, false, 11, false);
+            return;
+        }
+        if (ec) {
+            if (ec != http::error::end_of_stream && ec != beast::error::timeout && ec != asio::error::eof) {
+                if (ec.category() == http::make_error_code(http::error::bad_target).category()) {
+                    ApiResponse bad = ApiResponse::Text(400, "malformed request");
+                    Write(bad, false, 11, false);
+                    return;
+                }
+            }
+            beast::error_code ignored;
+            stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+            return;
+        }
+        auto started = std::chrono::steady_clock::now();
+        http::request<http::string_body> req = parser->release();
+        ApiRequest request;
+        request.method = std::string(req.method_string());
+        SplitTarget(std::string(req.target()), request.path, request.query);
+        request.body = std::move(req.body());
+        request.contentType = std::string(req[http::field::content_type]);
+        request.remoteAddress = remoteAddress;
+        ApiResponse response = app.Handle(request);
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        if (log) log(app.LogLine(request, response, ms));
+        Write(response, req.keep_alive(), req.version(), req.method() == http::verb::head);
+    }
+
+    void Write(const ApiResponse& response, bool keepAlive, unsigned version, bool headOnly) {
+        auto res = std::make_shared<http::response<http::string_body>>();
+        res->version(version);
+        res->result(static_cast<http::status>(response.status));
+        res->set(http::field::server, "overpaint-server");
+        res->set(http::field::content_type, response.contentType);
+        bool hasCacheControl = false;
+        for (const auto& [name, value] : response.headers) {
+            res->set(name, value);
+            hasCacheControl |= beast::iequals(name, "Cache-Control");
+        }
+        if (!hasCacheControl) res->set(http::field::cache_control, "no-store");
+        res->keep_alive(keepAlive);
+        if (!headOnly) res->body() = response.body;
+        res->prepare_payload();
+        if (headOnly) res->content_length(response.body.size());
+        http::async_write(stream, *res, [self = shared_from_this(), res, keepAlive](beast::error_code ec, size_t) {
+            if (ec) return;
+            if (!keepAlive) {
+                beast::error_code ignored;
+                self->stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                return;
+            }
+            self->Read();
+        });
+    }
+
+    beast::tcp_stream stream;
+    beast::flat_buffer buffer;
+    std::optional<http::request_parser<http::string_body>> parser;
+    GameServer& app;
+    const HttpServer::LogSink& log;
+    std::string remoteAddress;
+};
+
+struct Worker {
+    asio::io_context ioc{1};
+    std::unique_ptr<tcp::acceptor> acceptor;
+    std::thread thread;
+};
+
+void Accept(Worker& worker, GameServer& app, const HttpServer::LogSink& log) {
+    worker.acceptor->async_accept(worker.ioc, [&worker, &app, &log](beast::error_code ec, tcp::socket socket) {
+        if (ec == asio::error::operation_aborted) return;
+        if (!ec) std::make_shared<Session>(std::move(socket), app, log)->Start();
+        Accept(worker, app, log);
+    });
+}
+
+}  // namespace
+
+struct HttpServer::Impl {
+    GameServer& app;
+    std::string host;
+    uint16_t port;
+    int threads;
+    LogSink log;
+    std::vector<std::unique_ptr<Worker>> workers;
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool running = false;
+};
+
+HttpServer::HttpServer(GameServer& app, std::string host, uint16_t port, int threads, LogSink log)
+    : impl(new Impl{app, std::move(host), port, threads, std::move(log), {}, {}, {}, false}) {}
+
+HttpServer::~HttpServer() { Stop(); }
+
+void HttpServer::Start() {
+    int count = impl->threads > 0 ? impl->threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    beast::error_code ec;
+    auto address = asio::ip::make_address(impl->host, ec);
+    if (ec) throw std::runtime_error("bad listen address: " + impl->host);
+    uint16_t port = impl->port;
+    for (int i = 0; i < count; ++i) {
+        auto worker = std::make_unique<Worker>();
+        worker->acceptor = std::make_unique<tcp::acceptor>(worker->ioc);
+        tcp::endpoint endpoint(address, port);
+        worker->acceptor->open(endpoint.protocol(), ec);
+        if (!ec) worker->acceptor->set_option(asio::socket_base::reuse_address(true), ec);
+        if (!ec) worker->acceptor->set_option(ReusePort(true), ec);
+        if (!ec) worker->acceptor->bind(endpoint, ec);
+        if (!ec) worker->acceptor->listen(asio::socket_base::max_listen_connections, ec);
+        if (ec) {
+            for (auto& w : impl->workers) w->acceptor->close();
+            impl->workers.clear();
+            throw std::runtime_error("cannot listen on " + impl->host + ":" + std::to_string(port) + ": " +
+                                     ec.message());
+        }
+        port = worker->acceptor->local_endpoint().port();
+        impl->workers.push_back(std::move(worker));
+    }
+    impl->port = port;
+    for (auto& worker : impl->workers) {
+        Accept(*worker, impl->app, impl->log);
+        Worker* w = worker.get();
+        worker->thread = std::thread([w] { w->ioc.run(); });
+    }
+    std::lock_guard lock(impl->mutex);
+    impl->running = true;
+}
+
+uint16_t HttpServer::Port() const { return impl->port; }
+
+void HttpServer::Stop() {
+    {
+        std::lock_guard lock(impl->mutex);
+        if (!impl->running) return;
+        impl->running = false;
+    }
+    for (auto& worker : impl->workers) worker->ioc.stop();
+    for (auto& worker : impl->workers) {
+        if (worker->thread.joinable()) worker->thread.join();
+    }
+    for (auto& worker : impl->workers) {
+        beast::error_code ignored;
+        worker->acceptor->close(ignored);
+    }
+    impl->workers.clear();
+    impl->stopped.notify_all();
+}
+
+void HttpServer::Wait() {
+    std::unique_lock lock(impl->mutex);
+    impl->stopped.wait(lock, [this] { return !impl->running; });
+}
+
+}  // namespace server

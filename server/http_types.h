@@ -1,0 +1,33 @@
+// A decoded HTTP request and the response to it, as handlers see them: no
+// sockets, so every handler runs in a test without a network.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace server {
+
+struct ApiRequest {
+    std::string method;         // "GET", "POST", ...
+    std::string path;           // raw path, still percent-escaped, without the query
+    std::string query;          // raw query string without "?"
+    std::string body;
+    std::string contentType;
+    std::string remoteAddress;  // the peer's IP address
+};
+
+struct ApiResponse {
+    int status = 200;
+    std::string contentType = "text/plain; charset=utf-8";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    static ApiResponse Text(int status, std::string body);
+    static ApiResponse Json(std::string body);
+};
+
+// Splits "target" (path and query) into `path` and `query`.
+void SplitTarget(const std::string& target, std::string& path, std::string& query);
+
+}  // namespace server

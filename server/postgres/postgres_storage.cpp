@@ -1,0 +1,100 @@
+// libpq connections with text parameters and text results.
+#include "server/postgres/postgres_storage.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "server/sql_storage.h"
+
+namespace server {
+namespace {
+
+class PostgresConnection final : public SqlConnection {
+public:
+    explicit PostgresConnection(const std::string& conninfo) {
+        conn = PQconnectdb(conninfo.c_str());
+        if (PQstatus(conn) != CONNECTION_OK) {
+            std::string message = PQerrorMessage(conn);
+            PQfinish(conn);
+            conn = nullptr;
+            throw SqlError("postgres connect: " + message, false);
+        }
+        PQclear(PQexec(conn, "SET client_min_messages TO warning"));
+    }
+    ~PostgresConnection() override { PQfinish(conn); }
+
+    SqlResult Execute(std::string_view sql, const std::vector<SqlValue>& params) override {
+        std::vector<std::string> texts(params.size());
+        std::vector<const char*> values(params.size(), nullptr);
+        for (size_t i = 0; i < params.size(); ++i) {
+            if (std::holds_alternative<int64_t>(params[i])) {
+                texts[i] = std::to_string(std::get<int64_t>(params[i]));
+                values[i] = texts[i].c_str();
+            } else if (std::holds_alternative<std::string>(params[i])) {
+                texts[i] = std::get<std::string>(params[i]);
+                values[i] = texts[i].c_str();
+            }
+        }
+        std::string text(sql);
+        Result res(PQexecParams(conn, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(), nullptr,
+                                nullptr, 0),
+                   PQclear);
+        return Collect(res.get());
+    }
+
+    void ExecuteScript(std::string_view sql) override {
+        std::string text(sql);
+        Result res(PQexec(conn, text.c_str()), PQclear);
+        Collect(res.get());
+    }
+
+    void Begin() override { ExecuteScript("BEGIN"); }
+    void Commit() override { ExecuteScript("COMMIT"); }
+    void Rollback() override { ExecuteScript("ROLLBACK"); }
+    std::string IntegrityCheck() override {
+        Execute("SELECT count(*) FROM paintings", {});
+        return "ok";
+    }
+
+private:
+    using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+    SqlResult Collect(PGresult* res) {
+        ExecStatusType status = PQresultStatus(res);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+            bool unique = state && std::string(state) == "23505";
+            std::string message = res ? PQresultErrorMessage(res) : PQerrorMessage(conn);
+            throw SqlError("postgres: " + message, unique);
+        }
+        SqlResult result;
+        int rows = PQntuples(res), columns = PQnfields(res);
+        result.rows.resize(rows);
+        for (int r = 0; r < rows; ++r) {
+            result.rows[r].values.resize(columns);
+            for (int c = 0; c < columns; ++c) {
+                if (!PQgetisnull(res, r, c))
+                    result.rows[r].values[c] = std::string(PQgetvalue(res, r, c), PQgetlength(res, r, c));
+            }
+        }
+        const char* tuples = PQcmdTuples(res);
+        result.changes = tuples && *tuples ? std::atoll(tuples) : 0;
+        return result;
+    }
+
+    PGconn* conn = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<SqlConnection> OpenPostgresConnection(const std::string& conninfo) {
+    return std::make_unique<PostgresConnection>(conninfo);
+}
+
+std::unique_ptr<Storage> MakePostgresStorage(const std::string& conninfo) {
+    return std::make_unique<SqlStorage>("postgres", [conninfo] { return OpenPostgresConnection(conninfo); });
+}
+
+}  // namespace server

@@ -1,0 +1,18 @@
+// PostgreSQL storage through libpq, for hosts that outgrow one machine: several
+// server processes can share one database. Connections are pooled; statements
+// are sent with their parameters apart from the SQL text.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "server/sql_connection.h"
+#include "server/storage.h"
+
+namespace server {
+
+std::unique_ptr<SqlConnection> OpenPostgresConnection(const std::string& conninfo);
+// Connects with `conninfo` (libpq syntax) and creates the schema when missing.
+std::unique_ptr<Storage> MakePostgresStorage(const std::string& conninfo);
+
+}  // namespace server

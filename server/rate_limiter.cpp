@@ -1,0 +1,35 @@
+// Token buckets, swept of full buckets now and then so memory stays bounded.
+#include "server/rate_limiter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace server {
+
+bool RateLimiter::Allow(const std::string& key, int64_t nowMs, int* retryAfterSeconds) {
+    std::lock_guard lock(mutex);
+    if (nowMs - lastSweepMs > 60000) {
+        lastSweepMs = nowMs;
+        for (auto it = buckets.begin(); it != buckets.end();) {
+            double refilled = it->second.tokens + (nowMs - it->second.lastMs) / 1000.0 * limit.perSecond;
+            it = refilled >= limit.burst ? buckets.erase(it) : std::next(it);
+        }
+    }
+    auto [it, fresh] = buckets.try_emplace(key, Bucket{limit.burst, nowMs});
+    Bucket& bucket = it->second;
+    if (!fresh) {
+        bucket.tokens = std::min(limit.burst, bucket.tokens + (nowMs - bucket.lastMs) / 1000.0 * limit.perSecond);
+        bucket.lastMs = std::max(bucket.lastMs, nowMs);
+    }
+    if (bucket.tokens >= 1.0) {
+        bucket.tokens -= 1.0;
+        return true;
+    }
+    if (retryAfterSeconds) {
+        double seconds = limit.perSecond > 0 ? (1.0 - bucket.tokens) / limit.perSecond : 60.0;
+        *retryAfterSeconds = std::max(1, static_cast<int>(std::ceil(seconds)));
+    }
+    return false;
+}
+
+}  // namespace server

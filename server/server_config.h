@@ -1,0 +1,58 @@
+// Settings of one server: where it listens, what it hands out, and the numbers
+// behind its rules (token lifetime, report threshold, rate limits, upload cap,
+// password hashing cost). Defaults are the production values.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "protocol/token_scheme.h"
+
+namespace server {
+
+struct RateLimit {
+    double perSecond = 1;  // sustained rate
+    double burst = 10;     // requests allowed at once
+};
+
+struct ServerConfig {
+    // Base of every URL the server hands out ("http://host:port/"); the API lives
+    // under "api/", images under "images/" and "drafts/", pages under "view/" and "user/".
+    std::string publicUrl = "http://127.0.0.1:8080/";
+
+    protocol::TokenSettings tokenSettings;
+    int64_t tokenLifetimeMs = 60 * 60 * 1000;
+
+    int reportsToHide = 3;
+    int64_t positionForgetMs = 5000;
+
+    size_t maxUploadBytes = 2 * 1024 * 1024;
+    size_t maxFormBytes = 16 * 1024;
+    int canvasSize = 512;
+
+    // Feed pages: step-one and step-two paintings per page. Pages 0 to 4 share the
+    // newest 5 * size paintings; later pages go on by age.
+    int feedStep1PerPage = 12;
+    int feedStep2PerPage = 30;
+    int topPerPage = 20;
+    int hallOfFameSize = 20;
+    int64_t hallOfFameWindowMs = 31LL * 24 * 60 * 60 * 1000;
+    int userListLimit = 500;
+
+    // argon2id: at least 19 MiB and two passes.
+    size_t passwordMemoryBytes = 19 * 1024 * 1024;
+    unsigned long long passwordOpsLimit = 2;
+
+    int maxFailedLogins = 5;
+    int64_t failedLoginWindowMs = 10 * 60 * 1000;
+
+    // A client's own limiter allows 50 requests a minute, 50 ms apart.
+    RateLimit perToken{2.0, 60};
+    RateLimit perAddress{20.0, 300};
+    // Positions arrive every 0.75 s per player; an address may hold several players.
+    RateLimit positionsPerAddress{12.0, 40};
+    RateLimit tokensPerAddress{1.0, 30};
+};
+
+}  // namespace server

@@ -1,0 +1,38 @@
+// Row access and the connection pool.
+#include "server/sql_connection.h"
+
+#include <charconv>
+
+namespace server {
+
+const std::string& SqlRow::Text(size_t i) const {
+    static const std::string EMPTY;
+    if (i >= values.size() || !values[i]) return EMPTY;
+    return *values[i];
+}
+
+int64_t SqlRow::Int(size_t i) const {
+    const std::string& text = Text(i);
+    int64_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+SqlPool::Lease SqlPool::Acquire() {
+    {
+        std::lock_guard lock(mutex);
+        if (!idle.empty()) {
+            auto connection = std::move(idle.back());
+            idle.pop_back();
+            return Lease(*this, std::move(connection));
+        }
+    }
+    return Lease(*this, open());
+}
+
+void SqlPool::Return(std::unique_ptr<SqlConnection> connection) {
+    std::lock_guard lock(mutex);
+    if (idle.size() < 64) idle.push_back(std::move(connection));
+}
+
+}  // namespace server

@@ -1,0 +1,517 @@
+// Statements of the SQL storage. Every value travels as a parameter; the only
+// text put together here is fixed fragments chosen by code.
+#include "server/sql_storage.h"
+
+namespace server {
+namespace {
+
+constexpr const char* SCHEMA = R"SQL(
+CREATE TABLE IF NOT EXISTS users (
+  id TEXT PRIMARY KEY,
+  username TEXT NOT NULL UNIQUE,
+  email TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL,
+  created BIGINT NOT NULL,
+  last_checked_feed BIGINT NOT NULL DEFAULT 0,
+  moderator_message TEXT NOT NULL DEFAULT '',
+  max_likes INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS sessions (
+  token_hash TEXT PRIMARY KEY,
+  game_id TEXT NOT NULL,
+  issued_number BIGINT NOT NULL,
+  valid_until BIGINT NOT NULL,
+  created BIGINT NOT NULL,
+  user_id TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS sessions_valid ON sessions(valid_until);
+CREATE TABLE IF NOT EXISTS paintings (
+  id TEXT PRIMARY KEY,
+  step INTEGER NOT NULL,
+  theme TEXT NOT NULL DEFAULT '',
+  image_hash TEXT NOT NULL,
+  original_hash TEXT NOT NULL,
+  parent_id TEXT NOT NULL DEFAULT '',
+  creator1_id TEXT NOT NULL DEFAULT '',
+  creator2_id TEXT NOT NULL DEFAULT '',
+  is_sample INTEGER NOT NULL DEFAULT 0,
+  created BIGINT NOT NULL,
+  updated BIGINT NOT NULL,
+  likes INTEGER NOT NULL DEFAULT 0,
+  reports INTEGER NOT NULL DEFAULT 0,
+  hidden INTEGER NOT NULL DEFAULT 0,
+  completed INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS paintings_new ON paintings(step, hidden, created);
+CREATE INDEX IF NOT EXISTS paintings_top ON paintings(step, hidden, likes);
+CREATE INDEX IF NOT EXISTS paintings_c1 ON paintings(creator1_id);
+CREATE INDEX IF NOT EXISTS paintings_c2 ON paintings(creator2_id);
+CREATE TABLE IF NOT EXISTS likes (
+  painting_id TEXT NOT NULL,
+  voter TEXT NOT NULL,
+  user_id TEXT NOT NULL DEFAULT '',
+  created BIGINT NOT NULL,
+  removed_from_list INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (painting_id, voter)
+);
+CREATE INDEX IF NOT EXISTS likes_user ON likes(user_id, created);
+CREATE TABLE IF NOT EXISTS reports (
+  painting_id TEXT NOT NULL,
+  voter TEXT NOT NULL,
+  created BIGINT NOT NULL,
+  PRIMARY KEY (painting_id, voter)
+);
+CREATE TABLE IF NOT EXISTS drafts (
+  user_id TEXT NOT NULL,
+  slot INTEGER NOT NULL,
+  draft_key TEXT NOT NULL UNIQUE,
+  image_hash TEXT NOT NULL DEFAULT '',
+  painting_id TEXT NOT NULL DEFAULT '',
+  updated BIGINT NOT NULL,
+  PRIMARY KEY (user_id, slot)
+);
+CREATE TABLE IF NOT EXISTS themes (
+  id TEXT PRIMARY KEY,
+  weekly INTEGER NOT NULL DEFAULT 1,
+  start_ms BIGINT NOT NULL,
+  end_ms BIGINT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS login_failures (
+  fail_key TEXT NOT NULL,
+  at BIGINT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS login_failures_key ON login_failures(fail_key, at);
+)SQL";
+
+constexpr const char* PAINTING_COLUMNS =
+    "SELECT p.id, p.step, p.theme, p.image_hash, p.original_hash, p.parent_id, p.creator1_id, p.creator2_id, "
+    "p.is_sample, p.created, p.updated, p.likes, p.reports, p.hidden, p.completed, "
+    "COALESCE(u1.username, ''), COALESCE(u2.username, ''), COALESCE(u1.max_likes, 0) "
+    "FROM paintings p LEFT JOIN users u1 ON u1.id = p.creator1_id LEFT JOIN users u2 ON u2.id = p.creator2_id ";
+
+PaintingRow ReadPainting(const SqlRow& r) {
+    PaintingRow p;
+    p.id = r.Text(0);
+    p.step = static_cast<int>(r.Int(1));
+    p.theme = r.Text(2);
+    p.imageHash = r.Text(3);
+    p.originalHash = r.Text(4);
+    p.parentId = r.Text(5);
+    p.creator1Id = r.Text(6);
+    p.creator2Id = r.Text(7);
+    p.isSample = r.Int(8) != 0;
+    p.created = r.Int(9);
+    p.updated = r.Int(10);
+    p.likes = static_cast<int>(r.Int(11));
+    p.reports = static_cast<int>(r.Int(12));
+    p.hidden = r.Int(13) != 0;
+    p.completed = r.Int(14) != 0;
+    p.creator1Username = r.Text(15);
+    p.creator2Username = r.Text(16);
+    p.authorMaxLikes = static_cast<int>(r.Int(17));
+    return p;
+}
+
+std::vector<PaintingRow> ReadPaintings(const SqlResult& result) {
+    std::vector<PaintingRow> out;
+    out.reserve(result.rows.size());
+    for (const SqlRow& r : result.rows) out.push_back(ReadPainting(r));
+    return out;
+}
+
+constexpr const char* USER_COLUMNS =
+    "SELECT id, username, email, password_hash, created, last_checked_feed, moderator_message FROM users ";
+
+std::optional<UserRow> ReadUser(const SqlResult& result) {
+    if (result.rows.empty()) return std::nullopt;
+    const SqlRow& r = result.rows[0];
+    UserRow u;
+    u.id = r.Text(0);
+    u.username = r.Text(1);
+    u.email = r.Text(2);
+    u.passwordHash = r.Text(3);
+    u.created = r.Int(4);
+    u.lastCheckedFeed = r.Int(5);
+    u.moderatorMessage = r.Text(6);
+    return u;
+}
+
+}  // namespace
+
+template <class Work>
+auto SqlStorage::With(Work&& work) {
+    auto lease = pool.Acquire();
+    try {
+        return work(*lease);
+    } catch (...) {
+        lease.Discard();
+        throw;
+    }
+}
+
+SqlStorage::SqlStorage(std::string engineName, SqlPool::Opener opener)
+    : engine(std::move(engineName)), pool(std::move(opener)) {
+    With([](SqlConnection& c) {
+        c.ExecuteScript(SCHEMA);
+        return 0;
+    });
+}
+
+void SqlStorage::CreateSession(const SessionRow& s) {
+    With([&](SqlConnection& c) {
+        return c.Execute(
+            "INSERT INTO sessions (token_hash, game_id, issued_number, valid_until, created, user_id) "
+            "VALUES ($1, $2, $3, $4, $5, $6)",
+            {s.tokenHash, s.gameId, s.number, s.validUntil, s.created, s.userId});
+    });
+}
+
+std::optional<SessionRow> SqlStorage::FindSession(const std::string& tokenHash) {
+    auto result = With([&](SqlConnection& c) {
+        return c.Execute(
+            "SELECT token_hash, game_id, issued_number, valid_until, created, user_id FROM sessions "
+            "WHERE token_hash = $1",
+            {tokenHash});
+    });
+    if (result.rows.empty()) return std::nullopt;
+    const SqlRow& r = result.rows[0];
+    return SessionRow{r.Text(0), r.Text(1), r.Int(2), r.Int(3), r.Int(4), r.Text(5)};
+}
+
+void SqlStorage::BindSession(const std::string& tokenHash, const std::string& userId) {
+    With([&](SqlConnection& c) {
+        return c.Execute("UPDATE sessions SET user_id = $2 WHERE token_hash = $1", {tokenHash, userId});
+    });
+}
+
+void SqlStorage::DeleteExpiredSessions(int64_t before) {
+    With([&](SqlConnection& c) { return c.Execute("DELETE FROM sessions WHERE valid_until < $1", {before}); });
+}
+
+InsertResult SqlStorage::CreateUser(const UserRow& u) {
+    try {
+        With([&](SqlConnection& c) {
+            return c.Execute(
+                "INSERT INTO users (id, username, email, password_hash, created, last_checked_feed, "
+                "moderator_message) VALUES ($1, $2, $3, $4, $5, $6, $7)",
+                {u.id, u.username, u.email, u.passwordHash, u.created, u.lastCheckedFeed, u.moderatorMessage});
+        });
+    } catch (const SqlError& e) {
+        if (e.uniqueViolation) return InsertResult::Duplicate;
+        throw;
+    }
+    return InsertResult::Inserted;
+}
+
+std::optional<UserRow> SqlStorage::FindUserById(const std::string& id) {
+    return ReadUser(With([&](SqlConnection& c) { return c.Execute(std::string(USER_COLUMNS) + "WHERE id = $1", {id}); }));
+}
+
+std::optional<UserRow> SqlStorage::FindUserByEmail(const std::string& email) {
+    return ReadUser(
+        With([&](SqlConnection& c) { return c.Execute(std::string(USER_COLUMNS) + "WHERE email = $1", {email}); }));
+}
+
+std::optional<UserRow> SqlStorage::FindUserByUsername(const std::string& username) {
+    return ReadUser(With(
+        [&](SqlConnection& c) { return c.Execute(std::string(USER_COLUMNS) + "WHERE username = $1", {username}); }));
+}
+
+void SqlStorage::SetLastCheckedFeed(const std::string& userId, int64_t when) {
+    With([&](SqlConnection& c) {
+        return c.Execute("UPDATE users SET last_checked_feed = $2 WHERE id = $1", {userId, when});
+    });
+}
+
+void SqlStorage::RecordLoginFailure(const std::string& key, int64_t when) {
+    With([&](SqlConnection& c) {
+        return c.Execute("INSERT INTO login_failures (fail_key, at) VALUES ($1, $2)", {key, when});
+    });
+}
+
+std::vector<int64_t> SqlStorage::LoginFailuresSince(const std::string& key, int64_t since) {
+    auto result = With([&](SqlConnection& c) {
+        return c.Execute("SELECT at FROM login_failures WHERE fail_key = $1 AND at >= $2 ORDER BY at", {key, since});
+    });
+    std::vector<int64_t> out;
+    for (const SqlRow& r : result.rows) out.push_back(r.Int(0));
+    return out;
+}
+
+void SqlStorage::ClearLoginFailures(const std::string& key) {
+    With([&](SqlConnection& c) { return c.Execute("DELETE FROM login_failures WHERE fail_key = $1", {key}); });
+}
+
+InsertResult SqlStorage::InsertPainting(const PaintingRow& p) {
+    try {
+        With([&](SqlConnection& c) {
+            SqlTransaction tx(c);
+            c.Execute(
+                "INSERT INTO paintings (id, step, theme, image_hash, original_hash, parent_id, creator1_id, "
+                "creator2_id, is_sample, created, updated, likes) "
+                "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)",
+                {p.id, int64_t{p.step}, p.theme, p.imageHash, p.originalHash, p.parentId, p.creator1Id, p.creator2Id,
+                 int64_t{p.isSample ? 1 : 0}, p.created, p.updated, int64_t{p.likes}});
+            if (!p.parentId.empty())
+                c.Execute("UPDATE paintings SET completed = 1 WHERE id = $1", {p.parentId});
+            tx.Commit();
+            return 0;
+        });
+    } catch (const SqlError& e) {
+        if (e.uniqueViolation) return InsertResult::Duplicate;
+        throw;
+    }
+    return InsertResult::Inserted;
+}
+
+std::optional<PaintingRow> SqlStorage::GetPainting(const std::string& id) {
+    auto result =
+        With([&](SqlConnection& c) { return c.Execute(std::string(PAINTING_COLUMNS) + "WHERE p.id = $1", {id}); });
+    if (result.rows.empty()) return std::nullopt;
+    return ReadPainting(result.rows[0]);
+}
+
+std::vector<PaintingRow> SqlStorage::ListPaintings(const PaintingQuery& q) {
+    std::string sql = std::string(PAINTING_COLUMNS) + "WHERE p.step = $1 AND p.hidden = 0 AND p.created >= $2";
+    std::vector<SqlValue> params{int64_t{q.step}, q.createdSince};
+    auto next = [&] { return "$" + std::to_string(params.size() + 1); };
+    if (q.theme) {
+        sql += " AND p.theme = " + next();
+        params.push_back(*q.theme);
+    }
+    if (!q.excludeCreator1Id.empty()) {
+        sql += " AND p.creator1_id <> " + next();
+        params.push_back(q.excludeCreator1Id);
+    }
+    if (q.onlyOpen) sql += " AND p.completed = 0";
+    if (q.onlyLiked) sql += " AND p.likes > 0";
+    sql += q.order == PaintingOrder::MostLiked ? " ORDER BY p.likes DESC, p.created DESC, p.id DESC"
+                                               : " ORDER BY p.created DESC, p.id DESC";
+    sql += " LIMIT " + next();
+    params.push_back(int64_t{q.limit});
+    sql += " OFFSET " + next();
+    params.push_back(int64_t{q.offset});
+    return ReadPaintings(With([&](SqlConnection& c) { return c.Execute(sql, params); }));
+}
+
+std::vector<PaintingRow> SqlStorage::PaintingsOfUser(const std::string& userId, int limit) {
+    return ReadPaintings(With([&](SqlConnection& c) {
+        return c.Execute(std::string(PAINTING_COLUMNS) +
+                             "WHERE (p.creator1_id = $1 OR p.creator2_id = $1) AND p.hidden = 0 "
+                             "ORDER BY p.created DESC, p.id DESC LIMIT $2",
+                         {userId, int64_t{limit}});
+    }));
+}
+
+int64_t SqlStorage::CountPaintings() {
+    auto result = With([](SqlConnection& c) { return c.Execute("SELECT COUNT(*) FROM paintings", {}); });
+    return result.rows.empty() ? 0 : result.rows[0].Int(0);
+}
+
+bool SqlStorage::RemoveCreator(const std::string& paintingId, const std::string& userId) {
+    return With([&](SqlConnection& c) {
+        SqlTransaction tx(c);
+        int64_t changed =
+            c.Execute("UPDATE paintings SET creator1_id = '' WHERE id = $1 AND creator1_id = $2", {paintingId, userId})
+                .changes;
+        changed +=
+            c.Execute("UPDATE paintings SET creator2_id = '' WHERE id = $1 AND creator2_id = $2", {paintingId, userId})
+                .changes;
+        tx.Commit();
+        return changed > 0;
+    });
+}
+
+VoteResult SqlStorage::AddLike(const std::string& paintingId, const std::string& voterKey, const std::string& userId,
+                               int64_t when) {
+    return With([&](SqlConnection& c) {
+        VoteResult vote;
+        SqlTransaction tx(c);
+        auto painting =
+            c.Execute("SELECT creator1_id, creator2_id, likes FROM paintings WHERE id = $1 AND hidden = 0", {paintingId});
+        if (painting.rows.empty()) return vote;
+        vote.total = static_cast<int>(painting.rows[0].Int(2));
+        auto inserted = c.Execute(
+            "INSERT INTO likes (painting_id, voter, user_id, created) VALUES ($1, $2, $3, $4) "
+            "ON CONFLICT (painting_id, voter) DO NOTHING",
+            {paintingId, voterKey, userId, when});
+        if (inserted.changes == 0) return vote;
+        auto updated = c.Execute("UPDATE paintings SET likes = likes + 1 WHERE id = $1 RETURNING likes", {paintingId});
+        vote.counted = true;
+        vote.total = updated.rows.empty() ? vote.total + 1 : static_cast<int>(updated.rows[0].Int(0));
+        for (const std::string& creator : {painting.rows[0].Text(0), painting.rows[0].Text(1)}) {
+            if (creator.empty()) continue;
+            c.Execute("UPDATE users SET max_likes = $2 WHERE id = $1 AND max_likes < $2",
+                      {creator, int64_t{vote.total}});
+        }
+        tx.Commit();
+        return vote;
+    });
+}
+
+VoteResult SqlStorage::AddReport(const std::string& paintingId, const std::string& voterKey, int64_t when,
+                                 int hideAtReports) {
+    return With([&](SqlConnection& c) {
+        VoteResult vote;
+        SqlTransaction tx(c);
+        auto painting = c.Execute("SELECT reports, hidden FROM paintings WHERE id = $1", {paintingId});
+        if (painting.rows.empty()) return vote;
+        vote.total = static_cast<int>(painting.rows[0].Int(0));
+        vote.hidden = painting.rows[0].Int(1) != 0;
+        auto inserted = c.Execute(
+            "INSERT INTO reports (painting_id, voter, created) VALUES ($1, $2, $3) "
+            "ON CONFLICT (painting_id, voter) DO NOTHING",
+            {paintingId, voterKey, when});
+        if (inserted.changes == 0) return vote;
+        auto updated = c.Execute(
+            "UPDATE paintings SET reports = reports + 1, "
+            "hidden = CASE WHEN reports + 1 >= $2 THEN 1 ELSE hidden END WHERE id = $1 RETURNING reports, hidden",
+            {paintingId, int64_t{hideAtReports}});
+        vote.counted = true;
+        if (!updated.rows.empty()) {
+            vote.total = static_cast<int>(updated.rows[0].Int(0));
+            vote.hidden = updated.rows[0].Int(1) != 0;
+        }
+        tx.Commit();
+        return vote;
+    });
+}
+
+std::vector<PaintingRow> SqlStorage::LikedPaintings(const std::string& userId, int limit) {
+    return ReadPaintings(With([&](SqlConnection& c) {
+        return c.Execute(std::string(PAINTING_COLUMNS) +
+                             "JOIN likes l ON l.painting_id = p.id "
+                             "WHERE l.user_id = $1 AND l.removed_from_list = 0 AND p.hidden = 0 "
+                             "ORDER BY l.created DESC, p.id DESC LIMIT $2",
+                         {userId, int64_t{limit}});
+    }));
+}
+
+bool SqlStorage::RemoveFromLikes(const std::string& userId, const std::string& paintingId) {
+    return With([&](SqlConnection& c) {
+               return c.Execute(
+                   "UPDATE likes SET removed_from_list = 1 WHERE user_id = $1 AND painting_id = $2 AND "
+                   "removed_from_list = 0",
+                   {userId, paintingId});
+           }).changes > 0;
+}
+
+std::vector<FeedRow> SqlStorage::ActivityFeed(const std::string& userId, int limit) {
+    auto result = With([&](SqlConnection& c) {
+        return c.Execute(
+            "SELECT p.id, p.image_hash, COUNT(*), MAX(l.created) FROM paintings p "
+            "JOIN likes l ON l.painting_id = p.id "
+            "WHERE (p.creator1_id = $1 OR p.creator2_id = $1) AND p.hidden = 0 "
+            "GROUP BY p.id, p.image_hash ORDER BY MAX(l.created) DESC LIMIT $2",
+            {userId, int64_t{limit}});
+    });
+    std::vector<FeedRow> out;
+    for (const SqlRow& r : result.rows)
+        out.push_back(FeedRow{r.Text(0), r.Text(1), static_cast<int>(r.Int(2)), r.Int(3)});
+    return out;
+}
+
+std::vector<DraftRow> SqlStorage::Drafts(const std::string& userId) {
+    auto result = With([&](SqlConnection& c) {
+        return c.Execute(
+            "SELECT slot, draft_key, image_hash, painting_id, updated FROM drafts WHERE user_id = $1 ORDER BY slot",
+            {userId});
+    });
+    std::vector<DraftRow> out;
+    for (const SqlRow& r : result.rows)
+        out.push_back(DraftRow{static_cast<int>(r.Int(0)), r.Text(1), r.Text(2), r.Text(3), r.Int(4)});
+    return out;
+}
+
+DraftRow SqlStorage::SaveDraft(const std::string& userId, int slot, const std::string& imageHash,
+                               const std::optional<std::string>& paintingId, const std::string& newDraftKey,
+                               int64_t when) {
+    auto result = With([&](SqlConnection& c) {
+        if (paintingId) {
+            return c.Execute(
+                "INSERT INTO drafts (user_id, slot, draft_key, image_hash, painting_id, updated) "
+                "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (user_id, slot) DO UPDATE SET "
+                "image_hash = excluded.image_hash, painting_id = excluded.painting_id, updated = excluded.updated "
+                "RETURNING slot, draft_key, image_hash, painting_id, updated",
+                {userId, int64_t{slot}, newDraftKey, imageHash, *paintingId, when});
+        }
+        return c.Execute(
+            "INSERT INTO drafts (user_id, slot, draft_key, image_hash, painting_id, updated) "
+            "VALUES ($1, $2, $3, $4, '', $5) ON CONFLICT (user_id, slot) DO UPDATE SET "
+            "image_hash = excluded.image_hash, updated = excluded.updated "
+            "RETURNING slot, draft_key, image_hash, painting_id, updated",
+            {userId, int64_t{slot}, newDraftKey, imageHash, when});
+    });
+    if (result.rows.empty()) throw SqlError("draft not saved", false);
+    const SqlRow& r = result.rows[0];
+    return DraftRow{static_cast<int>(r.Int(0)), r.Text(1), r.Text(2), r.Text(3), r.Int(4)};
+}
+
+void SqlStorage::ClearDraft(const std::string& userId, int slot, int64_t when) {
+    With([&](SqlConnection& c) {
+        return c.Execute(
+            "UPDATE drafts SET image_hash = '', painting_id = '', updated = $3 WHERE user_id = $1 AND slot = $2",
+            {userId, int64_t{slot}, when});
+    });
+}
+
+std::optional<std::string> SqlStorage::DraftImage(const std::string& draftKey) {
+    auto result = With([&](SqlConnection& c) {
+        return c.Execute("SELECT image_hash FROM drafts WHERE draft_key = $1 AND image_hash <> ''", {draftKey});
+    });
+    if (result.rows.empty()) return std::nullopt;
+    return result.rows[0].Text(0);
+}
+
+InsertResult SqlStorage::AddTheme(const ThemeRow& t) {
+    try {
+        With([&](SqlConnection& c) {
+            return c.Execute("INSERT INTO themes (id, weekly, start_ms, end_ms) VALUES ($1, $2, $3, $4)",
+                             {t.id, int64_t{t.weekly ? 1 : 0}, t.start, t.end});
+        });
+    } catch (const SqlError& e) {
+        if (e.uniqueViolation) return InsertResult::Duplicate;
+        throw;
+    }
+    return InsertResult::Inserted;
+}
+
+std::vector<ThemeRow> SqlStorage::Themes() {
+    auto result = With([](SqlConnection& c) {
+        return c.Execute("SELECT id, weekly, start_ms, end_ms FROM themes ORDER BY start_ms, id", {});
+    });
+    std::vector<ThemeRow> out;
+    for (const SqlRow& r : result.rows) out.push_back(ThemeRow{r.Text(0), r.Int(1) != 0, r.Int(2), r.Int(3)});
+    return out;
+}
+
+std::optional<ThemeRow> SqlStorage::FindTheme(const std::string& id) {
+    auto result = With([&](SqlConnection& c) {
+        return c.Execute("SELECT id, weekly, start_ms, end_ms FROM themes WHERE id = $1", {id});
+    });
+    if (result.rows.empty()) return std::nullopt;
+    const SqlRow& r = result.rows[0];
+    return ThemeRow{r.Text(0), r.Int(1) != 0, r.Int(2), r.Int(3)};
+}
+
+std::vector<PaintingRow> SqlStorage::HiddenPaintings() {
+    return ReadPaintings(With([](SqlConnection& c) {
+        return c.Execute(std::string(PAINTING_COLUMNS) + "WHERE p.hidden = 1 ORDER BY p.created DESC", {});
+    }));
+}
+
+bool SqlStorage::RestorePainting(const std::string& id) {
+    return With([&](SqlConnection& c) {
+        SqlTransaction tx(c);
+        int64_t changed = c.Execute("UPDATE paintings SET hidden = 0, reports = 0 WHERE id = $1", {id}).changes;
+        c.Execute("DELETE FROM reports WHERE painting_id = $1", {id});
+        tx.Commit();
+        return changed > 0;
+    });
+}
+
+std::string SqlStorage::IntegrityCheck() {
+    return With([](SqlConnection& c) { return c.IntegrityCheck(); });
+}
+
+}  // namespace server

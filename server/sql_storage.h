@@ -1,0 +1,73 @@
+// The storage interface over SQL that SQLite and PostgreSQL both accept: one
+// schema, one set of statements (numbered parameters, ON CONFLICT, RETURNING),
+// so the two engines cannot drift apart in behaviour.
+#pragma once
+
+#include <string>
+
+#include "server/sql_connection.h"
+#include "server/storage.h"
+
+namespace server {
+
+class SqlStorage final : public Storage {
+public:
+    SqlStorage(std::string engineName, SqlPool::Opener opener);
+
+    std::string EngineName() const override { return engine; }
+
+    void CreateSession(const SessionRow& session) override;
+    std::optional<SessionRow> FindSession(const std::string& tokenHash) override;
+    void BindSession(const std::string& tokenHash, const std::string& userId) override;
+    void DeleteExpiredSessions(int64_t before) override;
+
+    InsertResult CreateUser(const UserRow& user) override;
+    std::optional<UserRow> FindUserById(const std::string& id) override;
+    std::optional<UserRow> FindUserByEmail(const std::string& email) override;
+    std::optional<UserRow> FindUserByUsername(const std::string& username) override;
+    void SetLastCheckedFeed(const std::string& userId, int64_t when) override;
+
+    void RecordLoginFailure(const std::string& key, int64_t when) override;
+    std::vector<int64_t> LoginFailuresSince(const std::string& key, int64_t since) override;
+    void ClearLoginFailures(const std::string& key) override;
+
+    InsertResult InsertPainting(const PaintingRow& painting) override;
+    std::optional<PaintingRow> GetPainting(const std::string& id) override;
+    std::vector<PaintingRow> ListPaintings(const PaintingQuery& query) override;
+    std::vector<PaintingRow> PaintingsOfUser(const std::string& userId, int limit) override;
+    int64_t CountPaintings() override;
+    bool RemoveCreator(const std::string& paintingId, const std::string& userId) override;
+
+    VoteResult AddLike(const std::string& paintingId, const std::string& voterKey, const std::string& userId,
+                       int64_t when) override;
+    VoteResult AddReport(const std::string& paintingId, const std::string& voterKey, int64_t when,
+                         int hideAtReports) override;
+    std::vector<PaintingRow> LikedPaintings(const std::string& userId, int limit) override;
+    bool RemoveFromLikes(const std::string& userId, const std::string& paintingId) override;
+    std::vector<FeedRow> ActivityFeed(const std::string& userId, int limit) override;
+
+    std::vector<DraftRow> Drafts(const std::string& userId) override;
+    DraftRow SaveDraft(const std::string& userId, int slot, const std::string& imageHash,
+                       const std::optional<std::string>& paintingId, const std::string& newDraftKey,
+                       int64_t when) override;
+    void ClearDraft(const std::string& userId, int slot, int64_t when) override;
+    std::optional<std::string> DraftImage(const std::string& draftKey) override;
+
+    InsertResult AddTheme(const ThemeRow& theme) override;
+    std::vector<ThemeRow> Themes() override;
+    std::optional<ThemeRow> FindTheme(const std::string& id) override;
+
+    std::vector<PaintingRow> HiddenPaintings() override;
+    bool RestorePainting(const std::string& id) override;
+    std::string IntegrityCheck() override;
+
+private:
+    // Runs `work` on a pooled connection; a connection that threw is dropped.
+    template <class Work>
+    auto With(Work&& work);
+
+    std::string engine;
+    SqlPool pool;
+};
+
+}  // namespace server

@@ -1,0 +1,133 @@
+// SQLite connections: prepared statements cached per connection, "$N"
+// parameters rewritten to SQLite's "?N".
+#include "server/sqlite/sqlite_storage.h"
+
+#include <sqlite3.h>
+
+#include <unordered_map>
+
+#include "server/sql_storage.h"
+
+namespace server {
+namespace {
+
+std::string RewriteParameters(std::string_view sql) {
+    std::string out(sql);
+    for (char& c : out) {
+        if (c == '$') c = '?';
+    }
+    return out;
+}
+
+class SqliteConnection final : public SqlConnection {
+public:
+    explicit SqliteConnection(const std::string& path) {
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc != SQLITE_OK) {
+            std::string message = db ? sqlite3_errmsg(db) : "cannot open database";
+            sqlite3_close(db);
+            db = nullptr;
+            throw SqlError("sqlite open " + path + ": " + message, false);
+        }
+        sqlite3_busy_timeout(db, 15000);
+        ExecuteScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+    }
+
+    ~SqliteConnection() override {
+        for (auto& [sql, statement] : statements) sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+
+    SqlResult Execute(std::string_view sql, const std::vector<SqlValue>& params) override {
+        sqlite3_stmt* statement = Prepare(sql);
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        for (size_t i = 0; i < params.size(); ++i) {
+            int index = static_cast<int>(i + 1);
+            if (std::holds_alternative<int64_t>(params[i])) {
+                sqlite3_bind_int64(statement, index, std::get<int64_t>(params[i]));
+            } else if (std::holds_alternative<std::string>(params[i])) {
+                const std::string& text = std::get<std::string>(params[i]);
+                sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_null(statement, index);
+            }
+        }
+        SqlResult result;
+        while (true) {
+            int rc = sqlite3_step(statement);
+            if (rc == SQLITE_ROW) {
+                SqlRow row;
+                int columns = sqlite3_column_count(statement);
+                row.values.resize(columns);
+                for (int c = 0; c < columns; ++c) {
+                    if (sqlite3_column_type(statement, c) == SQLITE_NULL) continue;
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+                    row.values[c] = std::string(text, sqlite3_column_bytes(statement, c));
+                }
+                result.rows.push_back(std::move(row));
+            } else if (rc == SQLITE_DONE) {
+                break;
+            } else {
+                std::string message = sqlite3_errmsg(db);
+                bool unique = sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_UNIQUE ||
+                              sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_PRIMARYKEY;
+                sqlite3_reset(statement);
+                throw SqlError("sqlite: " + message, unique);
+            }
+        }
+        result.changes = sqlite3_changes(db);
+        sqlite3_reset(statement);
+        return result;
+    }
+
+    void ExecuteScript(std::string_view sql) override {
+        char* error = nullptr;
+        std::string text(sql);
+        if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string message = error ? error : "error";
+            sqlite3_free(error);
+            throw SqlError("sqlite: " + message, false);
+        }
+    }
+
+    void Begin() override { ExecuteScript("BEGIN IMMEDIATE"); }
+    void Commit() override { ExecuteScript("COMMIT"); }
+    void Rollback() override { ExecuteScript("ROLLBACK"); }
+
+    std::string IntegrityCheck() override {
+        auto result = Execute("PRAGMA integrity_check", {});
+        if (result.rows.empty()) return "no answer";
+        return result.rows[0].Text(0);
+    }
+
+private:
+    sqlite3_stmt* Prepare(std::string_view sql) {
+        std::string key(sql);
+        auto it = statements.find(key);
+        if (it != statements.end()) return it->second;
+        std::string rewritten = RewriteParameters(sql);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, rewritten.c_str(), static_cast<int>(rewritten.size()), &statement, nullptr) !=
+            SQLITE_OK)
+            throw SqlError(std::string("sqlite prepare: ") + sqlite3_errmsg(db), false);
+        statements.emplace(std::move(key), statement);
+        return statement;
+    }
+
+    sqlite3* db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> statements;
+};
+
+}  // namespace
+
+std::unique_ptr<SqlConnection> OpenSqliteConnection(const std::string& path) {
+    return std::make_unique<SqliteConnection>(path);
+}
+
+std::unique_ptr<Storage> MakeSqliteStorage(const std::string& path) {
+    return std::make_unique<SqlStorage>("sqlite", [path] { return OpenSqliteConnection(path); });
+}
+
+}  // namespace server

@@ -1,0 +1,19 @@
+// SQLite storage: the default engine. One database file in the data directory,
+// in WAL mode with synchronous=FULL, so a committed write survives a crash or a
+// power cut before its reply goes out. Connections are pooled, one per thread
+// at a time; writers take the lock at the start of their transaction.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "server/sql_connection.h"
+#include "server/storage.h"
+
+namespace server {
+
+std::unique_ptr<SqlConnection> OpenSqliteConnection(const std::string& path);
+// Opens (and creates) the database at `path` and its schema.
+std::unique_ptr<Storage> MakeSqliteStorage(const std::string& path);
+
+}  // namespace server

@@ -1,0 +1,173 @@
+// The server's storage: users, sessions, paintings, likes, reports, drafts,
+// themes and login failures, behind one interface with a SQLite and a PostgreSQL
+// implementation (both over sql_storage.h). Every method is safe to call from
+// several threads at once, and every write is durable when the call returns.
+// One like and one report per voter per painting is enforced by unique
+// constraints, so concurrent duplicates cannot both count.
+//
+// Must not depend on HTTP, the image store or anything of the engine.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct UserRow {
+    std::string id;            // 128-bit random secret, hex
+    std::string username;
+    std::string email;         // lower case
+    std::string passwordHash;  // argon2id string
+    int64_t created = 0;
+    int64_t lastCheckedFeed = 0;
+    std::string moderatorMessage;
+};
+
+struct SessionRow {
+    std::string tokenHash;  // hash of the server token; the token itself is never stored
+    std::string gameId;
+    int64_t number = 0;     // tsMod + sTs as issued
+    int64_t validUntil = 0;
+    int64_t created = 0;
+    std::string userId;     // empty while no user is bound
+};
+
+struct PaintingRow {
+    std::string id;
+    int step = 1;               // 1 unfinished, 2 completed
+    std::string theme;          // empty for the main gallery
+    std::string imageHash;      // content hash of the current image
+    std::string originalHash;   // step-one image of a completed painting; else equal to imageHash
+    std::string parentId;       // the step-one painting a completion was painted over
+    std::string creator1Id;     // empty when anonymous or removed
+    std::string creator2Id;
+    bool isSample = false;
+    int64_t created = 0;
+    int64_t updated = 0;
+    // Filled when read:
+    int likes = 0;
+    int reports = 0;
+    bool hidden = false;
+    bool completed = false;     // a step-one painting somebody has completed
+    std::string creator1Username;
+    std::string creator2Username;
+    int authorMaxLikes = 0;     // most likes any painting of the first author has
+};
+
+enum class PaintingOrder { Newest, MostLiked };
+
+struct PaintingQuery {
+    int step = 2;
+    std::optional<std::string> theme;  // nothing: every theme and the main gallery
+    std::string excludeCreator1Id;     // leave out this user's step-one paintings
+    bool onlyOpen = false;             // step one: not yet completed
+    int64_t createdSince = 0;
+    bool onlyLiked = false;            // at least one like
+    PaintingOrder order = PaintingOrder::Newest;
+    int offset = 0;
+    int limit = 20;
+};
+
+struct FeedRow {
+    std::string paintingId;
+    std::string imageHash;
+    int count = 0;
+    int64_t latest = 0;  // time of the latest like
+};
+
+struct DraftRow {
+    int slot = 1;
+    std::string draftKey;   // random, names the draft's URL; stable per user and slot
+    std::string imageHash;  // empty when cleared
+    std::string paintingId; // the step-one painting it continues, or empty
+    int64_t updated = 0;
+};
+
+struct ThemeRow {
+    std::string id;
+    bool weekly = true;
+    int64_t start = 0;
+    int64_t end = 0;
+};
+
+enum class InsertResult { Inserted, Duplicate };
+
+struct VoteResult {
+    bool counted = false;  // false: this voter had already voted, or no such painting
+    int total = 0;         // likes or reports after the vote
+    bool hidden = false;   // reports only: the painting is now hidden
+};
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+    virtual std::string EngineName() const = 0;
+
+    // Sessions.
+    virtual void CreateSession(const SessionRow& session) = 0;
+    virtual std::optional<SessionRow> FindSession(const std::string& tokenHash) = 0;
+    virtual void BindSession(const std::string& tokenHash, const std::string& userId) = 0;
+    virtual void DeleteExpiredSessions(int64_t before) = 0;
+
+    // Users. CreateUser reports Duplicate when the name or the e-mail is taken.
+    virtual InsertResult CreateUser(const UserRow& user) = 0;
+    virtual std::optional<UserRow> FindUserById(const std::string& id) = 0;
+    virtual std::optional<UserRow> FindUserByEmail(const std::string& email) = 0;
+    virtual std::optional<UserRow> FindUserByUsername(const std::string& username) = 0;
+    virtual void SetLastCheckedFeed(const std::string& userId, int64_t when) = 0;
+
+    // Failed logins by key (the e-mail as typed, lower case).
+    virtual void RecordLoginFailure(const std::string& key, int64_t when) = 0;
+    // Times of the failures since `since`, oldest first.
+    virtual std::vector<int64_t> LoginFailuresSince(const std::string& key, int64_t since) = 0;
+    virtual void ClearLoginFailures(const std::string& key) = 0;
+
+    // Paintings. Inserting a completion (parentId set) marks the parent completed.
+    virtual InsertResult InsertPainting(const PaintingRow& painting) = 0;
+    virtual std::optional<PaintingRow> GetPainting(const std::string& id) = 0;
+    // Visible (not hidden) paintings.
+    virtual std::vector<PaintingRow> ListPaintings(const PaintingQuery& query) = 0;
+    // The user's own visible paintings (either step), newest first.
+    virtual std::vector<PaintingRow> PaintingsOfUser(const std::string& userId, int limit) = 0;
+    virtual int64_t CountPaintings() = 0;
+    // Clears the user's reference from the painting; false when the user is not a creator.
+    virtual bool RemoveCreator(const std::string& paintingId, const std::string& userId) = 0;
+
+    // Votes: the voter key is "u:" + user id or "g:" + game id.
+    virtual VoteResult AddLike(const std::string& paintingId, const std::string& voterKey,
+                               const std::string& userId, int64_t when) = 0;
+    virtual VoteResult AddReport(const std::string& paintingId, const std::string& voterKey, int64_t when,
+                                 int hideAtReports) = 0;
+    // Paintings the user liked and did not remove from the list, newest like first.
+    virtual std::vector<PaintingRow> LikedPaintings(const std::string& userId, int limit) = 0;
+    virtual bool RemoveFromLikes(const std::string& userId, const std::string& paintingId) = 0;
+    // One row per own painting with likes: count and latest like.
+    virtual std::vector<FeedRow> ActivityFeed(const std::string& userId, int limit) = 0;
+
+    // Drafts, slots 1 to 3. SaveDraft keeps the slot's painting id unless one is given.
+    virtual std::vector<DraftRow> Drafts(const std::string& userId) = 0;
+    virtual DraftRow SaveDraft(const std::string& userId, int slot, const std::string& imageHash,
+                               const std::optional<std::string>& paintingId, const std::string& newDraftKey,
+                               int64_t when) = 0;
+    virtual void ClearDraft(const std::string& userId, int slot, int64_t when) = 0;
+    // The image of a draft by its key, or nothing when it is empty or unknown.
+    virtual std::optional<std::string> DraftImage(const std::string& draftKey) = 0;
+
+    // Themes.
+    virtual InsertResult AddTheme(const ThemeRow& theme) = 0;
+    virtual std::vector<ThemeRow> Themes() = 0;
+    virtual std::optional<ThemeRow> FindTheme(const std::string& id) = 0;
+
+    // Moderation.
+    virtual std::vector<PaintingRow> HiddenPaintings() = 0;
+    // Unhides and forgets the reports; false for an unknown id.
+    virtual bool RestorePainting(const std::string& id) = 0;
+
+    // "ok" or the first problem found (SQLite: PRAGMA integrity_check).
+    virtual std::string IntegrityCheck() = 0;
+};
+
+}  // namespace server
