@@ -1,11 +1,87 @@
-// The game's entry point: flags only. The frame loop itself lives in the engine.
-#include <cstdio>
+// The game's entry point: the command line and the frame loop's start. Everything else
+// (scenes, systems, the game itself) lives in the libraries. Flags are declared in one
+// table, AddFlags below: to add one, add a field to LaunchOptions and a line there.
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <iostream>
 #include <string>
 
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+
+namespace {
+
+struct LaunchOptions {
+    bool headless = false;     // no window: offscreen rendering or none
+    int frames = 0;            // stop after this many frames (0: run until quit)
+    std::string scene;         // scene to open first
+    std::string screenshot;    // write what the camera sees to this PNG at the end
+    std::string replay;        // input script to play back
+    bool touch = false;        // touch controls instead of keyboard and mouse
+    std::string server;        // API base URL, overriding the configured one
+    bool noRender = false;     // skip drawing entirely
+};
+
+void AddFlags(CLI::App& app, LaunchOptions& o) {
+    app.add_flag("--headless", o.headless, "Run without a window");
+    app.add_option("--frames", o.frames, "Stop after N frames (0: run until quit)")->check(CLI::NonNegativeNumber);
+    app.add_option("--scene", o.scene, "Open this scene first");
+    app.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file");
+    app.add_option("--replay", o.replay, "Play back an input script");
+    app.add_flag("--touch", o.touch, "Use the touch controls");
+    app.add_option("--server", o.server, "API base URL (ends in /api/)");
+    app.add_flag("--no-render", o.noRender, "Skip drawing");
+}
+
+// Options parsed here whose subsystem is not wired into this program yet.
+void WarnUnwired(const LaunchOptions& o) {
+    auto warn = [](const char* flag) { engine::Log::Warning(std::string(flag) + " is not available in this build yet"); };
+    if (!o.screenshot.empty()) warn("--screenshot");
+    if (!o.replay.empty()) warn("--replay");
+    if (o.touch) warn("--touch");
+    if (!o.server.empty()) warn("--server");
+}
+
+volatile std::sig_atomic_t interrupted = 0;
+void OnSignal(int) { interrupted = 1; }
+
+// Ends the loop cleanly on Ctrl-C or a termination request, so quit handlers still run.
+class SignalQuit final : public engine::EngineSystem {
+public:
+    bool QuitRequested() override { return interrupted != 0; }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--help") { std::puts("usage: overpaint [--headless] [--frames N]"); return 0; }
+    LaunchOptions options;
+    CLI::App app{"Overpaint: a first-person social painting game.", "overpaint"};
+    AddFlags(app, options);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "overpaint: " << e.what() << "\n\n" << app.help();
+        return 2;
     }
+    WarnUnwired(options);
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    engine::Engine eng;
+    eng.AddSystem<SignalQuit>();
+    if (!options.scene.empty()) {
+        if (!engine::SceneManager::HasScene(options.scene)) {
+            std::cerr << "overpaint: unknown scene: " << options.scene << "\n";
+            return 2;
+        }
+        engine::SceneManager::LoadScene(options.scene);
+    }
+    eng.Run(options.frames);
     return 0;
 }
