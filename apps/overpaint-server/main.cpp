@@ -1,1 +1,153 @@
-int main() { return 0; }
+// overpaint-server: the game's HTTP server and image host, and the host's admin
+// commands on the same store.
+//
+//   overpaint-server [--listen HOST:PORT] [--data DIR] [--postgres CONNINFO] [--public-url URL]
+//   overpaint-server --data DIR theme add ID START_MS END_MS | theme list | seed N
+//                    | moderation list | moderation restore ID
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <pthread.h>
+
+#include "server/admin_commands.h"
+#include "server/game_server.h"
+#include "server/http_server.h"
+#include "server/postgres/postgres_storage.h"
+#include "server/sqlite/sqlite_storage.h"
+
+namespace {
+
+bool SplitListen(const std::string& listen, std::string& host, uint16_t& port) {
+    size_t colon = listen.rfind(':');
+    if (colon == std::string::npos) return false;
+    host = listen.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    try {
+        int value = std::stoi(listen.substr(colon + 1));
+        if (value < 0 || value > 65535) return false;
+        port = static_cast<uint16_t>(value);
+    } catch (...) {
+        return false;
+    }
+    return !host.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Overpaint game server and image host"};
+    std::string listen = "127.0.0.1:8080";
+    std::string dataDir = "overpaint-data";
+    std::string postgres;
+    std::string publicUrl;
+    int threads = 0;
+    bool quiet = false;
+    bool noRateLimits = false;
+    app.add_option("--listen", listen, "HOST:PORT to listen on");
+    app.add_option("--data", dataDir, "directory of the database and the images");
+    app.add_option("--postgres", postgres, "use PostgreSQL with this libpq connection string instead of SQLite");
+    app.add_option("--public-url", publicUrl, "base of the URLs handed out (default http://HOST:PORT/)");
+    app.add_option("--threads", threads, "worker threads (default: one per core)");
+    app.add_flag("--quiet", quiet, "do not log requests");
+    app.add_flag("--no-rate-limits", noRateLimits, "for benchmarks, or behind a proxy that limits on its own");
+
+    auto* theme = app.add_subcommand("theme", "weekly themes");
+    auto* themeAdd = theme->add_subcommand("add", "add a theme");
+    std::string themeId;
+    int64_t themeStart = 0, themeEnd = 0;
+    themeAdd->add_option("ID", themeId)->required();
+    themeAdd->add_option("START_MS", themeStart)->required();
+    themeAdd->add_option("END_MS", themeEnd)->required();
+    auto* themeList = theme->add_subcommand("list", "list the themes");
+    theme->require_subcommand(1);
+    auto* seed = app.add_subcommand("seed", "add generated sample paintings");
+    int seedCount = 0;
+    seed->add_option("N", seedCount)->required();
+    auto* moderation = app.add_subcommand("moderation", "reported paintings");
+    auto* moderationList = moderation->add_subcommand("list", "list hidden paintings");
+    auto* moderationRestore = moderation->add_subcommand("restore", "show a hidden painting again");
+    std::string restoreId;
+    moderationRestore->add_option("ID", restoreId)->required();
+    moderation->require_subcommand(1);
+    app.require_subcommand(0, 1);
+
+    CLI11_PARSE(app, argc, argv);
+
+    std::unique_ptr<server::Storage> storage;
+    try {
+        std::filesystem::create_directories(dataDir);
+        storage = postgres.empty() ? server::MakeSqliteStorage(dataDir + "/overpaint.db")
+                                   : server::MakePostgresStorage(postgres);
+    } catch (const std::exception& e) {
+        std::cerr << "cannot open the store: " << e.what() << "\n";
+        return 1;
+    }
+
+    try {
+        if (*themeAdd) return server::AdminThemeAdd(*storage, themeId, themeStart, themeEnd, std::cout, std::cerr);
+        if (*themeList) return server::AdminThemeList(*storage, std::cout);
+        if (*seed) {
+            server::ImageStore images(dataDir);
+            return server::AdminSeed(*storage, images, seedCount, std::cout, std::cerr);
+        }
+        if (*moderationList) return server::AdminModerationList(*storage, std::cout);
+        if (*moderationRestore) return server::AdminModerationRestore(*storage, restoreId, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+        std::cerr << "command failed: " << e.what() << "\n";
+        return 1;
+    }
+
+    std::string host;
+    uint16_t port = 0;
+    if (!SplitListen(listen, host, port)) {
+        std::cerr << "--listen wants HOST:PORT, got " << listen << "\n";
+        return 2;
+    }
+    server::ServerConfig config;
+    if (noRateLimits) {
+        server::RateLimit unlimited{1e9, 1e9};
+        config.perToken = config.perAddress = config.positionsPerAddress = config.tokensPerAddress = unlimited;
+    }
+    server::GameServer game(*storage, dataDir, config);
+
+    // Signals are taken by this thread only, with sigwait, so worker threads never see them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    std::mutex logMutex;
+    server::HttpServer::LogSink log;
+    if (!quiet) {
+        log = [&logMutex](const std::string& line) {
+            std::lock_guard lock(logMutex);
+            std::cerr << line << "\n";
+        };
+    }
+    server::HttpServer http(game, host, port, threads, log);
+    std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    auto urlFor = [&](uint16_t p) {
+        return publicUrl.empty() ? "http://" + shownHost + ":" + std::to_string(p) + "/" : publicUrl;
+    };
+    // Known before the first request can arrive, except for port 0, whose number
+    // nobody can know (or use) before Start returns.
+    if (port != 0) game.SetPublicUrl(urlFor(port));
+    try {
+        http.Start();
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    if (port == 0) game.SetPublicUrl(urlFor(http.Port()));
+    std::cerr << "overpaint-server listening on " << shownHost << ":" << http.Port() << " (" << storage->EngineName()
+              << ")" << std::endl;
+    int received = 0;
+    sigwait(&signals, &received);
+    std::cerr << "stopping" << std::endl;
+    http.Stop();
+    return 0;
+}

@@ -1,0 +1,69 @@
+// Storage, request handling and transport wired together on loopback.
+#include "server/embedded_server.h"
+
+#include <filesystem>
+#include <random>
+
+#include "server/game_server.h"
+#include "server/http_server.h"
+#include "server/sample_paintings.h"
+#include "server/sqlite/sqlite_storage.h"
+
+namespace server {
+
+struct EmbeddedServer::Impl {
+    std::string dataDir;
+    int samples = 0;
+    int threads = 2;
+    std::unique_ptr<Storage> storage;
+    std::unique_ptr<GameServer> app;
+    std::unique_ptr<HttpServer> http;
+};
+
+EmbeddedServer::EmbeddedServer(std::string dataDir, int samples, int threads) : impl(new Impl) {
+    impl->dataDir = std::move(dataDir);
+    impl->samples = samples;
+    impl->threads = threads;
+}
+
+EmbeddedServer::~EmbeddedServer() { Stop(); }
+
+bool EmbeddedServer::Start(std::string* error) {
+    if (impl->http) return true;
+    try {
+        std::filesystem::create_directories(impl->dataDir);
+        impl->storage = MakeSqliteStorage(impl->dataDir + "/overpaint.db");
+        ServerConfig config;
+        impl->app = std::make_unique<GameServer>(*impl->storage, impl->dataDir, config);
+        if (impl->samples > 0 && impl->storage->CountPaintings() == 0)
+            SeedSamplePaintings(*impl->storage, impl->app->Images(), impl->samples, GameServer::SystemNowMs(),
+                                std::random_device{}());
+        impl->http = std::make_unique<HttpServer>(*impl->app, "127.0.0.1", 0, impl->threads);
+        impl->http->Start();
+        impl->app->SetPublicUrl("http://127.0.0.1:" + std::to_string(impl->http->Port()) + "/");
+        return true;
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        impl->http.reset();
+        impl->app.reset();
+        impl->storage.reset();
+        return false;
+    }
+}
+
+void EmbeddedServer::Stop() {
+    if (impl->http) impl->http->Stop();
+    impl->http.reset();
+    impl->app.reset();
+    impl->storage.reset();
+}
+
+bool EmbeddedServer::Running() const { return impl->http != nullptr; }
+
+uint16_t EmbeddedServer::Port() const { return impl->http ? impl->http->Port() : 0; }
+
+std::string EmbeddedServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(Port()) + "/"; }
+
+std::string EmbeddedServer::ApiBaseUrl() const { return BaseUrl() + "api/"; }
+
+}  // namespace server

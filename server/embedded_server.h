@@ -1,0 +1,34 @@
+// The server run inside another program (the game without --server, the CLI
+// with --embedded): SQLite in the given data directory, listening on a free
+// loopback port, seeded with sample paintings the first time it starts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace server {
+
+class EmbeddedServer {
+public:
+    // `samples` paintings are seeded when the store holds no painting yet.
+    explicit EmbeddedServer(std::string dataDir, int samples = 24, int threads = 2);
+    ~EmbeddedServer();
+    EmbeddedServer(const EmbeddedServer&) = delete;
+    EmbeddedServer& operator=(const EmbeddedServer&) = delete;
+
+    // False (and `error`) when the store cannot be opened or no port can be bound.
+    bool Start(std::string* error = nullptr);
+    void Stop();
+    bool Running() const;
+
+    uint16_t Port() const;
+    std::string BaseUrl() const;     // "http://127.0.0.1:<port>/", also the web site and image host
+    std::string ApiBaseUrl() const;  // BaseUrl() + "api/"
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace server

@@ -1,0 +1,272 @@
+// A tiny painter: a canvas of floats, round dabs blended over it, and a few
+// motifs built from dabs, so edges look brushed rather than drawn by a ruler.
+#include "server/sample_paintings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "engine/image/png_codec.h"
+#include "protocol/file_id.h"
+
+namespace server {
+namespace {
+
+struct Rgb {
+    float r, g, b;
+};
+
+Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+
+Rgb Hsv(float h, float s, float v) {
+    h = std::fmod(std::fmod(h, 1.0f) + 1.0f, 1.0f) * 6.0f;
+    int i = static_cast<int>(h);
+    float f = h - i, p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    switch (i) {
+        case 0: return {v, t, p};
+        case 1: return {q, v, p};
+        case 2: return {p, v, t};
+        case 3: return {p, q, v};
+        case 4: return {t, p, v};
+        default: return {v, p, q};
+    }
+}
+
+class Painter {
+public:
+    Painter(int size, uint32_t seed) : n(size), px(static_cast<size_t>(size) * size), rng(seed) {}
+
+    float Rand(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
+    int RandInt(int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); }
+
+    // Vertical gradient; y grows downwards while painting.
+    void Gradient(Rgb top, Rgb bottom, int y0, int y1) {
+        for (int y = std::max(0, y0); y < std::min(n, y1); ++y) {
+            float t = static_cast<float>(y - y0) / std::max(1, y1 - y0);
+            Rgb c = Mix(top, bottom, t);
+            for (int x = 0; x < n; ++x) {
+                float grain = Rand(-0.015f, 0.015f);
+                px[y * n + x] = {c.r + grain, c.g + grain, c.b + grain};
+            }
+        }
+    }
+
+    // A soft round dab: full colour inside, fading over the outer fifth.
+    void Dab(float cx, float cy, float radius, Rgb color, float alpha) {
+        int x0 = std::max(0, static_cast<int>(cx - radius - 1)), x1 = std::min(n - 1, static_cast<int>(cx + radius + 1));
+        int y0 = std::max(0, static_cast<int>(cy - radius - 1)), y1 = std::min(n - 1, static_cast<int>(cy + radius + 1));
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                float d = std::hypot(x - cx, y - cy);
+                if (d > radius) continue;
+                float edge = std::clamp((radius - d) / std::max(1.0f, radius * 0.2f), 0.0f, 1.0f);
+                Blend(x, y, color, alpha * edge);
+            }
+    }
+
+    // A brush stroke along a quadratic curve with a width that swells and tapers.
+    void Stroke(float x0, float y0, float cx, float cy, float x1, float y1, float width, Rgb color, float alpha) {
+        float length = std::hypot(cx - x0, cy - y0) + std::hypot(x1 - cx, y1 - cy);
+        int steps = std::max(4, static_cast<int>(length / std::max(1.0f, width * 0.25f)));
+        for (int i = 0; i <= steps; ++i) {
+            float t = static_cast<float>(i) / steps, u = 1 - t;
+            float x = u * u * x0 + 2 * u * t * cx + t * t * x1;
+            float y = u * u * y0 + 2 * u * t * cy + t * t * y1;
+            float w = width * (0.35f + 0.65f * std::sin(3.14159f * t));
+            Rgb jitter = {color.r + Rand(-0.03f, 0.03f), color.g + Rand(-0.03f, 0.03f), color.b + Rand(-0.03f, 0.03f)};
+            Dab(x + Rand(-0.6f, 0.6f), y + Rand(-0.6f, 0.6f), w * 0.5f, jitter, alpha);
+        }
+    }
+
+    // Everything below a wavy ridge line.
+    void Hills(float baseY, float amplitude, float frequency, float phase, Rgb top, Rgb bottom) {
+        for (int x = 0; x < n; ++x) {
+            float fx = static_cast<float>(x) / n;
+            float ridge = baseY - amplitude * (0.6f * std::sin(fx * frequency + phase) +
+                                               0.4f * std::sin(fx * frequency * 2.3f + phase * 1.7f));
+            for (int y = std::max(0, static_cast<int>(ridge)); y < n; ++y) {
+                float t = std::clamp((y - ridge) / (n - ridge + 1), 0.0f, 1.0f);
+                Blend(x, y, Mix(top, bottom, t), 1.0f);
+            }
+        }
+    }
+
+    void Tree(float x, float groundY, float height, Rgb leaves) {
+        Stroke(x, groundY, x + Rand(-4, 4), groundY - height * 0.5f, x + Rand(-3, 3), groundY - height * 0.7f,
+               height * 0.09f, {0.35f, 0.22f, 0.12f}, 1.0f);
+        for (int i = 0; i < 14; ++i) {
+            float a = Rand(0, 6.283f), r = Rand(0, height * 0.28f);
+            Rgb c = Mix(leaves, {leaves.r * 0.6f, leaves.g * 0.6f, leaves.b * 0.6f}, Rand(0, 0.6f));
+            Dab(x + std::cos(a) * r, groundY - height * 0.78f + std::sin(a) * r * 0.8f, height * Rand(0.12f, 0.2f), c,
+                0.9f);
+        }
+    }
+
+    void Flower(float x, float y, float size, Rgb petal) {
+        Stroke(x, y + size * 3, x + Rand(-5, 5), y + size * 1.5f, x, y, size * 0.35f, {0.2f, 0.5f, 0.2f}, 1.0f);
+        for (int i = 0; i < 6; ++i) {
+            float a = i * 1.047f + Rand(-0.2f, 0.2f);
+            Dab(x + std::cos(a) * size * 0.7f, y + std::sin(a) * size * 0.7f, size * 0.55f, petal, 0.95f);
+        }
+        Dab(x, y, size * 0.4f, {0.98f, 0.85f, 0.2f}, 1.0f);
+    }
+
+    // 8-bit RGBA with rows flipped to bottom-first.
+    std::vector<uint8_t> Rgba() const {
+        std::vector<uint8_t> out(static_cast<size_t>(n) * n * 4);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const Rgb& c = px[y * n + x];
+                uint8_t* o = &out[(static_cast<size_t>(n - 1 - y) * n + x) * 4];
+                o[0] = static_cast<uint8_t>(std::clamp(c.r, 0.0f, 1.0f) * 255 + 0.5f);
+                o[1] = static_cast<uint8_t>(std::clamp(c.g, 0.0f, 1.0f) * 255 + 0.5f);
+                o[2] = static_cast<uint8_t>(std::clamp(c.b, 0.0f, 1.0f) * 255 + 0.5f);
+                o[3] = 255;
+            }
+        return out;
+    }
+
+    int Size() const { return n; }
+
+private:
+    void Blend(int x, int y, Rgb c, float a) {
+        Rgb& p = px[y * n + x];
+        p = Mix(p, c, std::clamp(a, 0.0f, 1.0f));
+    }
+
+    int n;
+    std::vector<Rgb> px;
+    std::mt19937 rng;
+};
+
+void Landscape(Painter& p, bool complete) {
+    float n = static_cast<float>(p.Size());
+    float hue = p.Rand(0, 1);
+    bool sunset = p.RandInt(0, 2) == 0;
+    Rgb skyTop = sunset ? Hsv(0.7f + p.Rand(0, 0.1f), 0.6f, 0.45f) : Hsv(0.58f, 0.55f, 0.95f);
+    Rgb skyLow = sunset ? Hsv(0.05f + p.Rand(0, 0.05f), 0.7f, 1.0f) : Hsv(0.55f, 0.2f, 1.0f);
+    p.Gradient(skyTop, skyLow, 0, static_cast<int>(n * 0.7f));
+    p.Dab(n * p.Rand(0.15f, 0.85f), n * p.Rand(0.12f, 0.35f), n * p.Rand(0.05f, 0.09f),
+          sunset ? Rgb{1.0f, 0.55f, 0.25f} : Rgb{1.0f, 0.95f, 0.6f}, 1.0f);
+    p.Hills(n * 0.55f, n * 0.08f, p.Rand(4, 8), p.Rand(0, 6), Hsv(0.6f + hue * 0.1f, 0.3f, 0.55f),
+            Hsv(0.62f, 0.3f, 0.45f));
+    p.Hills(n * 0.7f, n * 0.05f, p.Rand(3, 6), p.Rand(0, 6), Hsv(0.28f + p.Rand(-0.05f, 0.05f), 0.6f, 0.65f),
+            Hsv(0.25f, 0.7f, 0.4f));
+    if (!complete) return;
+    for (int i = 0; i < 5; ++i)  // clouds
+        p.Stroke(n * p.Rand(0, 0.8f), n * p.Rand(0.08f, 0.3f), n * p.Rand(0.2f, 0.9f), n * p.Rand(0.05f, 0.3f),
+                 n * p.Rand(0.3f, 1.0f), n * p.Rand(0.08f, 0.3f), n * p.Rand(0.04f, 0.08f), {1, 1, 1}, 0.55f);
+    int trees = p.RandInt(2, 5);
+    for (int i = 0; i < trees; ++i)
+        p.Tree(n * p.Rand(0.08f, 0.92f), n * p.Rand(0.72f, 0.85f), n * p.Rand(0.18f, 0.32f),
+               Hsv(0.3f + p.Rand(-0.08f, 0.08f), 0.7f, 0.55f));
+    int flowers = p.RandInt(4, 10);
+    for (int i = 0; i < flowers; ++i)
+        p.Flower(n * p.Rand(0.05f, 0.95f), n * p.Rand(0.82f, 0.93f), n * p.Rand(0.012f, 0.022f),
+                 Hsv(p.Rand(0, 1), 0.7f, 1.0f));
+}
+
+void StillLife(Painter& p, bool complete) {
+    float n = static_cast<float>(p.Size());
+    Rgb wall = Hsv(p.Rand(0, 1), 0.25f, 0.85f);
+    p.Gradient(wall, Mix(wall, {0.3f, 0.3f, 0.3f}, 0.4f), 0, static_cast<int>(n * 0.65f));
+    p.Gradient(Hsv(0.08f, 0.55f, 0.6f), Hsv(0.07f, 0.6f, 0.4f), static_cast<int>(n * 0.65f), static_cast<int>(n));
+    // A vase: a stack of dabs, widest in the middle.
+    float vx = n * p.Rand(0.35f, 0.6f);
+    Rgb vase = Hsv(p.Rand(0, 1), 0.6f, 0.7f);
+    for (int i = 0; i < 40; ++i) {
+        float t = i / 39.0f;
+        float r = n * (0.05f + 0.07f * std::sin(3.14159f * (0.15f + 0.85f * t)));
+        p.Dab(vx, n * (0.72f - 0.3f * t), r, Mix(vase, {1, 1, 1}, 0.15f * std::sin(6.28f * t)), 1.0f);
+    }
+    if (!complete) return;
+    int fruit = p.RandInt(3, 6);
+    for (int i = 0; i < fruit; ++i) {
+        float fx = n * p.Rand(0.1f, 0.9f), fy = n * p.Rand(0.74f, 0.86f), r = n * p.Rand(0.035f, 0.06f);
+        Rgb c = Hsv(p.RandInt(0, 2) == 0 ? 0.0f : p.Rand(0.05f, 0.16f), 0.85f, 0.9f);
+        p.Dab(fx, fy, r, c, 1.0f);
+        p.Dab(fx - r * 0.3f, fy - r * 0.35f, r * 0.3f, Mix(c, {1, 1, 1}, 0.5f), 0.7f);
+    }
+    int stems = p.RandInt(3, 6);
+    for (int i = 0; i < stems; ++i) {
+        float tx = vx + n * p.Rand(-0.15f, 0.15f), ty = n * p.Rand(0.12f, 0.3f);
+        p.Stroke(vx, n * 0.45f, (vx + tx) / 2 + p.Rand(-20, 20), n * 0.35f, tx, ty, n * 0.01f, {0.2f, 0.5f, 0.2f},
+                 1.0f);
+        p.Flower(tx, ty, n * p.Rand(0.025f, 0.04f), Hsv(p.Rand(0, 1), 0.65f, 1.0f));
+    }
+}
+
+void Abstract(Painter& p, bool complete) {
+    float n = static_cast<float>(p.Size());
+    float hue = p.Rand(0, 1);
+    p.Gradient(Hsv(hue, 0.15f, 0.95f), Hsv(hue + 0.1f, 0.25f, 0.85f), 0, static_cast<int>(n));
+    int blobs = p.RandInt(5, 9);
+    for (int i = 0; i < blobs; ++i)
+        p.Dab(n * p.Rand(0.1f, 0.9f), n * p.Rand(0.1f, 0.9f), n * p.Rand(0.06f, 0.2f),
+              Hsv(hue + p.Rand(-0.2f, 0.4f), 0.6f, 0.9f), 0.6f);
+    if (!complete) return;
+    int strokes = p.RandInt(8, 16);
+    for (int i = 0; i < strokes; ++i) {
+        Rgb c = Hsv(hue + 0.5f + p.Rand(-0.15f, 0.15f), p.Rand(0.5f, 0.9f), p.Rand(0.3f, 0.95f));
+        p.Stroke(n * p.Rand(0, 1), n * p.Rand(0, 1), n * p.Rand(0, 1), n * p.Rand(0, 1), n * p.Rand(0, 1),
+                 n * p.Rand(0, 1), n * p.Rand(0.015f, 0.06f), c, 0.9f);
+    }
+    for (int i = 0; i < 30; ++i)
+        p.Dab(n * p.Rand(0, 1), n * p.Rand(0, 1), n * p.Rand(0.004f, 0.012f), Hsv(p.Rand(0, 1), 0.8f, 1.0f), 1.0f);
+}
+
+}  // namespace
+
+SamplePainting PaintSample(uint32_t seed, int size) {
+    using Motif = void (*)(Painter&, bool);
+    static const Motif motifs[] = {Landscape, StillLife, Abstract};
+    Motif motif = motifs[seed % 3];
+    SamplePainting out;
+    // Both versions start from the same random stream, so the completed painting
+    // really is the step-one painting with more paint on it.
+    Painter first(size, seed);
+    motif(first, false);
+    out.stepOne = first.Rgba();
+    Painter second(size, seed);
+    motif(second, true);
+    out.completed = second.Rgba();
+    return out;
+}
+
+int SeedSamplePaintings(Storage& storage, ImageStore& images, int count, int64_t nowMs, uint32_t seed) {
+    std::mt19937 rng(seed);
+    int added = 0;
+    constexpr int64_t DAY = 24LL * 60 * 60 * 1000;
+    for (int i = 0; i < count; ++i) {
+        SamplePainting sample = PaintSample(seed + static_cast<uint32_t>(i) * 7919u);
+        auto one = engine::EncodePng(sample.stepOne, 512, 512);
+        auto two = engine::EncodePng(sample.completed, 512, 512);
+        if (!one.Ok() || !two.Ok()) continue;
+        auto oneHash = images.Put(one.bytes);
+        auto twoHash = images.Put(two.bytes);
+        if (!oneHash || !twoHash) continue;
+        int64_t created = nowMs - std::uniform_int_distribution<int64_t>(0, 21 * DAY)(rng);
+        PaintingRow stepOne;
+        stepOne.step = 1;
+        stepOne.imageHash = stepOne.originalHash = *oneHash;
+        stepOne.isSample = true;
+        stepOne.created = stepOne.updated = created;
+        stepOne.id = protocol::MakeFileId(std::uniform_real_distribution<float>(0, 1)(rng), created / 1000);
+        if (storage.InsertPainting(stepOne) != InsertResult::Inserted) continue;
+        ++added;
+        if (i % 3 == 0) continue;  // left for players to complete
+        PaintingRow done;
+        done.step = 2;
+        done.imageHash = *twoHash;
+        done.originalHash = *oneHash;
+        done.parentId = stepOne.id;
+        done.isSample = true;
+        done.created = done.updated = created + std::uniform_int_distribution<int64_t>(60000, DAY)(rng);
+        done.likes = std::uniform_int_distribution<int>(0, 40)(rng);
+        done.id = protocol::MakeFileId(std::uniform_real_distribution<float>(0, 1)(rng), done.created / 1000);
+        if (storage.InsertPainting(done) == InsertResult::Inserted) ++added;
+    }
+    return added;
+}
+
+}  // namespace server
