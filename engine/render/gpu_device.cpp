@@ -25,6 +25,7 @@ struct PendingRelease {
 };
 std::mutex g_releaseMutex;
 std::vector<PendingRelease> g_released;
+std::vector<uint64_t> g_liveGenerations;  // devices alive now (their names are kept for them)
 
 constexpr GLuint ATTR_POSITION = 0, ATTR_NORMAL = 1, ATTR_UV = 2, ATTR_COLOR = 3, ATTR_SLOT = 4;
 
@@ -171,7 +172,10 @@ GpuDevice::GpuDevice(bool gles) : isGles(gles), gen(g_nextGeneration++) {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     // Clockwise triangles face the viewer, as in a left-handed engine.
     glFrontFace(GL_CW);
+    previous = g_current;
     g_current = this;
+    std::lock_guard lock(g_releaseMutex);
+    g_liveGenerations.push_back(gen);
 }
 
 GpuDevice::~GpuDevice() {
@@ -185,7 +189,11 @@ GpuDevice::~GpuDevice() {
     glDeleteBuffers(1, &skyVbo);
     glDeleteTextures(1, &whiteTexture);
     CollectReleased();
-    if (g_current == this) g_current = nullptr;
+    {
+        std::lock_guard lock(g_releaseMutex);
+        std::erase(g_liveGenerations, gen);
+    }
+    if (g_current == this) g_current = previous;
 }
 
 GpuDevice* GpuDevice::Current() { return g_current; }
@@ -201,9 +209,14 @@ void GpuDevice::CollectReleased() {
     {
         std::lock_guard lock(g_releaseMutex);
         list.swap(g_released);
+        // Names of another live device wait for it; names of a context that is gone went with it.
+        for (const PendingRelease& r : list)
+            if (r.generation != gen && std::find(g_liveGenerations.begin(), g_liveGenerations.end(), r.generation) !=
+                                           g_liveGenerations.end())
+                g_released.push_back(r);
     }
     for (const PendingRelease& r : list) {
-        if (r.generation != gen) continue;  // its context is gone, and the name with it
+        if (r.generation != gen) continue;
         switch (r.kind) {
             case GpuResource::Texture: glDeleteTextures(1, &r.name); break;
             case GpuResource::Buffer: glDeleteBuffers(1, &r.name); break;

@@ -112,6 +112,7 @@ private:
 
     bool isGles;
     uint64_t gen;
+    GpuDevice* previous = nullptr;  // the device current before this one was made
     int slotCount = 8;
     std::unordered_map<const Shader*, std::unique_ptr<Program>> programs;
     Target screen;

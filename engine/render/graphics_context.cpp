@@ -108,13 +108,15 @@ class EglContext final : public GraphicsContext {
 public:
     ~EglContext() override {
         if (display != EGL_NO_DISPLAY) {
-            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            if (eglGetCurrentContext() == context)
+                eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
-            eglTerminate(display);
+            // No eglTerminate: the surfaceless display is one per process and other
+            // contexts may still live on it.
         }
     }
 
-    bool Open(std::string* error) {
+    bool Open(std::string* error, bool wantGles) {
         if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
             if (error) *error = "EGL_MESA_platform_surfaceless is not available";
             return false;
@@ -126,24 +128,27 @@ public:
             return false;
         }
         const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-                                        EGL_BLUE_SIZE, 8, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+                                        EGL_BLUE_SIZE, 8, EGL_RENDERABLE_TYPE,
+                                        wantGles ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT, EGL_NONE};
         EGLConfig config = nullptr;
         EGLint count = 0;
         bool haveConfig = eglChooseConfig(display, configAttribs, &config, 1, &count) && count > 0;
-        if (!eglBindAPI(EGL_OPENGL_API)) {
-            if (error) *error = "EGL cannot bind the OpenGL API";
+        if (!eglBindAPI(wantGles ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) {
+            if (error) *error = "EGL cannot bind the requested API";
             return false;
         }
-        const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                         EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                         EGL_NONE};
+        const EGLint coreAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                                      EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+        const EGLint esAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+        const EGLint* contextAttribs = wantGles ? esAttribs : coreAttribs;
         context = eglCreateContext(display, haveConfig ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttribs);
         if (context == EGL_NO_CONTEXT ||
             !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
-            if (error) *error = "EGL could not make an OpenGL 3.3 core context current";
+            if (error) *error = wantGles ? "EGL could not make an OpenGL ES 3.0 context current"
+                                         : "EGL could not make an OpenGL 3.3 core context current";
             return false;
         }
-        gles = false;
+        gles = wantGles;
         info = "EGL surfaceless, " + DescribeCurrentContext();
         return true;
     }
@@ -166,9 +171,9 @@ std::unique_ptr<GraphicsContext> GraphicsContext::CreateWindowed(const GraphicsS
     return ctx;
 }
 
-std::unique_ptr<GraphicsContext> GraphicsContext::CreateSurfaceless(std::string* error) {
+std::unique_ptr<GraphicsContext> GraphicsContext::CreateSurfaceless(std::string* error, bool gles) {
     auto ctx = std::make_unique<EglContext>();
-    if (!ctx->Open(error)) return nullptr;
+    if (!ctx->Open(error, gles)) return nullptr;
     return ctx;
 }
 

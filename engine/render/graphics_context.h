@@ -37,7 +37,8 @@ public:
     // `error` filled in, when no context can be made.
     static std::unique_ptr<GraphicsContext> CreateWindowed(const GraphicsSettings& settings, std::string* error);
     // A context with no surface at all (EGL on Mesa); draws only into framebuffers.
-    static std::unique_ptr<GraphicsContext> CreateSurfaceless(std::string* error);
+    // With `gles`, an OpenGL ES 3.0 context instead of OpenGL 3.3 core.
+    static std::unique_ptr<GraphicsContext> CreateSurfaceless(std::string* error, bool gles = false);
 
     virtual void MakeCurrent() = 0;
     // Shows the default framebuffer (no-op without a surface).

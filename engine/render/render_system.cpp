@@ -37,9 +37,9 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateWindowed(const GraphicsSetting
     return rs;
 }
 
-std::unique_ptr<RenderSystem> RenderSystem::CreateSurfaceless(int width, int height, std::string* error) {
+std::unique_ptr<RenderSystem> RenderSystem::CreateSurfaceless(int width, int height, std::string* error, bool gles) {
     std::string why;
-    auto ctx = GraphicsContext::CreateSurfaceless(&why);
+    auto ctx = GraphicsContext::CreateSurfaceless(&why, gles);
     if (!ctx) {
         Log::Error("No graphics: " + why);
         if (error) *error = why;

@@ -24,7 +24,8 @@ public:
     // when no GL context can be made.
     static std::unique_ptr<RenderSystem> CreateWindowed(const GraphicsSettings& settings, std::string* error = nullptr);
     // A surfaceless EGL context drawing into a screen framebuffer of the given size.
-    static std::unique_ptr<RenderSystem> CreateSurfaceless(int width, int height, std::string* error = nullptr);
+    static std::unique_ptr<RenderSystem> CreateSurfaceless(int width, int height, std::string* error = nullptr,
+                                                           bool gles = false);
     // No GL at all: nothing is drawn; Screen reports the given size.
     static std::unique_ptr<RenderSystem> CreateNull(int width, int height);
     ~RenderSystem() override;
