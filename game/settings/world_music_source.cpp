@@ -1,0 +1,23 @@
+#include "game/settings/world_music_source.h"
+
+#include "game/settings/settings_manager.h"
+
+namespace game {
+
+void WorldMusicSource::Start() {
+    if (auto* s = audioSource.Get()) baseVolume = s->volume;
+    if (!volumeSubscription)
+        volumeSubscription = SettingsManager::musicVolumeChanged.Add([this] { MusicVolumeChanged(); });
+    MusicVolumeChanged();
+}
+
+void WorldMusicSource::OnDestroy() {
+    if (volumeSubscription) SettingsManager::musicVolumeChanged.Remove(volumeSubscription);
+    volumeSubscription = 0;
+}
+
+void WorldMusicSource::MusicVolumeChanged() {
+    if (auto* s = audioSource.Get()) s->volume = baseVolume * SettingsManager::MusicVolume();
+}
+
+}  // namespace game
