@@ -1,0 +1,108 @@
+// Canvas: the root of an interface tree. A screen canvas covers the window above the world,
+// laid out at a reference resolution by its CanvasScaler (1920 × 1080 by default); a world
+// canvas is placed by its Transform among the 3D objects (a kiosk screen, a speech bubble,
+// a name label) and drawn with depth. The canvas lays its tree out, collects what its
+// graphics draw (parents first, children after, clipped by RectMask2D) into a draw list in
+// its root's local space, and answers where a pointer falls on it.
+// Main thread only. Depends on the UI element types and the math types.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/math/ray.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_mesh.h"
+
+namespace engine {
+
+enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+
+
+// One graphic as the canvas sees it this frame.
+struct CanvasElement {
+    Graphic* graphic = nullptr;
+    Matrix4x4 toRoot;           // element local → canvas root local
+    std::optional<Rect> clip;   // in root-local units
+    CanvasGroup::Effect group;
+};
+
+struct UIDrawBatch {
+    std::shared_ptr<Texture> texture;  // null: plain colour
+    std::vector<UIVertex> vertices;    // root-local positions
+    std::vector<uint32_t> indices;
+};
+
+struct UIDrawList {
+    bool worldSpace = false;
+    int sortingOrder = 0;
+    Matrix4x4 rootToWorld;        // world canvases
+    Vector2 canvasSize;           // screen canvases: the window in canvas units
+    float scaleFactor = 1;        // device pixels per canvas unit (screen canvases)
+    std::vector<UIDrawBatch> batches;
+    size_t QuadCount() const;
+};
+
+class CanvasScaler : public Clonable<CanvasScaler> {
+public:
+    Vector2 referenceResolution{1920, 1080};
+    // 0 follows the width, 1 the height, between blends them (in log space).
+    float matchWidthOrHeight = 0.5f;
+    float ScaleFactorFor(Vector2Int screen) const;
+};
+
+// Clips every graphic below it to its rectangle.
+class RectMask2D : public Clonable<RectMask2D> {};
+
+class Canvas : public Clonable<Canvas> {
+public:
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    // Screen canvases with a higher order draw above and catch the pointer first.
+    int sortingOrder = 0;
+    // World canvases: device pixels per canvas unit used to rasterise their text.
+    float worldRasterScale = 1;
+    // World canvases: turns a screen position into a world ray. Without one, the main
+    // camera's ray through the pointer is used (UISystem sets that up); a canvas whose
+    // eventRay returns nothing takes no pointer input.
+    std::function<std::optional<Ray>(Vector2 screen)> eventRay;
+
+    // The window size screen canvases lay out in (the renderer keeps it current).
+    static void SetScreenSize(Vector2Int size);
+    static Vector2Int ScreenSize();
+
+    RectTransform* rectTransform() const;
+    // Device pixels per canvas unit: the scaler's factor on a screen canvas, else 1.
+    float scaleFactor() const;
+    // The scale text should rasterise at.
+    float rasterScale() const { return renderMode == RenderMode::WorldSpace ? worldRasterScale : scaleFactor(); }
+    // Window size in canvas units (screen canvases).
+    Vector2 canvasSize() const;
+
+    // Root layout (the scaled window for a screen canvas), then every element's layout,
+    // then transition fades. The UI system calls it once per frame before drawing.
+    void UpdateLayout(float unscaledDelta = 0);
+    // Active, enabled graphics in draw order.
+    void Collect(std::vector<CanvasElement>& out) const;
+    // What the canvas draws this frame.
+    UIDrawList BuildDrawList() const;
+
+    // A screen position (pixels, origin bottom left) on this canvas, in root-local units;
+    // nothing when it misses a world canvas (or it has no event ray).
+    std::optional<Vector2> ScreenToRootLocal(Vector2 screen) const;
+    // Distance along the event ray for world canvases (for ordering hits), else 0.
+    float lastRayDistance = 0;
+
+    // Root canvases that are active and enabled: screen canvases by descending sorting
+    // order, then world canvases.
+    static std::vector<Canvas*> ActiveCanvases();
+    // The matrix from an element's local space to this canvas's root local space.
+    Matrix4x4 ToRoot(const Transform* element) const;
+};
+
+}  // namespace engine

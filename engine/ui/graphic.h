@@ -1,0 +1,45 @@
+// Graphic: the base of every interface element that draws (images, labels). A graphic fills
+// a UIMeshBuilder in its RectTransform's local space each frame; the canvas above it
+// collects the meshes in hierarchy order (parents below children) and hands them to the
+// renderer. `raycastTarget` makes it catch pointer events. Main thread only.
+// Depends on RectTransform and the mesh builder.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/math/color.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_mesh.h"
+
+namespace engine {
+
+class Canvas;
+
+class Graphic : public Component {
+public:
+    Graphic() = default;
+    Graphic(const Graphic&) = default;
+
+    Color color{1, 1, 1, 1};
+    bool raycastTarget = true;
+
+    RectTransform* rectTransform() const;
+    // The nearest canvas above (or on) this object.
+    Canvas* canvas() const;
+    // Fills `builder` with this graphic's quads in local space. Colour is applied here;
+    // the canvas multiplies in group alpha and transition tint.
+    virtual void PopulateMesh(UIMeshBuilder& builder) = 0;
+    // True when the local point should catch the pointer (default: inside the rectangle).
+    virtual bool IsRaycastLocationValid(Vector2 local) const;
+
+    // Colour multiplied in by selectable transitions (tint), eased by CrossFadeColor.
+    Color tint{1, 1, 1, 1};
+    void CrossFadeColor(Color target, float duration);
+    // Advances the tint fade (the canvas calls it once per frame with real time).
+    void TickFade(float unscaledDelta);
+
+private:
+    Color fadeFrom{1, 1, 1, 1}, fadeTo{1, 1, 1, 1};
+    float fadeDuration = 0, fadeElapsed = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#include "engine/ui/ui_clipboard.h"
+
+#include <SDL.h>
+
+#include <memory>
+
+namespace engine {
+
+namespace {
+struct Hooks {
+    std::function<std::string()> get;
+    std::function<void(const std::string&)> set;
+};
+Hooks& hooks() {
+    static Hooks h;
+    return h;
+}
+}  // namespace
+
+std::string UIClipboard::Get() {
+    if (hooks().get) return hooks().get();
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return {};
+    char* t = SDL_GetClipboardText();
+    std::string s = t ? t : "";
+    SDL_free(t);
+    return s;
+}
+
+void UIClipboard::Set(const std::string& text) {
+    if (hooks().set) return hooks().set(text);
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetClipboardText(text.c_str());
+}
+
+void UIClipboard::Override(std::function<std::string()> get, std::function<void(const std::string&)> set) {
+    hooks().get = std::move(get);
+    hooks().set = std::move(set);
+}
+
+void UIClipboard::UseMemory() {
+    auto store = std::make_shared<std::string>();
+    Override([store] { return *store; }, [store](const std::string& s) { *store = s; });
+}
+
+}  // namespace engine
