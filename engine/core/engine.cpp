@@ -1,6 +1,7 @@
 // The frame loop. The order of the stages is documented in engine.h and lives only here.
 #include "engine/core/engine.h"
 
+#include "engine/core/culling_group.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
 #include "engine/core/resources.h"
@@ -14,11 +15,13 @@ namespace {
 Engine* current = nullptr;
 bool inFrame = false;
 bool quitRequest = false;
+int runSerial = 0;
 }  // namespace
 
 Engine::Engine() {
     if (current) Log::Error("A second Engine was created while one is alive; the newer one takes over");
     current = this;
+    ++runSerial;
     quitRequest = false;
     World::Reset();
     Time::Reset();
@@ -35,6 +38,8 @@ Engine::~Engine() {
 Engine* Engine::Current() { return current; }
 
 bool Engine::InFrame() { return inFrame; }
+
+int Engine::RunSerial() { return runSerial; }
 
 void Engine::RequestQuit() {
     quitRequest = true;
@@ -77,6 +82,7 @@ void Engine::RunFrame() {
     // 6. Deferred destruction and scene changes.
     world.EndOfFrame();
     // 7. Output.
+    CullingGroup::EvaluateAll();
     for (auto& s : systems) s->Render();
     for (auto& s : systems) s->AudioUpdate();
     inFrame = false;

@@ -19,8 +19,9 @@
 //   6. End of frame: deferred destruction (OnDisable, then OnDestroy, then removal;
 //      repeated while destruction adds more), then pending scene changes (unload with
 //      sceneUnloaded, build the new scene, activate it, sceneLoaded).
-//   7. Output: every system's Render() (cameras, then the UI canvases), then every
-//      system's AudioUpdate().
+//   7. Output: culling groups measure their spheres and raise band changes (see
+//      culling_group.h); then every system's Render() (cameras, then the UI
+//      canvases); then every system's AudioUpdate().
 // Lifecycle around the steps: Awake and OnEnable run when a component is added to, or
 // its object becomes, active in the hierarchy (at once, wherever that happens);
 // OnDisable runs when it stops being so, and also stops its routines.
@@ -90,6 +91,10 @@ public:
     void Shutdown();
     // True while RunFrame executes.
     static bool InFrame();
+    // Counts engines made in this process (1 for the first). State that must last for
+    // "the run" (such as a singleton's quitting flag) keys itself on it, so a test's
+    // fresh engine starts a fresh run.
+    static int RunSerial();
 
 private:
     std::vector<std::unique_ptr<EngineSystem>> systems;

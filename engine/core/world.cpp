@@ -478,14 +478,23 @@ void World::EndOfFrame() {
 void World::UnloadScene(int handle) {
     SceneData* s = FindScene(handle);
     if (!s || !s->loaded) return;
-    std::vector<ObjectId> roots;
-    for (const auto& go : objects)
-        if (go->sceneHandle == handle && !go->transformPtr->parentT) roots.push_back(go->GetObjectId());
-    for (ObjectId id : roots)
-        if (auto* go = static_cast<GameObject*>(ObjectRegistry::Resolve(id))) DestroyGameObjectNow(*go);
-    RemoveDead();
-    s = FindScene(handle);
-    s->loaded = false;
+    s->loaded = false;  // its objects see the scene as unloaded while they are destroyed
+    if (activeScene == handle) {
+        // Another loaded scene becomes active, if there is one; a load sets its own.
+        for (const auto& o : scenes)
+            if (o.loaded && o.handle != dontDestroyScene) { activeScene = o.handle; break; }
+    }
+    // Objects made by OnDestroy handlers into this scene go with it (a few rounds at most).
+    for (int round = 0; round < 16; ++round) {
+        std::vector<ObjectId> roots;
+        for (const auto& go : objects)
+            if (go->sceneHandle == handle && !go->transformPtr->parentT && go->IsAlive())
+                roots.push_back(go->GetObjectId());
+        if (roots.empty()) break;
+        for (ObjectId id : roots)
+            if (auto* go = static_cast<GameObject*>(ObjectRegistry::Resolve(id))) DestroyGameObjectNow(*go);
+        RemoveDead();
+    }
     Scene scene(handle);
     SceneManager::sceneUnloaded().Invoke(scene);
 }
