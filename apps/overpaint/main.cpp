@@ -10,6 +10,10 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/input/input_recording.h"
+#include "engine/input/input_system.h"
 
 namespace {
 
@@ -19,6 +23,7 @@ struct LaunchOptions {
     std::string scene;         // scene to open first
     std::string screenshot;    // write what the camera sees to this PNG at the end
     std::string replay;        // input script to play back
+    std::string record;        // write the live input to this recording when the game ends
     bool touch = false;        // touch controls instead of keyboard and mouse
     std::string server;        // API base URL, overriding the configured one
     bool noRender = false;     // skip drawing entirely
@@ -29,7 +34,8 @@ void AddFlags(CLI::App& app, LaunchOptions& o) {
     app.add_option("--frames", o.frames, "Stop after N frames (0: run until quit)")->check(CLI::NonNegativeNumber);
     app.add_option("--scene", o.scene, "Open this scene first");
     app.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file");
-    app.add_option("--replay", o.replay, "Play back an input script");
+    app.add_option("--replay", o.replay, "Play back an input recording frame by frame, then quit");
+    app.add_option("--record", o.record, "Record the input into this file");
     app.add_flag("--touch", o.touch, "Use the touch controls");
     app.add_option("--server", o.server, "API base URL (ends in /api/)");
     app.add_flag("--no-render", o.noRender, "Skip drawing");
@@ -39,13 +45,23 @@ void AddFlags(CLI::App& app, LaunchOptions& o) {
 void WarnUnwired(const LaunchOptions& o) {
     auto warn = [](const char* flag) { engine::Log::Warning(std::string(flag) + " is not available in this build yet"); };
     if (!o.screenshot.empty()) warn("--screenshot");
-    if (!o.replay.empty()) warn("--replay");
-    if (o.touch) warn("--touch");
     if (!o.server.empty()) warn("--server");
 }
 
 volatile std::sig_atomic_t interrupted = 0;
 void OnSignal(int) { interrupted = 1; }
+
+// Advances a manual clock by a fixed step at the end of every frame, so a replay runs
+// with the same frame times on every machine and every run.
+class FixedStepClock final : public engine::EngineSystem {
+public:
+    FixedStepClock(engine::ManualClock& clock, double step) : clock(clock), step(step) {}
+    void AudioUpdate() override { clock.Advance(step); }
+
+private:
+    engine::ManualClock& clock;
+    double step;
+};
 
 // Ends the loop cleanly on Ctrl-C or a termination request, so quit handlers still run.
 class SignalQuit final : public engine::EngineSystem {
@@ -75,6 +91,20 @@ int main(int argc, char** argv) {
 
     engine::Engine eng;
     eng.AddSystem<SignalQuit>();
+    auto& input = eng.AddSystem<engine::InputSystem>();
+    engine::Input::SetTouchMode(options.touch);
+    if (!options.replay.empty()) {
+        std::string error;
+        auto recording = engine::InputRecording::Load(options.replay, &error);
+        if (!recording) {
+            std::cerr << "overpaint: " << error << "\n";
+            return 2;
+        }
+        double step = recording->step > 0 ? recording->step : 1.0 / 60;
+        eng.AddSystem<FixedStepClock>(engine::Time::UseClock<engine::ManualClock>(), step);
+        input.StartReplay(std::move(*recording), true);
+    }
+    if (!options.record.empty()) input.StartRecording(0, options.record);
     if (!options.scene.empty()) {
         if (!engine::SceneManager::HasScene(options.scene)) {
             std::cerr << "overpaint: unknown scene: " << options.scene << "\n";

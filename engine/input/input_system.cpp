@@ -115,6 +115,10 @@ InputSystem::InputSystem() {
 InputSystem::~InputSystem() { Shutdown(); }
 
 void InputSystem::Shutdown() {
+    if (IsRecording() && !recordFile.empty()) {
+        std::filesystem::path file = recordFile;
+        StopRecordingToFile(file);
+    }
     recorder.Stop();
     for (auto& [instance, pad] : gamepads) SDL_GameControllerClose(pad.controller);
     gamepads.clear();
@@ -139,6 +143,10 @@ void InputSystem::UpdateScreenSize() {
 
 void InputSystem::PollEvents() {
     Input::BeginFrame(Time::unscaledTime());
+    if (recordPending) {
+        recorder.Start(recordStep);
+        recordPending = false;
+    }
     UpdateScreenSize();
     if (eventsReady) {
         SDL_Event event;
@@ -326,11 +334,21 @@ void InputSystem::StartReplay(InputRecording recording, bool quitAtEnd) {
     quitAtReplayEnd = quitAtEnd;
 }
 
-void InputSystem::StartRecording(double step) { recorder.Start(step); }
+void InputSystem::StartRecording(double step, std::filesystem::path file) {
+    recordFile = std::move(file);
+    recordStep = step;
+    recordPending = true;
+}
 
-InputRecording InputSystem::StopRecording() { return recorder.Stop(); }
+InputRecording InputSystem::StopRecording() {
+    recordFile.clear();
+    recordPending = false;
+    return recorder.Stop();
+}
 
 bool InputSystem::StopRecordingToFile(const std::filesystem::path& file) {
+    recordFile.clear();
+    recordPending = false;
     InputRecording recording = recorder.Stop();
     std::string error;
     if (!recording.Save(file, &error)) {

@@ -56,10 +56,11 @@ public:
     bool IsReplaying() const { return replayer.has_value(); }
     bool ReplayFinished() const { return replayer && replayer->Finished(); }
 
-    // Records the live input from the current frame on (`step`: the fixed frame time to
-    // note in the file, 0 if none).
-    void StartRecording(double step = 0);
-    bool IsRecording() const { return recorder.IsRecording(); }
+    // Records the live input from the next frame on (`step`: the fixed frame time to note
+    // in the recording, 0 if none). With a file, the recording is written there when it
+    // stops or when the system shuts down.
+    void StartRecording(double step = 0, std::filesystem::path file = {});
+    bool IsRecording() const { return recorder.IsRecording() || recordPending; }
     InputRecording StopRecording();
     // Stops recording and writes the file; false (and an error logged) when it cannot.
     bool StopRecordingToFile(const std::filesystem::path& file);
@@ -86,6 +87,9 @@ private:
     int penDevice = -1;
     std::optional<InputReplayer> replayer;
     InputRecorder recorder;
+    std::filesystem::path recordFile;
+    bool recordPending = false;
+    double recordStep = 0;
 };
 
 }  // namespace engine

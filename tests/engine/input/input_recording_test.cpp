@@ -184,3 +184,44 @@ TEST_F(InputRecordingTest, EngineReplayDropsLiveInputAndQuitsAtTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputRecordingTest, SystemRecordsLiveEventsFromTheNextFrameAndReplaysThemOnTheSameFrames) {
+    auto file = std::filesystem::path(::testing::TempDir()) / "system.rec";
+    std::vector<bool> live;
+    {
+        Engine eng;
+        auto& clock = Time::UseClock<ManualClock>();
+        auto& system = eng.AddSystem<InputSystem>();
+        system.StartRecording(0.02, file);
+        for (int f = 0; f < 4; ++f) {
+            if (f == 1 || f == 2) {
+                SDL_Event e{};
+                e.type = f == 1 ? SDL_KEYDOWN : SDL_KEYUP;
+                e.key.keysym.scancode = SDL_SCANCODE_SPACE;
+                SDL_PushEvent(&e);
+            }
+            clock.Advance(0.02);
+            eng.RunFrame();
+            live.push_back(Input::GetKey(Key::Space));
+        }
+    }  // shutting down writes the file
+    auto recording = InputRecording::Load(file);
+    ASSERT_TRUE(recording);
+    EXPECT_EQ(recording->FrameCount(), 4u);
+
+    Engine eng;
+    auto& clock = Time::UseClock<ManualClock>();
+    eng.AddSystem<InputSystem>().StartReplay(*recording, true);
+    std::vector<bool> replayed;
+    while (!eng.quitRequested()) {
+        clock.Advance(0.02);
+        eng.RunFrame();
+        replayed.push_back(Input::GetKey(Key::Space));
+    }
+    EXPECT_EQ(live, (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(replayed, live);
+}
+
+}  // namespace
