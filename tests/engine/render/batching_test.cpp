@@ -1,0 +1,132 @@
+// Sprite batching keeps draw calls low (many sprites of few textures in a draw or two;
+// distinct textures sixteen to a draw), render hooks draw world and overlay quads with
+// depth and scissor, and camera screen mapping round-trips.
+#include "render_fixture.h"
+
+#include "engine/core/random.h"
+#include "engine/render/mesh.h"
+#include "engine/render/quad_batch.h"
+#include "engine/render/render_hooks.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite_renderer.h"
+
+using namespace engine;
+using rendertest::RenderTest;
+
+namespace {
+
+void ScatterSprites(int count, const std::vector<std::shared_ptr<Sprite>>& sprites, int order) {
+    Random::InitState(7);
+    for (int i = 0; i < count; ++i) {
+        GameObject* go = GameObject::Create("Splat");
+        go->transform()->SetPosition({Random::Range(-3.0f, 3.0f), Random::Range(-2.0f, 2.0f), Random::Range(0.0f, 5.0f)});
+        auto* sr = go->AddComponent<SpriteRenderer>();
+        sr->sprite = sprites[static_cast<size_t>(i) % sprites.size()];
+        sr->sortingOrder = order;
+    }
+}
+
+std::vector<std::shared_ptr<Sprite>> DistinctSprites(int n) {
+    std::vector<std::shared_ptr<Sprite>> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(Sprite::Create(rendertest::Solid(8, 8, Color32(uint8_t(i * 37), uint8_t(i * 11), 200, 255)), 16));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(RenderTest, ManySpritesOfFewTexturesTakeOneOrTwoDraws) {
+    ScatterSprites(3000, DistinctSprites(6), 1);
+    MakeCamera({0, 0, -6}, {0, 0, 0}, Color::Black());
+    DrawFrame();
+    EXPECT_LE(graphics->lastFrameStats().drawCalls, 2);
+    EXPECT_GE(graphics->lastFrameStats().triangles, 2 * 2500);  // nearly all are in view
+}
+
+TEST_F(RenderTest, DistinctTexturesShareDrawsUpToTheSlotCount) {
+    const int canvases = 200;
+    ScatterSprites(canvases, DistinctSprites(canvases), 0);
+    Camera* cam = MakeCamera({0, 0, -30}, {0, 0, 0}, Color::Black());
+    cam->farClipPlane = 100;
+    DrawFrame();
+    QuadBatch probe(GpuDevice::Current());
+    int slots = probe.textureSlotCount();
+    EXPECT_GE(slots, 8);
+    EXPECT_LE(graphics->lastFrameStats().drawCalls, (canvases + slots - 1) / slots);
+}
+
+TEST_F(RenderTest, RenderersOutsideTheViewAreCulled) {
+    ScatterSprites(100, DistinctSprites(1), 0);
+    MakeCamera({0, 0, -6}, {0, 0, -20}, Color::Black());  // looking away
+    DrawFrame();
+    EXPECT_EQ(graphics->lastFrameStats().triangles, 0);
+}
+
+namespace {
+struct TestHook : RenderHook {
+    bool world = false;
+    void DrawWorld(const Camera&, QuadBatch& batch) override {
+        if (!world) return;
+        // A green quad straddling an opaque red one: only its uncovered half shows.
+        batch.DrawRect(nullptr, Rect(-1, -1, 2, 2), {0, 0}, {1, 1}, Color32(0, 255, 0, 255), 1.0f);
+    }
+    void DrawOverlay(QuadBatch& batch, Vector2Int size) override {
+        EXPECT_EQ(size, Vector2Int(160, 120));
+        batch.DrawRect(nullptr, Rect(10, 10, 20, 20), {0, 0}, {1, 1}, Color32(0, 0, 255, 255));
+        batch.SetScissor(RectInt{30, 0, 10, 120});
+        batch.DrawRect(nullptr, Rect(20, 95, 25, 10), {0, 0}, {1, 1}, Color32(255, 255, 0, 255));
+        batch.SetScissor(std::nullopt);
+    }
+};
+}  // namespace
+
+TEST_F(RenderTest, HooksDrawWorldQuadsWithDepthAndOverlaysWithScissor) {
+    TestHook hook;
+    hook.world = true;
+    RenderHook::Add(&hook);
+    auto red = Material::Create("Unlit/Texture");
+    red->SetColor(Color::Red());
+    GameObject* wall = GameObject::Create("Wall");
+    wall->transform()->SetPosition({1, 0, 0});  // in front of the hook's quad at z = 1, right half
+    wall->transform()->SetLocalScale({2, 4, 1});
+    wall->AddComponent<MeshFilter>()->mesh = Mesh::Quad();
+    wall->AddComponent<MeshRenderer>()->SetSharedMaterial(red);
+    MakeOrthoCamera({0, 0, -5}, 2, Color::Black());
+    auto shot = DrawFrame();
+    RenderHook::Remove(&hook);
+    EXPECT_EQ(shot->GetPixel32(80 - 15, 60), Color32(0, 255, 0, 255));  // hook quad, uncovered
+    EXPECT_EQ(shot->GetPixel32(80 + 15, 60), Color32(255, 0, 0, 255));  // wall in front
+    EXPECT_EQ(shot->GetPixel32(20, 20), Color32(0, 0, 255, 255));       // overlay
+    EXPECT_EQ(shot->GetPixel32(25, 100), Color32(0, 0, 0, 255));        // clipped away
+    EXPECT_EQ(shot->GetPixel32(35, 100), Color32(255, 255, 0, 255));    // inside the scissor
+}
+
+TEST_F(RenderTest, ScreenPointsAndRaysRoundTrip) {
+    Camera* cam = MakeCamera({1, 2, -5}, {0, 0, 0}, Color::Black());
+    const Vector3 world{0.3f, -0.4f, 1.0f};
+    Vector3 screen = cam->WorldToScreenPoint(world);
+    Vector3 back = cam->ScreenToWorldPoint(screen);
+    EXPECT_NEAR(back.x, world.x, 1e-3);
+    EXPECT_NEAR(back.y, world.y, 1e-3);
+    EXPECT_NEAR(back.z, world.z, 1e-3);
+    Ray ray = cam->ScreenPointToRay(screen);
+    Vector3 toPoint = (world - ray.origin).Normalized();
+    EXPECT_NEAR(Vector3::Dot(toPoint, ray.direction), 1.0f, 1e-4);
+    // The screen centre looks straight ahead.
+    Ray centre = cam->ScreenPointToRay({WIDTH / 2.0f, HEIGHT / 2.0f, 0});
+    EXPECT_NEAR(Vector3::Dot(centre.direction, cam->transform()->forward()), 1.0f, 1e-5);
+    EXPECT_NEAR(cam->WorldToViewportPoint(cam->transform()->position() + cam->transform()->forward() * 3).z, 3, 1e-4);
+}
+
+TEST(CameraMainTest, MainIsTheCameraTaggedMainCamera) {
+    Engine e;
+    GameObject* a = GameObject::Create("A");
+    a->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), nullptr);
+    GameObject* b = GameObject::Create("B");
+    b->tag = "MainCamera";
+    Camera* cb = b->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), cb);
+    cb->SetEnabled(false);
+    EXPECT_EQ(Camera::main(), nullptr);
+}
