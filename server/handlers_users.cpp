@@ -89,8 +89,8 @@ ApiResponse HandleLogin(RequestContext& ctx) {
     const std::string* password = Field(*form, "password");
     if (!email || !password) return ApiResponse::Text(400, "email and password are required");
     std::string key = Lower(*email);
-    auto failures =
-        ctx.storage.LoginFailuresSince(key, ctx.now - ctx.config.failedLoginWindowMs);
+    // Failures strictly inside the window: the oldest leaves it at oldest + window.
+    auto failures = ctx.storage.LoginFailuresSince(key, ctx.now - ctx.config.failedLoginWindowMs + 1);
     if (static_cast<int>(failures.size()) >= ctx.config.maxFailedLogins) {
         int64_t freeAt = failures[failures.size() - ctx.config.maxFailedLogins] + ctx.config.failedLoginWindowMs;
         ApiResponse r = ApiResponse::Text(429, "too many failed logins, try again later");
