@@ -9,6 +9,7 @@
 
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/audio_clock.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
@@ -28,6 +29,8 @@ ALCcontext* Ctx(void* c) { return static_cast<ALCcontext*>(c); }
 
 AudioSystem::AudioSystem(AudioSystemOptions options) : openedAt(std::chrono::steady_clock::now()) {
     CurrentSystem() = this;
+    // The engine's audio clock reads whichever system is current.
+    AudioClock::SetProvider([] { return AudioSystem::CurrentDspTime(); });
     if (options.device == AudioSystemOptions::Device::None) return;
 
     std::vector<ALCint> attrs;
@@ -164,7 +167,10 @@ void AudioSystem::Shutdown() {
     buffers.clear();
     context = nullptr;
     device = nullptr;
-    if (CurrentSystem() == this) CurrentSystem() = nullptr;
+    if (CurrentSystem() == this) {
+        CurrentSystem() = nullptr;
+        AudioClock::SetProvider({});
+    }
 }
 
 unsigned AudioSystem::AcquireVoice() {

@@ -1,6 +1,7 @@
 // The sound layer of the engine: an EngineSystem that owns the OpenAL device and context,
 // keeps every AudioSource's voices in step with its object once per frame (AudioUpdate),
-// and provides the audio clock, dspTime: seconds of audio the device has rendered.
+// and provides the audio clock, dspTime: seconds of audio the device has rendered, which
+// it installs as the engine's AudioClock while it is the current system.
 // Device kinds: the default output (with ALSOFT_DRIVERS=null, OpenAL Soft's null output,
 // which consumes audio in real time); a loopback device that renders only when asked,
 // exactly and deterministically (tests, offline rendering); or none (silence, clock at 0).

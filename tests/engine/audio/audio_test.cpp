@@ -15,6 +15,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/audio_clock.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 
@@ -143,6 +144,7 @@ TEST_F(LoopbackTest, ClockCountsRenderedAudio) {
     EXPECT_DOUBLE_EQ(audio.dspTime(), 0.1);
     audio.RenderLoopback(24000);
     EXPECT_DOUBLE_EQ(AudioSystem::CurrentDspTime(), 0.6);
+    EXPECT_DOUBLE_EQ(AudioClock::DspTime(), 0.6) << "the engine's audio clock reads this system";
     audio.AudioUpdate();  // updating does not move the clock
     EXPECT_DOUBLE_EQ(audio.dspTime(), 0.6);
 }
@@ -243,6 +245,7 @@ TEST(AudioSystem, NullOutputDeviceOpensAndItsClockRuns) {
     EXPECT_TRUE(src->isPlaying());
     audio.Shutdown();
     EXPECT_FALSE(src->isPlaying()) << "voices are gone with the device";
+    EXPECT_FALSE(AudioClock::HasProvider());
     Object::DestroyImmediate(go);
 }
 
