@@ -236,6 +236,9 @@ void InputSystem::HandleSdlEvent(const SDL_Event& ev) {
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED)
                 Input::SetScreenSize(ev.window.data1, ev.window.data2);
+            // Releases that happen while another window has focus never reach us: let go
+            // of everything held, with proper release edges, so nothing stays stuck.
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !replayer) ReleaseEverything();
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -326,6 +329,15 @@ void InputSystem::HandleSdlEvent(const SDL_Event& ev) {
         }
         default:
             break;
+    }
+}
+
+void InputSystem::ReleaseEverything() {
+    for (int code = 1; code < KEY_COUNT; ++code) {
+        if (Input::GetKey(static_cast<Key>(code))) Input::Apply(InputEvent::KeyUp(static_cast<Key>(code)));
+    }
+    for (int b = 0; b < MOUSE_BUTTON_COUNT; ++b) {
+        if (Input::GetMouseButton(static_cast<MouseButton>(b))) Input::Apply(InputEvent::MouseUp(static_cast<MouseButton>(b)));
     }
 }
 

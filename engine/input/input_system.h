@@ -67,6 +67,7 @@ public:
 
 private:
     void UpdateScreenSize();
+    void ReleaseEverything();
     void OpenGamepad(int deviceIndex);
     void CloseGamepad(SDL_JoystickID instance);
     int TouchDevice(SDL_TouchID touch);

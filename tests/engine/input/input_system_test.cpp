@@ -113,6 +113,24 @@ TEST_F(InputSystemTest, MouseAndFingersAreFlippedToBottomLeftPixels) {
     EXPECT_TRUE(Input::HasTouchscreen());
 }
 
+TEST_F(InputSystemTest, LosingFocusReleasesWhatIsHeld) {
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_W);
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&click);
+    Step();
+    ASSERT_TRUE(Input::GetKey(Key::W));
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&focus);
+    Step();
+    EXPECT_TRUE(Input::GetKeyUp(Key::W));
+    EXPECT_FALSE(Input::GetKey(Key::W));
+    EXPECT_TRUE(Input::GetMouseButtonUp(MouseButton::Left));
+}
+
 TEST_F(InputSystemTest, WindowCloseRequestsQuit) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
