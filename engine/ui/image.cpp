@@ -14,6 +14,7 @@ void Image::SetNativeSize() {
 }
 
 void Image::PopulateMesh(UIMeshBuilder& builder) {
+    const std::shared_ptr<Sprite>& sprite = activeSprite();
     RectTransform* rt = rectTransform();
     if (!rt) return;
     Rect r = rt->rect();

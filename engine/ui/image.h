@@ -17,6 +17,11 @@ enum class ImageType { Simple, Sliced };
 class Image : public Clonable<Image, Graphic> {
 public:
     std::shared_ptr<Sprite> sprite;  // null: the colour alone
+    // Drawn instead of `sprite` while set (a button's sprite-swap states use it, so the
+    // image's own sprite stays what it was given).
+    std::shared_ptr<Sprite> overrideSprite;
+    // What is drawn: the override, else the sprite.
+    const std::shared_ptr<Sprite>& activeSprite() const { return overrideSprite ? overrideSprite : sprite; }
     ImageType type = ImageType::Simple;
     // Sliced: the sprite's unstretched margins in sprite pixels (left, bottom, right, top).
     Vector4 border;

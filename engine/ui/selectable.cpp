@@ -87,10 +87,6 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
     } else if (transition == Transition::SpriteSwap) {
         Image* img = image();
         if (!img) return;
-        if (!normalSpriteKept) {
-            normalSprite = img->sprite;
-            normalSpriteKept = true;
-        }
         std::shared_ptr<Sprite> s;
         switch (state) {
             case SelectionState::Highlighted: s = spriteState.highlightedSprite; break;
@@ -99,7 +95,7 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
             case SelectionState::Disabled: s = spriteState.disabledSprite; break;
             default: break;
         }
-        img->sprite = s ? s : normalSprite;
+        img->overrideSprite = s;
     }
 }
 

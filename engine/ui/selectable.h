@@ -103,8 +103,6 @@ protected:
 private:
     SelectionState shownState = SelectionState::Normal;
     bool stateShown = false;
-    std::shared_ptr<Sprite> normalSprite;
-    bool normalSpriteKept = false;
 };
 
 }  // namespace engine
