@@ -1,5 +1,6 @@
 #include "game/settings/sound_library.h"
 
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -25,6 +26,35 @@ int SoundLibrary::RegisterDirectory(const std::filesystem::path& dir) {
         ++count;
     }
     return count;
+}
+
+std::filesystem::path SoundLibrary::FindDefaultDirectory() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path marker = "ui_success.wav";
+    if (const char* dir = std::getenv("OVERPAINT_SOUND_DIR"); dir && *dir) {
+        if (fs::exists(fs::path(dir) / marker, ec)) return dir;
+    }
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+            fs::path candidate = dir / "assets" / "sounds";
+            if (fs::exists(candidate / marker, ec)) return candidate;
+            if (dir == dir.root_path()) break;
+        }
+    }
+    fs::path candidate = fs::current_path(ec) / "assets" / "sounds";
+    if (fs::exists(candidate / marker, ec)) return candidate;
+    return {};
+}
+
+int SoundLibrary::RegisterDefault() {
+    std::filesystem::path dir = FindDefaultDirectory();
+    if (dir.empty()) {
+        engine::Log::Error("Sound folder not found: build the 'sounds' target or set OVERPAINT_SOUND_DIR");
+        return 0;
+    }
+    return RegisterDirectory(dir);
 }
 
 std::shared_ptr<engine::AudioClip> SoundLibrary::Clip(std::string_view name) {

@@ -20,6 +20,12 @@ public:
     // Registers every .wav and .ogg file of `dir`; returns how many. Logs an error when
     // the folder cannot be read.
     static int RegisterDirectory(const std::filesystem::path& dir);
+    // The generated sounds folder: $OVERPAINT_SOUND_DIR, else "assets/sounds" beside the
+    // program or in one of its parent folders (a build tree), else under the working
+    // directory; empty when none exists.
+    static std::filesystem::path FindDefaultDirectory();
+    // RegisterDirectory(FindDefaultDirectory()); logs an error when there is none.
+    static int RegisterDefault();
     // The clip "Sounds/<name>", or nullptr.
     static std::shared_ptr<engine::AudioClip> Clip(std::string_view name);
 };

@@ -132,7 +132,9 @@ TEST(SoundLibrary, RegistersGeneratedClipsByName) {
     Resources::Clear();
     std::filesystem::path dir = std::filesystem::path(OVERPAINT_BINARY_DIR) / "assets" / "sounds";
     if (!std::filesystem::exists(dir / "ui_success.wav")) GTEST_SKIP() << "sounds not generated";
-    EXPECT_GE(game::SoundLibrary::RegisterDirectory(dir), 30);
+    // The test program lives in the build tree, so the folder is found from it.
+    EXPECT_EQ(std::filesystem::canonical(game::SoundLibrary::FindDefaultDirectory()), std::filesystem::canonical(dir));
+    EXPECT_GE(game::SoundLibrary::RegisterDefault(), 30);
     auto clip = game::SoundLibrary::Clip("ui_success");
     ASSERT_TRUE(clip);
     EXPECT_EQ(game::SoundLibrary::Clip("ui_success"), clip) << "decoded once, then cached";
