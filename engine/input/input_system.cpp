@@ -173,15 +173,20 @@ void InputSystem::PollPen() {
         }
         penTried = true;
     }
-    if (!pen || !pen->Poll(Time::realtimeSinceStartup())) return;
+    if (!pen) return;
+    bool changed = pen->Poll(Time::realtimeSinceStartup());
     if (pen->HasPen() && (penDevice < 0 || !Input::FindDevice(penDevice))) {
         penDevice = Input::AddDevice(InputDeviceKind::Pen, {}, pen->PenName());
+        changed = true;
     } else if (!pen->HasPen() && penDevice >= 0) {
         Input::RemoveDevice(penDevice);
         penDevice = -1;
         return;
     }
     if (penDevice < 0) return;
+    // The pen moves the system pointer: keep its position with the mouse while in range.
+    bool moved = pen->state().inRange && Input::Pen().position != Input::MousePosition();
+    if (!changed && !moved) return;
     const auto& s = pen->state();
     InputEvent state = InputEvent::PenState(Input::MousePosition(), s.pressure, s.inRange);
     state.device = penDevice;
