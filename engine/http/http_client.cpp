@@ -215,7 +215,10 @@ size_t HttpClient::Pump(int waitMs) {
     std::vector<std::pair<HttpCallback, HttpResponse>> done = std::move(impl->failedToStart);
     impl->failedToStart.clear();
 
-    if (impl->multi && !impl->transfers.empty()) {
+    if (impl->multi && impl->transfers.empty() && done.empty() && waitMs > 0) {
+        // Nothing to move: a caller that asked to wait still gets its pause (no busy loop).
+        curl_multi_poll(impl->multi, nullptr, 0, waitMs, nullptr);
+    } else if (impl->multi && !impl->transfers.empty()) {
         int running = 0;
         curl_multi_perform(impl->multi, &running);
         curl_multi_poll(impl->multi, nullptr, 0, std::max(waitMs, 0), nullptr);

@@ -322,28 +322,36 @@ void ArtNetworking::SendToEasel(std::string_view imageID, int easelSlot, TextCal
 
 // ---- rating and removal ----
 
-void ArtNetworking::SendLike(std::string_view imageID, std::optional<std::string> userID) {
+void ArtNetworking::FireAndForget(std::string uri, DoneCallback onDone) {
+    if (!onDone) {
+        Run(NetUtility::Get(std::move(uri), nullptr, nullptr));
+        return;
+    }
+    Run(NetUtility::Get(std::move(uri), [onDone](const std::string&) { onDone(true); }, [onDone] { onDone(false); }));
+}
+
+void ArtNetworking::SendLike(std::string_view imageID, std::optional<std::string> userID, DoneCallback onDone) {
     LikedPaintingLog::LogLikedPainting(imageID);
     std::string uri = "likes/like/" + std::string(imageID);
     if (userID && !userID->empty()) uri += "/" + *userID;
-    Run(NetUtility::Get(uri, nullptr, nullptr));
+    FireAndForget(std::move(uri), std::move(onDone));
 }
 
-void ArtNetworking::SendReport(std::string_view imageID) {
-    Run(NetUtility::Get("likes/dislike/" + std::string(imageID), nullptr, nullptr));
+void ArtNetworking::SendReport(std::string_view imageID, DoneCallback onDone) {
+    FireAndForget("likes/dislike/" + std::string(imageID), std::move(onDone));
 }
 
-void ArtNetworking::RemoveFromMyPaintings(std::string_view imageID) {
-    Run(NetUtility::Get("piece/deletereferencetouserfrompiece/" + std::string(imageID), nullptr, nullptr));
+void ArtNetworking::RemoveFromMyPaintings(std::string_view imageID, DoneCallback onDone) {
+    FireAndForget("piece/deletereferencetouserfrompiece/" + std::string(imageID), std::move(onDone));
 }
 
-void ArtNetworking::RemoveFromMyLikes(std::string_view userID, std::string_view imageID) {
-    Run(NetUtility::Get("users/removefromuserlikedpieceids/" + std::string(userID) + "/" + std::string(imageID),
-                        nullptr, nullptr));
+void ArtNetworking::RemoveFromMyLikes(std::string_view userID, std::string_view imageID, DoneCallback onDone) {
+    FireAndForget("users/removefromuserlikedpieceids/" + std::string(userID) + "/" + std::string(imageID),
+                  std::move(onDone));
 }
 
-void ArtNetworking::MarkFeedChecked() {
-    Run(NetUtility::Get("users/checkedfeed/" + LoginManager::CurrentID().value_or(""), nullptr, nullptr));
+void ArtNetworking::MarkFeedChecked(DoneCallback onDone) {
+    FireAndForget("users/checkedfeed/" + LoginManager::CurrentID().value_or(""), std::move(onDone));
 }
 
 // ---- accounts, themes and presence ----

@@ -68,12 +68,15 @@ public:
     void ClearDraft(std::string_view userID, int easelSlot, TextCallback onComplete);
     void SendToEasel(std::string_view imageID, int easelSlot, TextCallback onComplete);
 
-    // Rating and removal: fire and forget.
-    void SendLike(std::string_view imageID, std::optional<std::string> userID = std::nullopt);
-    void SendReport(std::string_view imageID);
-    void RemoveFromMyPaintings(std::string_view imageID);
-    void RemoveFromMyLikes(std::string_view userID, std::string_view imageID);
-    void MarkFeedChecked();
+    // Rating and removal: fire and forget. The game passes no `onDone`; tools that must
+    // report the outcome pass one and hear true on success, false once the retry failed.
+    using DoneCallback = std::function<void(bool success)>;
+    void SendLike(std::string_view imageID, std::optional<std::string> userID = std::nullopt,
+                  DoneCallback onDone = nullptr);
+    void SendReport(std::string_view imageID, DoneCallback onDone = nullptr);
+    void RemoveFromMyPaintings(std::string_view imageID, DoneCallback onDone = nullptr);
+    void RemoveFromMyLikes(std::string_view userID, std::string_view imageID, DoneCallback onDone = nullptr);
+    void MarkFeedChecked(DoneCallback onDone = nullptr);
 
     // Accounts, themes and presence.
     void Login(std::string email, std::string password, LoginCallback onComplete);
@@ -112,6 +115,7 @@ public:
 
 private:
     void Run(engine::Routine routine);
+    void FireAndForget(std::string uri, DoneCallback onDone);
     static ArtNetworking* instance;
     static bool applicationIsQuitting;
 };

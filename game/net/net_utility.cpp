@@ -271,7 +271,9 @@ engine::Routine NetUtility::GetTexture(std::string url, TextureCallback onGetTex
     // one-decode-per-frame budget that cached images keep to.
     auto bytes = std::make_shared<Bytes>(call->response.body.begin(), call->response.body.end());
     auto job = PngDecodeJob::Start(*bytes);
-    co_await engine::WaitUntil{[job] { return job->IsDone(); }};
+    // A named wait: g++ 12 destroys a braced temporary in a co_await expression twice.
+    engine::WaitUntil decoded{[job] { return job->IsDone(); }};
+    co_await decoded;
     if (!job->Ok()) {
         if (onError) onError();
         co_return;

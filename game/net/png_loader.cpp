@@ -14,6 +14,7 @@ namespace game {
 
 int PNGLoader::lastFrameUpdated = -1;
 int PNGLoader::callsThisFrame = 0;
+int PNGLoader::decodesStarted = 0;
 PNGLoader* PNGLoader::instance = nullptr;
 bool PNGLoader::applicationIsQuitting = false;
 
@@ -69,9 +70,12 @@ engine::Routine PNGLoader::DecodeRoutine(Bytes bytes, TextureCallback onComplete
         }
     }
     ++callsThisFrame;
+    ++decodesStarted;
     auto job = PngDecodeJob::Start(bytes);
     co_await engine::NextFrame{};
-    co_await engine::WaitUntil{[job] { return job->IsDone(); }};
+    // A named wait: g++ 12 destroys a braced temporary in a co_await expression twice.
+    engine::WaitUntil decoded{[job] { return job->IsDone(); }};
+    co_await decoded;
     if (!job->Ok()) {
         engine::Log::Error("PNGLoader: could not decode image: " + job->Error());
         co_return;

@@ -47,6 +47,8 @@ public:
     static constexpr int MAX_CALLS_PER_FRAME = 1;
     static int lastFrameUpdated;
     static int callsThisFrame;
+    // Decodes started this run (a figure for tools and tests).
+    static int decodesStarted;
 
     using TextureCallback = NetUtility::TextureCallback;
 

@@ -38,6 +38,9 @@ struct Request {
 };
 
 struct Reply {
+    Reply() = default;
+    Reply(int status, std::string body) : status(status), body(std::move(body)) {}
+
     int status = 200;
     std::string body;
     std::string contentType = "text/plain";
