@@ -118,7 +118,7 @@ std::vector<float> AudioSystem::RenderLoopback(int frames) {
         int64_t end = framesRendered + (frames - done);
         for (AudioSource* s : sources) {
             if (s->scheduledAt < 0) continue;
-            auto at = static_cast<int64_t>(std::ceil(s->scheduledAt * rate - 1e-9));
+            int64_t at = FrameOf(s->scheduledAt);
             if (at > framesRendered && at < end) end = at;
         }
         int chunk = static_cast<int>(end - framesRendered);
@@ -226,10 +226,17 @@ void AudioSystem::Track(AudioSource* source) {
 
 void AudioSystem::Untrack(AudioSource* source) { std::erase(sources, source); }
 
+int64_t AudioSystem::FrameOf(double time) const {
+    return static_cast<int64_t>(std::ceil(time * rate - 1e-9));
+}
+
 void AudioSystem::StartDueScheduled(bool compensateLateness) {
     double now = dspTime();
     for (AudioSource* s : sources) {
-        if (s->scheduledAt < 0 || now < s->scheduledAt) continue;
+        if (s->scheduledAt < 0) continue;
+        // The loopback clock counts frames: compare frames so rounding cannot skip a start.
+        bool due = loopback ? FrameOf(s->scheduledAt) <= framesRendered : now >= s->scheduledAt;
+        if (!due) continue;
         double late = compensateLateness ? now - s->scheduledAt : 0.0;
         s->scheduledAt = -1.0;
         s->StartMain(late);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -63,6 +64,8 @@ private:
     void Untrack(AudioSource* source);
     void SyncSources();
     void StartDueScheduled(bool compensateLateness);
+    // The first loopback frame at or after `time` seconds.
+    int64_t FrameOf(double time) const;
     void UpdateListener();
     void SweepBuffers();
 

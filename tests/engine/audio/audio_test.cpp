@@ -161,6 +161,14 @@ TEST_F(LoopbackTest, ScheduledPlayStartsOnItsFrame) {
     EXPECT_TRUE(source->isPlaying());
     Render(0.2);
     EXPECT_FALSE(source->isPlaying());
+
+    // A start on an exact frame boundary, inside a block, is not pushed to the block's end.
+    source->clip = Sine(0.05f, 440.0f);
+    source->PlayScheduled(audio.dspTime() + 0.01);
+    std::vector<float> next = Render(0.1);
+    first = FirstAudibleFrame(next);
+    EXPECT_GE(first, 480);
+    EXPECT_LE(first, 482);
 }
 
 TEST_F(LoopbackTest, VolumeScalesLinearlyAndOneShotsOverlap) {
