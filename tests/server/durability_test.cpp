@@ -1,0 +1,183 @@
+// Every write answered with success survives kill -9 of the server program in
+// the middle of a burst of concurrent uploads, likes and draft saves, and the
+// database passes its integrity check afterwards.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "engine/image/png_codec.h"
+#include "protocol/file_id.h"
+#include "protocol/json_mapping.h"
+#include "server_test_support.h"
+
+namespace servertest {
+namespace {
+
+const std::string SERVER = std::string(OVERPAINT_BINARY_DIR) + "/apps/overpaint-server";
+
+int FreeLoopbackPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+pid_t StartServer(const std::string& dataDir, int port) {
+    pid_t child = fork();
+    if (child == 0) {
+        std::string listen = "127.0.0.1:" + std::to_string(port);
+        std::string log = dataDir + "/server.log";
+        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        dup2(fd, 2);
+        execl(SERVER.c_str(), SERVER.c_str(), "--data", dataDir.c_str(), "--listen", listen.c_str(), "--quiet",
+              "--no-rate-limits", "--threads", "4", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 300; ++i) {
+        if (HttpRequest(static_cast<uint16_t>(port), "GET", "/").status == 200) return child;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return -1;
+}
+
+std::vector<uint8_t> Pixels(const std::string& png) {
+    auto decoded = engine::DecodePng(std::span(reinterpret_cast<const uint8_t*>(png.data()), png.size()));
+    return decoded.Ok() ? decoded.image.rgba : std::vector<uint8_t>{};
+}
+
+TEST(DurabilityTest, AnsweredWritesSurviveKill9) {
+    ASSERT_EQ(access(SERVER.c_str(), X_OK), 0) << SERVER << " is not built";
+    TempDir dir;
+    int port = FreeLoopbackPort();
+    pid_t pid = StartServer(dir.Path(), port);
+    ASSERT_GT(pid, 0) << "server did not start";
+    uint16_t p = static_cast<uint16_t>(port);
+
+    std::vector<GameClient> painters;
+    for (int u = 0; u < 3; ++u) {
+        painters.emplace_back(p);
+        std::string name = "painter" + std::to_string(u);
+        ASSERT_EQ(painters.back().SignUp(name, name + "@example.org", "password-" + name).status, 200);
+    }
+    std::vector<std::string> targets;
+    for (int i = 0; i < 4; ++i) {
+        std::string id = std::to_string(900 + i) + "_1_2";
+        ASSERT_EQ(painters[0].PostPng("upload/1/" + id, AsString(CanvasPng(900 + i))).status, 200);
+        targets.push_back(id);
+    }
+
+    std::mutex mutex;
+    std::map<std::string, uint32_t> uploads;             // answered id -> image seed
+    std::map<std::string, int> likes;                    // painting -> answered likes
+    std::map<std::pair<int, int>, std::pair<uint32_t, uint32_t>> drafts;  // (user, slot) -> (answered, next)
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 9; ++t) {
+        threads.emplace_back([&, t] {
+            int user = t % 3, slot = t / 3 + 1;
+            GameClient me = painters[user];
+            for (uint32_t n = 0; !stop; ++n) {
+                uint32_t seed = 10000 + t * 1000 + n;
+                switch (n % 3) {
+                    case 0: {
+                        std::string id = std::to_string(seed) + "_7_2";
+                        HttpReply r = me.PostPng("upload/1/" + id, AsString(CanvasPng(seed)));
+                        if (r.status != 200) return;
+                        std::lock_guard lock(mutex);
+                        uploads[id] = seed;
+                        break;
+                    }
+                    case 1: {
+                        GameClient voter(p);  // a new anonymous voter each time
+                        const std::string& target = targets[seed % targets.size()];
+                        HttpReply r = voter.Get("likes/like/" + target);
+                        if (r.status != 200) return;
+                        std::lock_guard lock(mutex);
+                        likes[target] += r.body == "true";
+                        break;
+                    }
+                    default: {
+                        {
+                            std::lock_guard lock(mutex);
+                            drafts[{user, slot}].second = seed;
+                        }
+                        HttpReply r = me.PostPng("upload/draft/" + me.userId + "/" + std::to_string(slot),
+                                                 AsString(CanvasPng(seed)));
+                        if (r.status != 200) return;
+                        std::lock_guard lock(mutex);
+                        drafts[{user, slot}].first = seed;
+                    }
+                }
+                answered++;
+            }
+        });
+    }
+    while (answered < 150) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(pid, SIGKILL);  // mid-burst
+    waitpid(pid, nullptr, 0);
+    stop = true;
+    for (auto& th : threads) th.join();
+    ASSERT_GT(uploads.size(), 10u);
+
+    pid = StartServer(dir.Path(), port);
+    ASSERT_GT(pid, 0) << "server did not restart";
+    GameClient reader(p);
+    for (const auto& [id, seed] : uploads) {
+        auto piece = protocol::ParseFileData(reader.Get("piece/id/" + id).body);
+        ASSERT_TRUE(piece) << "answered upload " << id << " is gone";
+        HttpReply image = HttpRequest(p, "GET", PathOfUrl(piece->path));
+        ASSERT_EQ(image.status, 200) << id;
+        EXPECT_EQ(Pixels(image.body), Pixels(AsString(CanvasPng(seed)))) << "image of " << id << " damaged";
+    }
+    for (const auto& [id, count] : likes) {
+        auto piece = protocol::ParseFileData(reader.Get("piece/id/" + id).body);
+        ASSERT_TRUE(piece);
+        EXPECT_GE(piece->likes, count) << id;
+        EXPECT_LE(piece->likes, count + 9) << id;  // at most one unanswered like per thread
+    }
+    for (auto& [key, seeds] : drafts) {
+        if (seeds.first == 0) continue;
+        GameClient owner = painters[key.first];
+        auto record = protocol::ParseUserRecord(owner.Get("users/byid/" + owner.userId).body);
+        ASSERT_TRUE(record);
+        std::string url = record->DraftForSlot(key.second);
+        ASSERT_FALSE(url.empty());
+        auto stored = Pixels(HttpRequest(p, "GET", PathOfUrl(url)).body);
+        bool answeredOne = stored == Pixels(AsString(CanvasPng(seeds.first)));
+        bool unansweredNext = stored == Pixels(AsString(CanvasPng(seeds.second)));
+        EXPECT_TRUE(answeredOne || unansweredNext) << "draft " << key.first << "/" << key.second;
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir.Path() + "/overpaint.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_stmt* check = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+}
+
+}  // namespace
+}  // namespace servertest
