@@ -1,6 +1,7 @@
 // The command registry, the merged primary press and the pointer queries.
 #include "game/player/input_util.h"
 
+#include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "game/settings/settings_manager.h"
@@ -151,6 +152,13 @@ Vector2 InputUtil::GetDirection() {
 void InputUtil::SetMouseLocked(bool isLocked) { Input::SetCursorLocked(isLocked); }
 
 bool InputUtil::IsMobile() { return Input::IsMobilePlatform(); }
+
+InputUtil* InputUtil::EnsureExists() {
+    if (auto* existing = engine::FindObjectOfType<InputUtil>(true)) return existing;
+    engine::GameObject* go = engine::GameObject::Create("InputUtil");
+    engine::DontDestroyOnLoad(go);
+    return go->AddComponent<InputUtil>();
+}
 
 void InputUtil::ResetAll() {
     auto restore = [](ControlBinding& b) {

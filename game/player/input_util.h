@@ -136,6 +136,10 @@ public:
     static void SetMouseLocked(bool isLocked);
     static bool IsMobile();
 
+    // The InputUtil component that runs the per-frame update: the one already loaded, or
+    // a new one on an object that survives scene loads. Scene builders call it.
+    static InputUtil* EnsureExists();
+
     // Every binding back to its defaults and the press state cleared, without touching
     // the preferences store (tests, and a fresh start of the registry).
     static void ResetAll();

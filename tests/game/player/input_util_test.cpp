@@ -144,7 +144,8 @@ struct EdgeReader : engine::Component {
 TEST_F(InputUtilTest, RunsBeforeEveryOtherUpdate) {
     World::Reset();
     auto* reader = GameObject::Create("Reader")->AddComponent<EdgeReader>();
-    GameObject::Create("InputUtil")->AddComponent<InputUtil>();
+    InputUtil* made = InputUtil::EnsureExists();
+    EXPECT_EQ(InputUtil::EnsureExists(), made);  // one is enough
     Frame();
     Frame({InputEvent::MouseDown(MouseButton::Left)});
     Frame();
