@@ -1,0 +1,18 @@
+// PlatformInitializer: start-up steps in their fixed order.
+#include "game/frame/platform_initializer.h"
+
+#include "game/player/input_util.h"
+#include "game/rating/liked_painting_log.h"
+
+namespace game {
+
+void PlatformInitializer::Start() { (void)StartRoutine(Run()); }
+
+engine::Routine PlatformInitializer::Run() {
+    LikedPaintingLog::AOTEnsure();
+    InputUtil::LoadControlOverrides();
+    co_await engine::NextFrame{};
+    finished = true;
+}
+
+}  // namespace game
