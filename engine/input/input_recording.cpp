@@ -227,6 +227,20 @@ bool ParseEvent(const std::vector<std::string>& w, size_t at, InputEvent& e, std
     return false;
 }
 
+// The most words an event statement may have (after any "@Name").
+size_t MaxWords(const std::string& category, const std::string& verb) {
+    if (category == "text") return 2;
+    if (category == "wheel") return 3;
+    if (category == "editing") return 4;
+    if (category == "key") return 3;
+    if (category == "mouse") return verb == "move" ? 6 : 3;
+    if (category == "pen") return verb == "down" || verb == "up" ? 3 : 5;
+    if (category == "touch") return verb == "down" ? 6 : verb == "cancel" ? 3 : 5;
+    if (category == "gamepad") return verb == "axis" ? 4 : 3;
+    if (category == "device") return verb == "add" ? 5 : 3;
+    return 0;
+}
+
 }  // namespace
 
 std::string FormatInputEvent(const InputEvent& e) {
@@ -397,6 +411,8 @@ std::optional<InputRecording> InputRecording::Parse(std::string_view text, std::
         }
         InputEvent event;
         if (!ParseEvent(w, at, event, problem)) return fail(problem);
+        if (w.size() - at > MaxWords(w[at], w.size() - at > 1 ? w[at + 1] : std::string()))
+            return fail("too many values");
         if (!deviceName.empty()) event.deviceName = deviceName;
         if (!haveFrame) return fail("an event before the first frame line");
         recording.Add(frame, std::move(event));

@@ -147,6 +147,8 @@ TEST_F(InputRecordingTest, BrokenFilesAreRefusedWithTheLine) {
         {"overpaint-input 1\nframe 0\ntouch down 1 2\n", "line 3: too few values"},
         {"overpaint-input 1\nframe 5\nkey down W\nend 5\n", "events after the end frame"},
         {"overpaint-input 1\nframe 0\nsing loudly\n", "line 3: unknown statement \"sing\""},
+        {"overpaint-input 1\nframe 0\nkey down W W\n", "line 3: too many values"},
+        {"overpaint-input 1\nframe 0\n@Pad\n", "line 3: a device name needs an event"},
     };
     for (const auto& c : cases) {
         std::string error;
