@@ -164,6 +164,7 @@ std::vector<RenderHook*> SortedHooks();
 void Camera::Render() {
     GpuDevice* device = GpuDevice::Current();
     if (!device || !gameObject()) return;
+    const double started = ThreadCpuMicros();
     RenderTexture* target = targetTexture.get();
     device->BindTarget(target);
     Rect pr = pixelRect();
@@ -188,13 +189,17 @@ void Camera::Render() {
 
     RenderQueueBuilder& builder = detail::SharedQueueBuilder();
     builder.Begin(*this, vp, position, t->forward(), orthographic);
+    const double submitStarted = ThreadCpuMicros();
     // Submitting must not change the list; renderers only read their own state.
     for (Renderer* r : Renderer::ActiveRenderers()) {
         GameObject* go = r->gameObject();
         if (!go || !LayerMask(cullingMask).Contains(go->layer)) continue;
         r->Submit(builder, *this);
     }
-    QuadBatch batch(device);
+    device->stats.submitMicros += ThreadCpuMicros() - submitStarted;
+    // Kept between passes so its buffers are not allocated again every frame.
+    static QuadBatch batch(nullptr);
+    batch.Reset(device);
     batch.SetViewProjection(vp);
     batch.SetTargetSize({viewport.width, viewport.height});
     builder.Draw(*device, batch);
@@ -202,6 +207,7 @@ void Camera::Render() {
     batch.SetDepthTest(true);
     for (RenderHook* hook : detail::SortedHooks()) hook->DrawWorld(*this, batch);
     batch.Flush();
+    device->stats.passMicros += ThreadCpuMicros() - started;
 }
 
 }  // namespace engine

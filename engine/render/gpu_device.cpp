@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <cstddef>
 #include <mutex>
 
@@ -14,6 +15,13 @@
 namespace engine {
 
 namespace {
+
+struct DriverTimer {
+    double& sink;
+    double start = ThreadCpuMicros();
+    explicit DriverTimer(double& s) : sink(s) {}
+    ~DriverTimer() { sink += ThreadCpuMicros() - start; }
+};
 
 GpuDevice* g_current = nullptr;
 std::atomic<uint64_t> g_nextGeneration{1};
@@ -105,6 +113,12 @@ GLint WrapFor(TextureWrapMode m) { return m == TextureWrapMode::Repeat ? GL_REPE
 
 }  // namespace
 
+double ThreadCpuMicros() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
 struct GpuDevice::Program {
     GLuint id = 0;
     const Shader* shader = nullptr;
@@ -132,6 +146,7 @@ GpuDevice::GpuDevice(bool gles) : isGles(gles), gen(g_nextGeneration++) {
     glGenBuffers(1, &batchIbo);
     glBindVertexArray(batchVao);
     glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+    DriverTimer timer(stats.driverMicros);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIbo);
     glEnableVertexAttribArray(ATTR_POSITION);
     glVertexAttribPointer(ATTR_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(DrawVertex),
@@ -656,6 +671,7 @@ void GpuDevice::DrawMesh(Mesh& mesh, const Matrix4x4& model, const Material& mat
     BindMaterial(*p, material, {});
     if (p->model >= 0) glUniformMatrix4fv(p->model, 1, GL_FALSE, model.Data());
     glBindVertexArray(mesh.glVao);
+    DriverTimer timer(stats.driverMicros);
     glDrawElements(GL_TRIANGLES, mesh.uploadedIndexCount, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
     ++stats.drawCalls;
@@ -695,6 +711,7 @@ void GpuDevice::DrawBatch(std::span<const DrawVertex> vertices, std::span<const 
     if (p->model >= 0) glUniformMatrix4fv(p->model, 1, GL_FALSE, identity.Data());
     glBindVertexArray(batchVao);
     glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+    DriverTimer timer(stats.driverMicros);
     // Orphan and refill: the driver hands out fresh storage instead of waiting on the GPU.
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()), indices.data(), GL_STREAM_DRAW);

@@ -36,11 +36,20 @@ struct DrawVertex {
     float slot;  // which of the batch's textures to sample
 };
 
+// CPU time of the calling thread, microseconds (not disturbed by other busy threads).
+double ThreadCpuMicros();
+
 struct RenderStats {
     int drawCalls = 0;
     int triangles = 0;
     int textureUploads = 0;
     int batches = 0;
+    // Main-thread CPU time spent inside GL draw calls (the driver's share: with llvmpipe
+    // this includes software vertex processing), and in whole camera passes.
+    double driverMicros = 0;
+    double passMicros = 0;
+    // Of the passes: renderers culled and their geometry built (before sorting).
+    double submitMicros = 0;
 };
 
 class GpuDevice {

@@ -21,6 +21,18 @@ Matrix4x4 ScreenProjection(Vector2Int size) {
 QuadBatch::QuadBatch(GpuDevice* d) : device(d) {}
 QuadBatch::~QuadBatch() = default;
 
+void QuadBatch::Reset(GpuDevice* d) {
+    vertices.clear();
+    indices.clear();
+    slots.clear();
+    material = nullptr;
+    scissor.reset();
+    depthTest = false;
+    viewProj = Matrix4x4::Identity();
+    draws = 0;
+    device = d;
+}
+
 int QuadBatch::textureSlotCount() const { return device ? device->textureSlotCount() : 1; }
 
 void QuadBatch::SetScissor(std::optional<RectInt> pixels) {
@@ -63,9 +75,14 @@ void QuadBatch::Append(const Texture* texture, const Material* m, std::span<cons
     }
     if (vertices.size() + v.size() > MAX_BATCH_VERTICES) Flush();
     float slot = static_cast<float>(SlotFor(texture, m));
-    uint32_t base = static_cast<uint32_t>(vertices.size());
-    for (const QuadVertex& q : v) vertices.push_back({q.position, q.uv, q.color, slot});
-    for (uint32_t i : idx) indices.push_back(i < v.size() ? base + i : base);
+    const size_t base = vertices.size(), ibase = indices.size();
+    vertices.resize(base + v.size());
+    indices.resize(ibase + idx.size());
+    DrawVertex* out = vertices.data() + base;
+    for (size_t k = 0; k < v.size(); ++k) out[k] = {v[k].position, v[k].uv, v[k].color, slot};
+    uint32_t* iout = indices.data() + ibase;
+    const uint32_t b = static_cast<uint32_t>(base), n = static_cast<uint32_t>(v.size());
+    for (size_t k = 0; k < idx.size(); ++k) iout[k] = b + (idx[k] < n ? idx[k] : 0);
 }
 
 void QuadBatch::DrawQuad(const Texture* texture, const QuadVertex (&c)[4], const Material* m) {

@@ -64,6 +64,8 @@ public:
     int textureSlotCount() const;
     // Draws made by this batch so far.
     int drawCalls() const { return draws; }
+    // Starts over for another pass on `device`, keeping the memory already reserved.
+    void Reset(GpuDevice* device);
 
 private:
     friend class RenderQueueBuilder;

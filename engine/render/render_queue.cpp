@@ -2,6 +2,7 @@
 #include "engine/render/render_queue.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/render/camera.h"
 #include "engine/render/gpu_device.h"
@@ -13,6 +14,13 @@ namespace {
 // Queues up to this draw opaque (depth written, sorted by state); later ones are
 // transparent (sorted back to front).
 constexpr int LAST_OPAQUE_QUEUE = 2500;
+
+// A float's bits reordered so that unsigned comparison follows the float's order.
+uint32_t OrderedBits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
 }  // namespace
 
 void RenderQueueBuilder::Begin(const Camera& camera, const Matrix4x4& vp, Vector3 position, Vector3 forward,
@@ -93,27 +101,32 @@ void RenderQueueBuilder::AddQuad(const Renderer& r, const Material& material, co
 }
 
 void RenderQueueBuilder::Draw(GpuDevice& device, QuadBatch& batch) {
+    // Packed keys sort far faster than comparing items through indices. Opaque work:
+    // queue, material, mesh, near to far. Transparent: queue, sorting order, far to near,
+    // then creation order.
     order.resize(items.size());
-    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](uint32_t ia, uint32_t ib) {
-        const Item& a = items[ia];
-        const Item& b = items[ib];
-        if (a.queue != b.queue) return a.queue < b.queue;
-        bool opaque = a.queue <= LAST_OPAQUE_QUEUE;
-        if (opaque) {
-            // State changes cost more than overdraw here: group by material, then mesh.
-            if (a.material != b.material) return a.material < b.material;
-            if (a.mesh != b.mesh) return a.mesh < b.mesh;
-            return a.distance < b.distance;
+    for (uint32_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        uint64_t queue = static_cast<uint64_t>(std::clamp(it.queue, 0, 0xFFFF)) << 48;
+        SortKey& k = order[i];
+        k.index = i;
+        if (it.queue <= LAST_OPAQUE_QUEUE) {
+            k.primary = queue | (it.material->GetInstanceID() & 0xFFFFFFFFFFFFull);
+            k.secondary = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(it.mesh) & 0xFFFFFFFFull) << 32) |
+                          OrderedBits(it.distance);
+        } else {
+            uint64_t sortingOrder = static_cast<uint64_t>(std::clamp(it.sortingOrder + 32768, 0, 0xFFFF));
+            k.primary = queue | (sortingOrder << 32) | static_cast<uint32_t>(~OrderedBits(it.distance));
+            k.secondary = it.sequence;
         }
-        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-        if (a.distance != b.distance) return a.distance > b.distance;
-        return a.sequence < b.sequence;
+    }
+    std::sort(order.begin(), order.end(), [](const SortKey& a, const SortKey& b) {
+        return a.primary != b.primary ? a.primary < b.primary : a.secondary < b.secondary;
     });
     batch.SetDepthTest(true);
     batch.SetScissor(std::nullopt);
-    for (uint32_t i : order) {
-        const Item& it = items[i];
+    for (const SortKey& key : order) {
+        const Item& it = items[key.index];
         if (it.mesh) {
             batch.Flush();
             device.DrawMesh(*it.mesh, matrices[it.matrixIndex], *it.material);

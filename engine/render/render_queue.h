@@ -65,8 +65,12 @@ private:
     Vector3 camPos, camForward;
     bool ortho = false;
     std::array<Vector4, 6> planes;
+    struct SortKey {
+        uint64_t primary, secondary;
+        uint32_t index;
+    };
     std::vector<Item> items;
-    std::vector<uint32_t> order;
+    std::vector<SortKey> order;
     std::vector<Matrix4x4> matrices;
     std::vector<QuadVertex> vertices;
     std::vector<uint32_t> indices;

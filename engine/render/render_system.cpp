@@ -1,6 +1,8 @@
 // The render stage of the frame, screenshots and the graphics settings. See render_system.h.
 #include "engine/render/render_system.h"
 
+#include <epoxy/gl.h>
+
 #include <fstream>
 
 #include "engine/core/log.h"
@@ -142,7 +144,8 @@ void RenderSystem::Render() {
     device->BindTarget(nullptr);
     if (!screenDrawn) device->Clear(true, Color::Black(), true);
 
-    QuadBatch overlay(device.get());
+    static QuadBatch overlay(nullptr);
+    overlay.Reset(device.get());
     overlay.SetViewProjection(ScreenProjection(size));
     overlay.SetTargetSize(size);
     overlay.SetDepthTest(false);
@@ -156,6 +159,10 @@ void RenderSystem::Render() {
     device->Present(*ctx);
     lastStats = device->stats;
     device->ResetStats();
+}
+
+void RenderSystem::WaitForGpu() {
+    if (device) glFinish();
 }
 
 std::shared_ptr<Texture2D> RenderSystem::CaptureScreen() {

@@ -54,6 +54,9 @@ public:
     // CaptureScreen written as PNG; false (logged) when nothing could be written.
     bool SaveScreenshot(const std::string& path);
 
+    // Blocks until the GPU has finished everything issued so far (benchmarks, timing).
+    void WaitForGpu();
+
     // Draw calls and triangles of the last frame (cameras and overlays together).
     const RenderStats& lastFrameStats() const { return lastStats; }
 
