@@ -7,6 +7,7 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/transform.h"
 
 namespace engine {
@@ -77,14 +78,20 @@ void AudioSource::StartMain(double offsetSeconds) {
     alSourcePlay(mainVoice);
 }
 
+bool AudioSource::CanPlay() const {
+    if (isActiveAndEnabled()) return true;
+    Log::Warning("Cannot play a disabled audio source: " + (gameObject() ? gameObject()->name : std::string("?")));
+    return false;
+}
+
 void AudioSource::Play() {
     scheduledAt = -1.0;
-    StartMain(0.0);
+    if (CanPlay()) StartMain(0.0);
 }
 
 void AudioSource::PlayScheduled(double time) {
     AudioSystem* s = system ? system : AudioSystem::Current();
-    if (!s || !s->hasDevice() || !clip) return;
+    if (!s || !s->hasDevice() || !clip || !CanPlay()) return;
     if (!system) {
         system = s;
         s->Track(this);
@@ -124,7 +131,7 @@ bool AudioSource::isPlaying() const {
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShotClip, float volumeScale) {
     AudioSystem* s = system ? system : AudioSystem::Current();
-    if (!s || !s->hasDevice() || !oneShotClip) return;
+    if (!s || !s->hasDevice() || !oneShotClip || !CanPlay()) return;
     if (!system) {
         system = s;
         s->Track(this);

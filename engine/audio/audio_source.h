@@ -4,6 +4,7 @@
 // spatialBlend is at least 0.5 (and the clip is mono): logarithmic roll-off, full volume
 // within minDistance, gain minDistance / distance beyond, no further fall beyond
 // maxDistance. Settings changed between frames are applied by the audio system's update.
+// A disabled source, or one on an inactive object, does not play (a warning says so).
 // Without an audio device every call is accepted and nothing is heard.
 // Depends on the core object model and the audio system.
 #pragma once
@@ -65,6 +66,7 @@ private:
         unsigned voice;
         std::shared_ptr<AudioClip> clip;
     };
+    bool CanPlay() const;  // only an enabled source on an active object plays
     void ApplySettings(unsigned voice, float gain, const AudioClip* playing);
     void StartMain(double offsetSeconds);
     void ReleaseVoices();

@@ -196,6 +196,21 @@ TEST_F(LoopbackTest, VolumeScalesLinearlyAndOneShotsOverlap) {
     EXPECT_EQ(source->oneShotsPlaying(), 0);
 }
 
+TEST_F(LoopbackTest, DisabledSourceDoesNotPlay) {
+    source->clip = Sine(0.2f);
+    source->SetEnabled(false);
+    LogCapture log;
+    source->Play();
+    source->PlayOneShot(source->clip);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(source->oneShotsPlaying(), 0);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "disabled audio source"));
+    // Enabling with playOnAwake starts it.
+    source->playOnAwake = true;
+    source->SetEnabled(true);
+    EXPECT_TRUE(source->isPlaying());
+}
+
 TEST_F(LoopbackTest, PositionalSourcesRollOffLogarithmicallyUpToMaxDistance) {
     source->clip = Sine(2.0f);
     source->loop = true;
