@@ -1,0 +1,116 @@
+// The embedded server (seeded on first start only, loopback, stops cleanly) and
+// the admin commands of the server program working on the store directly.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
+#include <memory>
+
+#include "protocol/json_mapping.h"
+#include "server/embedded_server.h"
+#include "server/sample_paintings.h"
+#include "server/sqlite/sqlite_storage.h"
+#include "server_test_support.h"
+
+namespace servertest {
+namespace {
+
+const std::string SERVER = std::string(OVERPAINT_BINARY_DIR) + "/apps/overpaint-server";
+
+TEST(EmbeddedServerTest, SeedsOnFirstStartOnlyAndServesOnLoopback) {
+    TempDir dir;
+    size_t firstCount = 0;
+    {
+        server::EmbeddedServer embedded(dir.Path(), 6);
+        std::string error;
+        ASSERT_TRUE(embedded.Start(&error)) << error;
+        EXPECT_EQ(embedded.ApiBaseUrl(), "http://127.0.0.1:" + std::to_string(embedded.Port()) + "/api/");
+        GameClient c(embedded.Port());
+        auto page = protocol::ParseFileListResponse(c.Get("get/files/0").body);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page->HasStep1Images());
+        EXPECT_TRUE(page->HasStep2Images());
+        firstCount = page->step1.size() + page->step2.size();
+        // The URLs handed out point at this server, which serves them.
+        HttpReply image = HttpRequest(embedded.Port(), "GET", PathOfUrl(page->step2[0].path));
+        EXPECT_EQ(image.status, 200);
+        EXPECT_EQ(page->step2[0].path.rfind(embedded.BaseUrl(), 0), 0u);
+        embedded.Stop();
+        EXPECT_FALSE(embedded.Running());
+    }
+    server::EmbeddedServer again(dir.Path(), 6);
+    ASSERT_TRUE(again.Start());
+    GameClient c(again.Port());
+    auto page = protocol::ParseFileListResponse(c.Get("get/files/0").body);
+    EXPECT_EQ(page->step1.size() + page->step2.size(), firstCount);  // not seeded twice
+}
+
+TEST(SamplePaintingsTest, CompletedVersionPaintsOverTheStepOne) {
+    for (uint32_t seed : {0u, 1u, 2u}) {
+        auto sample = server::PaintSample(seed, 128);
+        ASSERT_EQ(sample.stepOne.size(), 128u * 128 * 4);
+        EXPECT_NE(sample.stepOne, sample.completed) << seed;
+        // Colourful, not a flat fill: many distinct colours.
+        std::set<uint32_t> colours;
+        for (size_t i = 0; i < sample.completed.size(); i += 4)
+            colours.insert(sample.completed[i] << 16 | sample.completed[i + 1] << 8 | sample.completed[i + 2]);
+        EXPECT_GT(colours.size(), 500u) << seed;
+    }
+}
+
+std::string RunCommand(const std::string& command, int* status) {
+    std::string out;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    int rc = pclose(pipe);
+    *status = WEXITSTATUS(rc);
+    return out;
+}
+
+TEST(AdminCommandsTest, ThemesSeedAndModeration) {
+    ASSERT_EQ(access(SERVER.c_str(), X_OK), 0) << SERVER << " is not built";
+    TempDir dir;
+    std::string base = SERVER + " --data " + dir.Path() + " ";
+    int status = 0;
+    RunCommand(base + "theme add 'Cats & Dogs' 1000 2000", &status);
+    EXPECT_EQ(status, 0);
+    RunCommand(base + "theme add 'Cats & Dogs' 1000 2000", &status);
+    EXPECT_NE(status, 0);
+    RunCommand(base + "theme add Backwards 2000 1000", &status);
+    EXPECT_NE(status, 0);
+    auto themes = protocol::ParseWeeklyThemes(RunCommand(base + "theme list", &status));
+    ASSERT_TRUE(themes);
+    ASSERT_EQ(themes->size(), 1u);
+    EXPECT_EQ((*themes)[0].id, "Cats & Dogs");
+    EXPECT_EQ((*themes)[0].end, 2000);
+
+    EXPECT_NE(RunCommand(base + "seed 3", &status).find("sample paintings"), std::string::npos);
+    EXPECT_EQ(status, 0);
+    {
+        auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db");
+        EXPECT_GE(store->CountPaintings(), 3);
+        auto all = store->ListPaintings(server::PaintingQuery{});
+        ASSERT_FALSE(all.empty());
+        for (const auto& p : all) EXPECT_TRUE(p.isSample);
+        for (const char* voter : {"g:a", "g:b", "g:c"}) store->AddReport(all[0].id, voter, 1, 3);
+    }
+    std::string hidden = RunCommand(base + "moderation list", &status);
+    EXPECT_EQ(status, 0);
+    auto list = nlohmann::json::parse(hidden, nullptr, false);
+    ASSERT_TRUE(list.is_array()) << hidden;
+    ASSERT_EQ(list.size(), 1u);
+    std::string id = list[0]["id"];
+    RunCommand(base + "moderation restore " + id, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(nlohmann::json::parse(RunCommand(base + "moderation list", &status)).size(), 0u);
+    RunCommand(base + "moderation restore 1_1_2", &status);
+    EXPECT_NE(status, 0);
+}
+
+}  // namespace
+}  // namespace servertest
