@@ -1,0 +1,44 @@
+#include "game/frame/checkbox.h"
+
+#include "engine/core/game_object.h"
+
+namespace game {
+
+Checkbox::Checkbox(const Checkbox& other)
+    : engine::Clonable<Checkbox>(other),
+      mainButton(other.mainButton),
+      mainImage(other.mainImage),
+      uncheckedSprite(other.uncheckedSprite),
+      checkedSprite(other.checkedSprite),
+      isChecked(other.isChecked) {}
+
+void Checkbox::SetCheckedNoCallback(bool checked) {
+    isChecked = checked;
+    if (engine::Image* img = mainImage.Get()) img->sprite = isChecked ? checkedSprite : uncheckedSprite;
+}
+
+void Checkbox::SetIsChecked(bool value) {
+    SetCheckedNoCallback(value);
+    onChange.Invoke(value);
+}
+
+void Checkbox::Subscribe() {
+    if (clickSubscription != 0) return;
+    if (!mainButton) mainButton = gameObject()->GetComponent<engine::Button>();
+    engine::Button* b = mainButton.Get();
+    if (!b) return;
+    subscribedButton = mainButton;
+    clickSubscription = b->onClick.Add([this] { SetIsChecked(!isChecked); });
+}
+
+// Built with its fields, the box wires itself at once; one filled in after creation wires
+// itself on its first frame.
+void Checkbox::Awake() { Subscribe(); }
+void Checkbox::Start() { Subscribe(); }
+
+void Checkbox::OnDestroy() {
+    if (engine::Button* b = subscribedButton.Get(); b && clickSubscription != 0) b->onClick.Remove(clickSubscription);
+    clickSubscription = 0;
+}
+
+}  // namespace game
