@@ -132,6 +132,12 @@ bool InputSystem::QuitRequested() { return quit; }
 
 void InputSystem::UpdateScreenSize() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (!textInputChecked) {
+        // SDL turns text input on with the video; an IME would then take the keys meant
+        // for the game. It stays off until a text field asks for it.
+        if (!Input::IsTextInputActive() && SDL_IsTextInputActive()) SDL_StopTextInput();
+        textInputChecked = true;
+    }
     SDL_Window* window = SDL_GetKeyboardFocus();
     if (!window) window = SDL_GetMouseFocus();
     if (!window) window = SDL_GL_GetCurrentWindow();

@@ -84,6 +84,7 @@ private:
     bool quit = false;
     bool quitAtReplayEnd = false;
     bool penTried = false;
+    bool textInputChecked = false;
     std::unique_ptr<X11PenReader> pen;
     int penDevice = -1;
     std::optional<InputReplayer> replayer;
