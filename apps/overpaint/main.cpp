@@ -14,6 +14,8 @@
 #include "engine/input/input.h"
 #include "engine/input/input_recording.h"
 #include "engine/input/input_system.h"
+#include "engine/render/render_system.h"
+#include "game/scenes/render_demo.h"
 
 namespace {
 
@@ -44,7 +46,6 @@ void AddFlags(CLI::App& app, LaunchOptions& o) {
 // Options parsed here whose subsystem is not wired into this program yet.
 void WarnUnwired(const LaunchOptions& o) {
     auto warn = [](const char* flag) { engine::Log::Warning(std::string(flag) + " is not available in this build yet"); };
-    if (!o.screenshot.empty()) warn("--screenshot");
     if (!o.server.empty()) warn("--server");
 }
 
@@ -105,6 +106,23 @@ int main(int argc, char** argv) {
         input.StartReplay(std::move(*recording), true);
     }
     if (!options.record.empty()) input.StartRecording(0, options.record);
+
+    std::unique_ptr<engine::RenderSystem> graphics;
+    if (options.noRender) {
+        graphics = engine::RenderSystem::CreateNull(1280, 720);
+    } else {
+        engine::GraphicsSettings gs;
+        gs.headless = options.headless;
+        std::string error;
+        graphics = engine::RenderSystem::CreateWindowed(gs, &error);
+        if (!graphics) {
+            std::cerr << "overpaint: no graphics: " << error << "\n";
+            return 1;
+        }
+    }
+    if (!options.screenshot.empty()) graphics->ScreenshotAtExit(options.screenshot);
+    engine::RenderSystem& render = static_cast<engine::RenderSystem&>(eng.AddSystem(std::move(graphics)));
+    game::RegisterRenderDemoScene();
     if (!options.scene.empty()) {
         if (!engine::SceneManager::HasScene(options.scene)) {
             std::cerr << "overpaint: unknown scene: " << options.scene << "\n";
@@ -113,5 +131,6 @@ int main(int argc, char** argv) {
         engine::SceneManager::LoadScene(options.scene);
     }
     eng.Run(options.frames);
+    if (!options.screenshot.empty() && !render.exitScreenshotWritten()) return 1;
     return 0;
 }

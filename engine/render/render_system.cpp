@@ -78,6 +78,10 @@ RenderSystem::~RenderSystem() {
 RenderSystem* RenderSystem::Current() { return g_currentSystem; }
 
 void RenderSystem::Shutdown() {
+    if (!exitScreenshot.empty()) {
+        exitScreenshotOk = SaveScreenshot(exitScreenshot);
+        exitScreenshot.clear();
+    }
     if (device) {
         ctx->MakeCurrent();
         device.reset();

@@ -49,6 +49,10 @@ public:
 
     // Writes the next finished frame to a PNG file (before it is presented).
     void RequestScreenshot(const std::string& path);
+    // Writes the last frame drawn to a PNG file when the system shuts down (the end of a
+    // run of --frames N). exitScreenshotWritten() tells whether that worked.
+    void ScreenshotAtExit(const std::string& path) { exitScreenshot = path; }
+    bool exitScreenshotWritten() const { return exitScreenshotOk; }
     // What the screen shows now (the last frame drawn), or null without graphics.
     std::shared_ptr<Texture2D> CaptureScreen();
     // CaptureScreen written as PNG; false (logged) when nothing could be written.
@@ -71,6 +75,8 @@ private:
     bool vsyncDirty = false;
     bool msaaDirty = true;
     std::string pendingScreenshot;
+    std::string exitScreenshot;
+    bool exitScreenshotOk = false;
     RenderStats lastStats;
 };
 
