@@ -60,8 +60,13 @@ RectTransform* UIFactory::CreateRect(Transform* parent, const std::string& name,
 
 Image* UIFactory::CreatePanel(Transform* parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size,
                               Color color) {
-    RectTransform* shadowRt = CreateRect(parent, name + " Shadow", anchor, position + Vector2{0, -6},
-                                         size + Vector2{2.0f * BLUR, 2.0f * BLUR});
+    // A holder with the shadow and the body as children (the shadow first, so beneath),
+    // so moving or scaling the panel moves both.
+    RectTransform* holder = CreateRect(parent, name, anchor, position, size);
+    RectTransform* shadowRt = CreateRect(holder->transform(), "Shadow", {0.5f, 0.5f}, {0, -6}, size);
+    shadowRt->Stretch();
+    shadowRt->anchoredPosition = {0, -6};
+    shadowRt->sizeDelta = {2.0f * BLUR, 2.0f * BLUR};
     auto* shadow = shadowRt->gameObject()->AddComponent<Image>();
     shadow->sprite = UIStyle::SoftShadow(RADIUS, BLUR);
     shadow->type = ImageType::Sliced;
@@ -69,8 +74,9 @@ Image* UIFactory::CreatePanel(Transform* parent, const std::string& name, Vector
     shadow->border = Vector4(b, b, b, b);
     shadow->color = UIStyle::SHADOW;
     shadow->raycastTarget = false;
-    RectTransform* rt = CreateRect(parent, name, anchor, position, size);
-    return RoundedImage(rt->gameObject(), color);
+    RectTransform* body = CreateRect(holder->transform(), "Body", {0.5f, 0.5f}, {0, 0}, size);
+    body->Stretch();
+    return RoundedImage(body->gameObject(), color);
 }
 
 TextLabel* UIFactory::CreateText(Transform* parent, const std::string& name, const std::string& text, Vector2 anchor,

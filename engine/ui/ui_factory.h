@@ -28,7 +28,8 @@ public:
 
     static RectTransform* CreateRect(Transform* parent, const std::string& name, Vector2 anchor, Vector2 position,
                                      Vector2 size);
-    // A rounded panel with a soft shadow beneath it.
+    // A rounded panel with a soft shadow beneath it: returns the body (put content under
+    // it); its parent, named `name`, places and scales the whole panel.
     static Image* CreatePanel(Transform* parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size,
                               Color color);
     static TextLabel* CreateText(Transform* parent, const std::string& name, const std::string& text, Vector2 anchor,

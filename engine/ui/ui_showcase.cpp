@@ -34,7 +34,7 @@ RectTransform* UIShowcase::BuildControlPanel(Transform* parent, Vector2 anchor, 
     const char* rows[] = {"Gallery of the Week", "Hall of Fame", "今週のギャラリー", "Top rated", "Main Gallery"};
     for (int i = 0; i < 5; ++i)
         UIFactory::CreateText(content->transform(), "Row", rows[i], {0.5f, 1}, {0, -8.0f - 96.0f * i}, {760, 88}, 36);
-    return panel->rectTransform();
+    return panel->rectTransform()->parentRect();
 }
 
 RectTransform* UIShowcase::BuildTextSamples(Transform* parent, Vector2 anchor, Vector2 position) {
@@ -49,7 +49,7 @@ RectTransform* UIShowcase::BuildTextSamples(Transform* parent, Vector2 anchor, V
                           "<color=#F28A2A>白いキャンバス</color>に絵を描いて、"
                           "<size=130%>誰か</size>に<u>仕上げて</u>もらおう。<size=70%>（小さな文字）</size>",
                           {0.5f, 0}, {0, 40}, {816, 160}, 36, TextAlignment::UpperLeft);
-    return panel->rectTransform();
+    return panel->rectTransform()->parentRect();
 }
 
 }  // namespace engine

@@ -9,7 +9,8 @@ namespace engine {
 
 class UIShowcase {
 public:
-    // The control panel (about 880 × 960 canvas units), anchored at `anchor` of `parent`.
+    // The control panel (880 × 960 canvas units), anchored at `anchor` of `parent`; the
+    // returned rectangle places and scales the whole panel.
     static RectTransform* BuildControlPanel(Transform* parent, Vector2 anchor, Vector2 position);
     // Rich-text samples (about 880 × 400 canvas units).
     static RectTransform* BuildTextSamples(Transform* parent, Vector2 anchor, Vector2 position);
