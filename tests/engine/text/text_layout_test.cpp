@@ -238,3 +238,26 @@ TEST(Utf8, InvalidBytesBecomeReplacement) {
     EXPECT_EQ(s, (std::u32string{U'a', U'é', Utf8::REPLACEMENT, U'日', Utf8::REPLACEMENT}));
     EXPECT_EQ(Utf8::Encode(U"é日"), "\xC3\xA9\xE6\x97\xA5");
 }
+
+// Markup from anywhere (players' names, chat, the network) never breaks layout.
+TEST(TextLayout, ArbitraryMarkupNeverFails) {
+    const char pieces[][16] = {"<", ">", "</", "color=", "#FF0", "size=", "%", "u", "sprite", "=", "\"", "a", " ",
+                               "\n", "日", "\xFF", "\xE6\x97", "</u>", "<u>", "<size=500%>", "-5", "index="};
+    uint32_t seed = 12345;
+    for (int i = 0; i < 300; ++i) {
+        std::string s;
+        int n = 1 + i % 40;
+        for (int k = 0; k < n; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            s += pieces[(seed >> 16) % (sizeof(pieces) / sizeof(pieces[0]))];
+        }
+        TextLayoutSettings settings;
+        settings.rectSize = {200, 100};
+        TextInfo info = TextLayout::Layout(s, settings);
+        for (const auto& c : info.characterInfo)
+            if (c.isVisible) {
+                ASSERT_GE(c.meshIndex, 0) << s;
+                ASSERT_LT(static_cast<size_t>(c.vertexIndex) + 3, info.meshInfo[static_cast<size_t>(c.meshIndex)].vertices.size()) << s;
+            }
+    }
+}

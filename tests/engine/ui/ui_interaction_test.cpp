@@ -1,6 +1,7 @@
 // Interaction with injected pointer and keyboard events on screen and world canvases.
 #include <cmath>
 
+#include "engine/input/input.h"
 #include "ui_fixture.h"
 
 using namespace engine;
@@ -334,4 +335,41 @@ TEST_F(WorldCanvasTest, WorldCanvasDrawListIsInItsRootSpace) {
     Vector3 w = list.rootToWorld.MultiplyPoint3x4({100, 0, 0});
     EXPECT_NEAR(w.x, 4, 1e-4f);
     EXPECT_NEAR(w.y, 2, 1e-4f);
+}
+
+// The same paths fed by the engine's input layer, as the platform (SDL) feeds it.
+TEST_F(ScreenCanvasTest, InputLayerEventsDriveTouchMouseAndTyping) {
+    Input::Reset();
+    events->readPlatformInput = true;
+    Button* b = UIFactory::CreateButton(canvas->transform(), "Tap", "Tap", CENTRE, {0, 200});
+    InputField* f = UIFactory::CreateInputField(canvas->transform(), "Field", "Name", CENTRE, {0, 0});
+    int clicks = 0;
+    b->onClick.Add([&] { ++clicks; });
+    double t = 0;
+    auto frame = [&](std::vector<InputEvent> in) {
+        Input::BeginFrame(t += 0.016);
+        for (const auto& e : in) Input::Apply(e);
+        Layout();
+        events->Update();
+    };
+    // A tap on the button.
+    frame({InputEvent::TouchDown(7, Screen({0, 200}))});
+    frame({InputEvent::TouchUp(7, Screen({0, 200}))});
+    EXPECT_EQ(clicks, 1);
+    // The mouse focuses the field; typed text and the IME composition arrive as events.
+    frame({InputEvent::MouseMove(Screen({0, 0}), {0, 0}), InputEvent::MouseDown(MouseButton::Left)});
+    frame({InputEvent::MouseUp(MouseButton::Left)});
+    ASSERT_TRUE(f->isFocused());
+    EXPECT_TRUE(Input::IsTextInputActive());
+    frame({InputEvent::Text("ab"), InputEvent::KeyDown(Key::Backspace), InputEvent::Text("c")});
+    EXPECT_EQ(f->text(), "ac");
+    frame({InputEvent::Editing("かな", 2, 0)});
+    EXPECT_EQ(f->textComponent->text(), "acかな");
+    frame({InputEvent::Text("仮名")});
+    EXPECT_EQ(f->text(), "ac仮名");
+    // Shift held with Tab goes backwards from the field to the button.
+    frame({InputEvent::KeyDown(Key::LeftShift), InputEvent::KeyDown(Key::Tab)});
+    EXPECT_EQ(events->currentSelectedGameObject(), b->gameObject());
+    EXPECT_FALSE(Input::IsTextInputActive());
+    Input::Reset();
 }
