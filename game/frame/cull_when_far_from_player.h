@@ -15,6 +15,7 @@ public:
     void SetNearPlayer(bool isNearPlayer);
 
     void Start() override;
+    void RemapRefs(const engine::RefRemap& remap) override { remap(mainT); }
     void OnDestroy() override;
 
     engine::Ref<engine::Transform> mainT;

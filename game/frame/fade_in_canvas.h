@@ -16,6 +16,7 @@ public:
     static constexpr float FADE_DURATION = 1.5f;
 
     void Awake() override;
+    void RemapRefs(const engine::RefRemap& remap) override { remap(mainImage); }
     void Start() override;
 
     engine::Ref<ScreenOverlay> mainImage;

@@ -76,7 +76,9 @@ engine::Routine LoadingScreen::Fade(float alpha) {
     for (;;) {
         elapsed += engine::Time::deltaTime();
         progress = elapsed / FADE_TIME;
-        float e = engine::Mathf::Clamp01(Easing::easeInOutSine(0.0f, 1.0f, progress));
+        // Progress is clamped before easing: past 1 the sine curve turns back down and
+        // the overlay would flicker for a frame before the end colour is set.
+        float e = engine::Mathf::Clamp01(Easing::easeInOutSine(0.0f, 1.0f, engine::Mathf::Clamp01(progress)));
         if (ScreenOverlay* img = mainImage.Get()) img->SetColor(start + (end - start) * e);
         co_await engine::NextFrame{};
         if (progress > 1.0f) break;

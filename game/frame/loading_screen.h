@@ -38,6 +38,7 @@ public:
     static engine::GameObject* BuildTemplate();
 
     void Awake() override;
+    void RemapRefs(const engine::RefRemap& remap) override { remap(mainImage); }
 
     engine::Ref<ScreenOverlay> mainImage;
     static inline engine::Ref<LoadingScreen> instance;
