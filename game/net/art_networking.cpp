@@ -6,10 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <random>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/core/worker_pool.h"
 #include "engine/render/texture.h"
 #include "game/frame/random_extensions.h"
@@ -207,8 +207,12 @@ std::optional<std::string> ArtNetworking::ExtractPieceId(std::string_view input)
 }
 
 std::string ArtNetworking::GetFileId() {
+    // Drawn from the request layer's own generator, seeded afresh each run: the engine's
+    // global one repeats its sequence in every run unless seeded, and two players whose
+    // uploads fall in the same second would then make the same id.
+    std::uniform_real_distribution<float> draw(0.0f, 1.0f);
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
-    return protocol::MakeFileId(engine::Random::value(), static_cast<int64_t>(seconds.count()));
+    return protocol::MakeFileId(draw(NetUtility::rnd), static_cast<int64_t>(seconds.count()));
 }
 
 // ---- paging ----

@@ -2,20 +2,26 @@
 #include "game/net/other_player_pos_manager.h"
 
 #include <algorithm>
+#include <random>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "game/net/art_networking.h"
 #include "game/net/login_manager.h"
+#include "game/net/net_utility.h"
 
 namespace game {
 
 std::string OtherPlayerPosManager::UniqueID() {
     if (LoginManager::IsLoggedIn()) return LoginManager::Username();
-    if (!sessionUniqueId) sessionUniqueId = ANONYMOUS_MARKER + std::to_string(engine::Random::Range(1, 10000000));
+    if (!sessionUniqueId) {
+        // A per-run seeded generator: with the engine's repeatable one, two logged-out
+        // players would draw the same identity and each would take the other for itself.
+        std::uniform_int_distribution<int> draw(1, 9999999);
+        sessionUniqueId = ANONYMOUS_MARKER + std::to_string(draw(NetUtility::rnd));
+    }
     return *sessionUniqueId;
 }
 
