@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/render/camera.h"
 
 namespace engine {
 
@@ -205,8 +206,12 @@ std::optional<Vector2> Canvas::ScreenToRootLocal(Vector2 screen) const {
         Vector2 pivot = root ? root->pivot : Vector2{0.5f, 0.5f};
         return Vector2{screen.x / f - size.x * pivot.x, screen.y / f - size.y * pivot.y};
     }
-    if (!eventRay) return std::nullopt;
-    std::optional<Ray> ray = eventRay(screen);
+    std::optional<Ray> ray;
+    if (eventRay) {
+        ray = eventRay(screen);
+    } else if (Camera* cam = Camera::main()) {
+        ray = cam->ScreenPointToRay({screen.x, screen.y, 0});
+    }
     if (!ray) return std::nullopt;
     Matrix4x4 inv = transform()->worldToLocalMatrix();
     Vector3 o = inv.MultiplyPoint3x4(ray->origin);

@@ -67,9 +67,9 @@ public:
     int sortingOrder = 0;
     // World canvases: device pixels per canvas unit used to rasterise their text.
     float worldRasterScale = 1;
-    // World canvases: turns a screen position into a world ray. Without one, the main
-    // camera's ray through the pointer is used (UISystem sets that up); a canvas whose
-    // eventRay returns nothing takes no pointer input.
+    // World canvases: turns a screen position into a world ray (for a first-person player,
+    // the ray through the centre of the view). Without one, the main camera's ray through
+    // the pointer is used; a canvas whose eventRay returns nothing takes no pointer input.
     std::function<std::optional<Ray>(Vector2 screen)> eventRay;
 
     // The window size screen canvases lay out in (the renderer keeps it current).

@@ -373,3 +373,32 @@ TEST_F(ScreenCanvasTest, InputLayerEventsDriveTouchMouseAndTyping) {
     EXPECT_FALSE(Input::IsTextInputActive());
     Input::Reset();
 }
+
+TEST_F(ScreenCanvasTest, SpriteSwapShowsEachStateWithoutLosingTheSprite) {
+    Button* b = UIFactory::CreateButton(canvas->transform(), "Swap", "Swap", CENTRE, {0, 0});
+    Image* img = b->image();
+    ASSERT_NE(img, nullptr);
+    auto normal = img->sprite;
+    auto hi = Sprite::Create(nullptr, Rect(0, 0, 4, 4));
+    auto down = Sprite::Create(nullptr, Rect(0, 0, 4, 4));
+    auto off = Sprite::Create(nullptr, Rect(0, 0, 4, 4));
+    b->transition = Transition::SpriteSwap;
+    b->spriteState.highlightedSprite = hi;
+    b->spriteState.pressedSprite = down;
+    b->spriteState.disabledSprite = off;
+    auto shown = [&] {
+        b->LateUpdate();
+        return img->activeSprite();
+    };
+    EXPECT_EQ(shown(), normal);
+    MoveTo(Screen({0, 0}));
+    EXPECT_EQ(shown(), hi);
+    Press(Screen({0, 0}));
+    EXPECT_EQ(shown(), down);
+    Release(Screen({0, 0}));
+    events->SetSelectedGameObject(nullptr);
+    EXPECT_EQ(shown(), hi);
+    b->interactable = false;
+    EXPECT_EQ(shown(), off);
+    EXPECT_EQ(img->sprite, normal);
+}
