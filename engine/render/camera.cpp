@@ -24,7 +24,7 @@ uint64_t NextCameraSequence() {
     static uint64_t next = 1;
     return next++;
 }
-// Target size when nothing is drawing (no device): the current screen size.
+// The screen's size: the render system's, else the device's.
 Vector2Int FallbackScreenSize();
 }  // namespace
 
@@ -82,7 +82,6 @@ Camera* Camera::main() {
 Rect Camera::pixelRect() const {
     Vector2Int size;
     if (targetTexture) size = {targetTexture->width(), targetTexture->height()};
-    else if (GpuDevice* d = GpuDevice::Current()) size = d->screenSize();
     else size = FallbackScreenSize();
     float w = static_cast<float>(size.x), h = static_cast<float>(size.y);
     return {rect.x * w, rect.y * h, rect.width * w, rect.height * h};
@@ -216,6 +215,10 @@ void Camera::Render() {
 #include "engine/render/render_system.h"
 namespace engine {
 namespace {
-Vector2Int FallbackScreenSize() { return {Screen::width(), Screen::height()}; }
+Vector2Int FallbackScreenSize() {
+    if (RenderSystem::Current()) return RenderSystem::Current()->screenSize();
+    if (GpuDevice* d = GpuDevice::Current()) return d->screenSize();
+    return {Screen::width(), Screen::height()};
+}
 }  // namespace
 }  // namespace engine

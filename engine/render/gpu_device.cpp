@@ -31,9 +31,17 @@ struct PendingRelease {
     uint32_t name;
     uint64_t generation;
 };
-std::mutex g_releaseMutex;
-std::vector<PendingRelease> g_released;
-std::vector<uint64_t> g_liveGenerations;  // devices alive now (their names are kept for them)
+// Never destroyed: textures held by static caches release their names during exit, after
+// ordinary statics of this file might already be gone.
+struct ReleaseQueue {
+    std::mutex mutex;
+    std::vector<PendingRelease> pending;
+    std::vector<uint64_t> liveGenerations;  // devices alive now (their names are kept for them)
+};
+ReleaseQueue& Releases() {
+    static ReleaseQueue* q = new ReleaseQueue();
+    return *q;
+}
 
 constexpr GLuint ATTR_POSITION = 0, ATTR_NORMAL = 1, ATTR_UV = 2, ATTR_COLOR = 3, ATTR_SLOT = 4;
 
@@ -189,8 +197,8 @@ GpuDevice::GpuDevice(bool gles) : isGles(gles), gen(g_nextGeneration++) {
     glFrontFace(GL_CW);
     previous = g_current;
     g_current = this;
-    std::lock_guard lock(g_releaseMutex);
-    g_liveGenerations.push_back(gen);
+    std::lock_guard lock(Releases().mutex);
+    Releases().liveGenerations.push_back(gen);
 }
 
 GpuDevice::~GpuDevice() {
@@ -205,8 +213,8 @@ GpuDevice::~GpuDevice() {
     glDeleteTextures(1, &whiteTexture);
     CollectReleased();
     {
-        std::lock_guard lock(g_releaseMutex);
-        std::erase(g_liveGenerations, gen);
+        std::lock_guard lock(Releases().mutex);
+        std::erase(Releases().liveGenerations, gen);
     }
     if (g_current == this) g_current = previous;
 }
@@ -215,20 +223,21 @@ GpuDevice* GpuDevice::Current() { return g_current; }
 
 void GpuDevice::ReleaseLater(GpuResource kind, uint32_t name, uint64_t generation) {
     if (!name) return;
-    std::lock_guard lock(g_releaseMutex);
-    g_released.push_back({kind, name, generation});
+    std::lock_guard lock(Releases().mutex);
+    Releases().pending.push_back({kind, name, generation});
 }
 
 void GpuDevice::CollectReleased() {
     std::vector<PendingRelease> list;
     {
-        std::lock_guard lock(g_releaseMutex);
-        list.swap(g_released);
+        ReleaseQueue& q = Releases();
+        std::lock_guard lock(q.mutex);
+        list.swap(q.pending);
         // Names of another live device wait for it; names of a context that is gone went with it.
         for (const PendingRelease& r : list)
-            if (r.generation != gen && std::find(g_liveGenerations.begin(), g_liveGenerations.end(), r.generation) !=
-                                           g_liveGenerations.end())
-                g_released.push_back(r);
+            if (r.generation != gen &&
+                std::find(q.liveGenerations.begin(), q.liveGenerations.end(), r.generation) != q.liveGenerations.end())
+                q.pending.push_back(r);
     }
     for (const PendingRelease& r : list) {
         if (r.generation != gen) continue;

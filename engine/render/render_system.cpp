@@ -35,6 +35,7 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateWindowed(const GraphicsSetting
     rs->device = std::make_unique<GpuDevice>(rs->ctx->isGLES());
     Log::Info("Graphics: " + rs->ctx->description());
     rs->UpdateScreenSize();
+    rs->previousSystem = g_currentSystem;
     g_currentSystem = rs.get();
     return rs;
 }
@@ -56,6 +57,7 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateSurfaceless(int width, int hei
     rs->ctx = std::move(ctx);
     rs->device = std::make_unique<GpuDevice>(rs->ctx->isGLES());
     rs->UpdateScreenSize();
+    rs->previousSystem = g_currentSystem;
     g_currentSystem = rs.get();
     return rs;
 }
@@ -66,13 +68,14 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateNull(int width, int height) {
     rs->config.height = height;
     rs->config.headless = true;
     rs->size = {width, height};
+    rs->previousSystem = g_currentSystem;
     g_currentSystem = rs.get();
     return rs;
 }
 
 RenderSystem::~RenderSystem() {
     Shutdown();
-    if (g_currentSystem == this) g_currentSystem = nullptr;
+    if (g_currentSystem == this) g_currentSystem = previousSystem;
 }
 
 RenderSystem* RenderSystem::Current() { return g_currentSystem; }

@@ -30,7 +30,7 @@ public:
     static std::unique_ptr<RenderSystem> CreateNull(int width, int height);
     ~RenderSystem() override;
 
-    // The render system alive now (the latest made), or null.
+    // The render system alive now (the latest made that still lives), or null.
     static RenderSystem* Current();
 
     void Render() override;
@@ -78,6 +78,7 @@ private:
     std::string exitScreenshot;
     bool exitScreenshotOk = false;
     RenderStats lastStats;
+    RenderSystem* previousSystem = nullptr;  // current before this one; current again after it
 };
 
 // The screen's size, as the current render system sees it.
