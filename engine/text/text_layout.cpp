@@ -303,6 +303,7 @@ TextInfo TextLayout::Layout(std::string_view text, const TextLayoutSettings& set
         auto flushUnderline = [&]() {
             if (!ulOpen) return;
             ulOpen = false;
+            if (ulEnd <= ulStart) return;
             const AtlasGlyph& w = atlas.WhiteBlock();
             TextMeshInfo& mesh = meshFor({TextTextureRef::Kind::AtlasPage, w.page});
             addQuad(mesh, {ulStart, ulY - ulThick}, {ulEnd, ulY}, w.uvMin, w.uvMax, ulColor);
@@ -373,14 +374,17 @@ TextInfo TextLayout::Layout(std::string_view text, const TextLayoutSettings& set
                 float y = p ? baseline + p->underlinePosition() * s : baseline - it.size * 0.1f;
                 float thick = std::max(1.0f / rs, p ? p->underlineThickness() * s : it.size * 0.05f);
                 if (ulOpen && (ulColor != c32 || std::fabs(ulY - y) > 0.01f)) flushUnderline();
+                bool space = !it.sprite && IsSpace(it.element->character);
                 if (!ulOpen) {
                     ulOpen = true;
                     ulStart = x;
+                    ulEnd = x;
                     ulY = snap(y + thick * 0.5f);
                     ulThick = thick;
                     ulColor = c32;
                 }
-                ulEnd = x + it.advance;
+                // Spaces inside an underlined run are underlined; trailing ones are not.
+                if (!space) ulEnd = x + it.advance;
             } else {
                 flushUnderline();
             }

@@ -49,6 +49,12 @@ RectTransform* UIShowcase::BuildTextSamples(Transform* parent, Vector2 anchor, V
                           "<color=#F28A2A>白いキャンバス</color>に絵を描いて、"
                           "<size=130%>誰か</size>に<u>仕上げて</u>もらおう。<size=70%>（小さな文字）</size>",
                           {0.5f, 0}, {0, 40}, {816, 160}, 36, TextAlignment::UpperLeft);
+    // White lettering with a black outline, as signs over busy backgrounds use.
+    TextLabel* outlined = UIFactory::CreateText(p, "Outlined", "Outline 縁取り", {1, 0}, {-32, 40}, {360, 60}, 40,
+                                                TextAlignment::LowerRight);
+    outlined->rectTransform()->pivot = {1, 0};
+    outlined->color = UIStyle::SURFACE;
+    outlined->fontSharedMaterial = FontMaterial::Create("BlackOutline", UIStyle::INK, 2.5f);
     return panel->rectTransform()->parentRect();
 }
 
