@@ -1,6 +1,7 @@
 // Routing, authentication and rate limiting in front of the handlers.
 #include "server/game_server.h"
 
+#include <cctype>
 #include <chrono>
 
 #include "protocol/uri_escape.h"
@@ -116,6 +117,26 @@ std::optional<std::string> ApiRest(const std::string& path) {
     return path.substr(PREFIX.size());
 }
 
+// The first line of an error message with long runs of letters and digits (ids,
+// hashes, tokens a database might quote) blanked out.
+std::string SafeLogText(const std::string& message) {
+    std::string line = message.substr(0, message.find('\n'));
+    std::string out;
+    size_t run = 0;
+    for (size_t i = 0; i <= line.size(); ++i) {
+        bool word = i < line.size() && std::isalnum(static_cast<unsigned char>(line[i]));
+        if (word) {
+            ++run;
+            continue;
+        }
+        std::string token = line.substr(i - run, run);
+        out += token.size() >= 12 ? std::string("...") : token;
+        if (i < line.size()) out.push_back(line[i]);
+        run = 0;
+    }
+    return out.substr(0, 200);
+}
+
 ApiResponse TooMany(int retryAfter) {
     ApiResponse r = ApiResponse::Text(429, "too many requests");
     r.headers.emplace_back("Retry-After", std::to_string(retryAfter));
@@ -135,6 +156,8 @@ GameServer::GameServer(Storage& s, std::string dataDir, ServerConfig c, Clock k)
       positionLimiter(config.positionsPerAddress),
       tokenExchangeLimiter(config.tokensPerAddress) {
     if (config.publicUrl.empty() || config.publicUrl.back() != '/') config.publicUrl += "/";
+    // Made now, so the first login with an unknown e-mail costs no more than any other.
+    DummyPasswordHash(config.passwordOpsLimit, config.passwordMemoryBytes);
 }
 
 void GameServer::SetPublicUrl(const std::string& url) {
@@ -152,24 +175,29 @@ ApiResponse GameServer::Handle(const ApiRequest& request) {
     try {
         if (auto rest = ApiRest(request.path)) return HandleApi(request, *rest);
         const std::string& p = request.path;
-        if (p.rfind("/images/", 0) == 0) return HandleImage(p.substr(8));
-        if (p.rfind("/drafts/", 0) == 0) return HandleDraftImage(p.substr(8));
-        if (request.method == "GET" && p.rfind("/view/", 0) == 0) {
+        bool read = request.method == "GET" || request.method == "HEAD";
+        if (p.rfind("/images/", 0) == 0)
+            return read ? HandleImage(p.substr(8)) : ApiResponse::Text(405, "method not allowed");
+        if (p.rfind("/drafts/", 0) == 0)
+            return read ? HandleDraftImage(p.substr(8)) : ApiResponse::Text(405, "method not allowed");
+        if (read && p.rfind("/view/", 0) == 0) {
             auto id = protocol::Unescape(p.substr(6), false);
             return HandleViewPage(storage, config, id.value_or(""));
         }
-        if (request.method == "GET" && p.rfind("/user/", 0) == 0) {
+        if (read && p.rfind("/user/", 0) == 0) {
             auto name = protocol::Unescape(p.substr(6), false);
             return HandleUserPage(storage, config, name.value_or(""));
         }
-        if (request.method == "GET" && p == "/") {
+        if (read && p == "/") {
             ApiResponse r = ApiResponse::Text(200, "<!doctype html><title>Overpaint</title><p>Overpaint server</p>");
             r.contentType = "text/html; charset=utf-8";
             return r;
         }
         return ApiResponse::Text(404, "not found");
-    } catch (const std::exception&) {
-        return ApiResponse::Text(500, "internal error");
+    } catch (const std::exception& e) {
+        ApiResponse r = ApiResponse::Text(500, "internal error");
+        r.logNote = SafeLogText(e.what());
+        return r;
     }
 }
 
@@ -181,6 +209,11 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
         return ApiResponse::Text(404, "not found");
     }
     const Route& route = *match.route;
+    // Only image uploads may be large; forms and JSON stay small.
+    bool upload = route.handler == HandleUploadStep1 || route.handler == HandleUploadStep2 ||
+                  route.handler == HandleUploadDraft;
+    if (request.body.size() > (upload ? config.maxUploadBytes : config.maxFormBytes))
+        return ApiResponse::Text(413, "request body too large");
     int64_t now = clock();
     int retryAfter = 1;
     const std::string addressKey = "a:" + request.remoteAddress;
@@ -292,7 +325,8 @@ std::string GameServer::LogLine(const ApiRequest& request, const ApiResponse& re
     std::string method = request.method.size() <= 8 ? request.method : "?";
     // The query string carries the token and the user id: it is never written.
     return method + " " + RedactedRoute(request) + (request.query.empty() ? "" : "?[redacted]") + " " +
-           std::to_string(response.status) + " " + ms + "ms";
+           std::to_string(response.status) + " " + ms + "ms" +
+           (response.logNote.empty() ? "" : " " + response.logNote);
 }
 
 }  // namespace server

@@ -22,6 +22,7 @@ struct ApiResponse {
     std::string contentType = "text/plain; charset=utf-8";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
+    std::string logNote;  // extra text for the log line; never a secret
 
     static ApiResponse Text(int status, std::string body);
     static ApiResponse Json(std::string body);
