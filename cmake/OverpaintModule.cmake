@@ -29,7 +29,9 @@ function(overpaint_test name)
     OVERPAINT_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     OVERPAINT_BINARY_DIR="${CMAKE_BINARY_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy"
-    DISCOVERY_TIMEOUT 60)
+  # The headless environment goes through an env(1) launcher: gtest_discover_tests splits
+  # a PROPERTIES ENVIRONMENT list, so only its first variable would reach the tests.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "/usr/bin/env;SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
