@@ -31,7 +31,8 @@ function(overpaint_test name)
   include(GoogleTest)
   # The headless environment goes through an env(1) launcher: gtest_discover_tests splits
   # a PROPERTIES ENVIRONMENT list, so only its first variable would reach the tests.
+  # XDG_DATA_HOME keeps tests away from the developer's own preferences and data.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "/usr/bin/env;SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+    "/usr/bin/env;SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
