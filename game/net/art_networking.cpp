@@ -163,30 +163,6 @@ NetUtility::TextCallback FilesReader(std::string uri, ArtNetworking::FilesCallba
 
 std::function<std::optional<std::string>()> ArtNetworking::currentThemeSource;
 std::function<std::optional<int>()> ArtNetworking::topRatedDaysSource;
-ArtNetworking* ArtNetworking::instance = nullptr;
-bool ArtNetworking::applicationIsQuitting = false;
-
-ArtNetworking* ArtNetworking::Instance() {
-    if (applicationIsQuitting) return nullptr;
-    if (instance && instance->IsAlive()) return instance;
-    instance = engine::FindObjectOfType<ArtNetworking>();
-    if (!instance) {
-        engine::GameObject* go = engine::GameObject::Create("ArtNetworking");
-        engine::DontDestroyOnLoad(go);
-        instance = go->AddComponent<ArtNetworking>();
-    }
-    return instance;
-}
-
-void ArtNetworking::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
-
-void ArtNetworking::ResetForNewRun() {
-    instance = nullptr;
-    applicationIsQuitting = false;
-}
-
 void ArtNetworking::Run(engine::Routine routine) { StartRoutine(std::move(routine)); }
 
 bool ArtNetworking::HasTheme() {

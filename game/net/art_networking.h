@@ -19,14 +19,14 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/math/vector.h"
+#include "game/frame/singleton.h"
 #include "game/net/net_utility.h"
 #include "protocol/records.h"
 
 namespace game {
 
-class ArtNetworking : public engine::Component {
+class ArtNetworking : public Singleton<ArtNetworking> {
 public:
     using FileList = std::vector<protocol::FileData>;
     using FilesCallback = std::function<void(FileList files)>;
@@ -46,10 +46,6 @@ public:
     // Days of the selected top-rated period (7 week, 31 month, 50000 otherwise); nothing
     // for all time.
     static std::function<std::optional<int>()> topRatedDaysSource;
-
-    // The instance of the running game, found in the loaded scenes or created (kept across
-    // scene loads); null while the application quits.
-    static ArtNetworking* Instance();
 
     // Painting feeds.
     void LoadNextPageOfFiles(PageCallback onGetFiles, ErrorCallback onError);
@@ -108,16 +104,10 @@ public:
     engine::RoutineHandle posRoutine;
 
     void Awake() override { SetupShuffle(); }
-    void OnApplicationQuit() override { applicationIsQuitting = true; }
-    void OnDestroy() override;
-    // Back to the state of a new run (tests).
-    static void ResetForNewRun();
 
 private:
     void Run(engine::Routine routine);
     void FireAndForget(std::string uri, DoneCallback onDone);
-    static ArtNetworking* instance;
-    static bool applicationIsQuitting;
 };
 
 }  // namespace game

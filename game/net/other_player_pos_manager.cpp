@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
+#include "game/frame/anim_routines.h"
 #include "game/net/art_networking.h"
 #include "game/net/login_manager.h"
 #include "game/net/net_utility.h"
@@ -109,28 +110,18 @@ OtherPlayerAvatar* OtherPlayerPosManager::CreateNewAvatar(const protocol::Player
 
 void OtherPlayerPosManager::MoveAvatarToPosInfo(OtherPlayerAvatar* playerAvatar, const protocol::PlayerPosInfo& ppi) {
     if (!playerAvatar) return;
-    engine::Vector3 position{ppi.position.x, ppi.position.y, ppi.position.z};
-    engine::Quaternion rotation = engine::Quaternion::Euler(engine::Vector3{ppi.rotation.x, ppi.rotation.y, ppi.rotation.z});
-    StartRoutine(Glide(engine::Ref<OtherPlayerAvatar>(playerAvatar), position, rotation));
-}
-
-engine::Routine OtherPlayerPosManager::Glide(engine::Ref<OtherPlayerAvatar> avatar, engine::Vector3 toPosition,
-                                             engine::Quaternion toRotation) {
-    OtherPlayerAvatar* start = avatar.Get();
-    if (!start) co_return;
-    engine::Vector3 fromPosition = start->Root()->position();
-    engine::Quaternion fromRotation = start->Root()->rotation();
-    float elapsed = 0.0f;
-    while (true) {
+    engine::Vector3 toPosition{ppi.position.x, ppi.position.y, ppi.position.z};
+    engine::Quaternion toRotation =
+        engine::Quaternion::Euler(engine::Vector3{ppi.rotation.x, ppi.rotation.y, ppi.rotation.z});
+    engine::Vector3 fromPosition = playerAvatar->Root()->position();
+    engine::Quaternion fromRotation = playerAvatar->Root()->rotation();
+    engine::Ref<OtherPlayerAvatar> avatar(playerAvatar);
+    AnimRoutines::CreateWorldAnimRoutine(*this, GLIDE_TIME, [=](float t) {
         OtherPlayerAvatar* current = avatar.Get();
-        if (!current) co_return;
-        float t = std::min(1.0f, elapsed / GLIDE_TIME);
+        if (!current) return;
         current->Root()->SetPositionAndRotation(engine::Vector3::Lerp(fromPosition, toPosition, t),
                                                 engine::Quaternion::Lerp(fromRotation, toRotation, t));
-        if (t >= 1.0f) co_return;
-        co_await engine::NextFrame{};
-        elapsed += engine::Time::deltaTime();
-    }
+    });
 }
 
 }  // namespace game

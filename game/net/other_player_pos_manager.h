@@ -51,9 +51,6 @@ public:
     void MoveAvatarToPosInfo(OtherPlayerAvatar* playerAvatar, const protocol::PlayerPosInfo& ppi);
 
     static std::string DisplayName(std::string_view reportedUsername);
-
-private:
-    engine::Routine Glide(engine::Ref<OtherPlayerAvatar> avatar, engine::Vector3 toPosition, engine::Quaternion toRotation);
 };
 
 }  // namespace game

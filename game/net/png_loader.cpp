@@ -15,8 +15,6 @@ namespace game {
 int PNGLoader::lastFrameUpdated = -1;
 int PNGLoader::callsThisFrame = 0;
 int PNGLoader::decodesStarted = 0;
-PNGLoader* PNGLoader::instance = nullptr;
-bool PNGLoader::applicationIsQuitting = false;
 
 std::shared_ptr<PngDecodeJob> PngDecodeJob::Start(const Bytes& bytes) {
     auto job = std::make_shared<PngDecodeJob>();
@@ -36,22 +34,6 @@ std::shared_ptr<PngDecodeJob> PngDecodeJob::Start(const Bytes& bytes) {
         job->done.store(true, std::memory_order_release);
     });
     return job;
-}
-
-PNGLoader* PNGLoader::Instance() {
-    if (applicationIsQuitting) return nullptr;
-    if (instance && instance->IsAlive()) return instance;
-    instance = engine::FindObjectOfType<PNGLoader>();
-    if (!instance) {
-        engine::GameObject* go = engine::GameObject::Create("PNGLoader");
-        engine::DontDestroyOnLoad(go);
-        instance = go->AddComponent<PNGLoader>();
-    }
-    return instance;
-}
-
-void PNGLoader::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void PNGLoader::GetTextureFromBytes(Bytes bytes, TextureCallback onComplete) {
@@ -101,8 +83,6 @@ NetTexture PNGLoader::ConvertPixelsToTexture(const std::vector<uint8_t>& outputP
 void PNGLoader::ResetForNewRun() {
     lastFrameUpdated = -1;
     callsThisFrame = 0;
-    applicationIsQuitting = false;
-    instance = nullptr;
 }
 
 }  // namespace game

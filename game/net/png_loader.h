@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/image/png_codec.h"
+#include "game/frame/singleton.h"
 #include "game/net/net_utility.h"
 
 namespace game {
@@ -42,7 +42,7 @@ private:
     engine::RgbaImage image;
 };
 
-class PNGLoader : public engine::Component {
+class PNGLoader : public Singleton<PNGLoader> {
 public:
     static constexpr int MAX_CALLS_PER_FRAME = 1;
     static int lastFrameUpdated;
@@ -51,10 +51,6 @@ public:
     static int decodesStarted;
 
     using TextureCallback = NetUtility::TextureCallback;
-
-    // The loader of the running game, found in the loaded scenes or created (kept across
-    // scene loads); null while the application quits.
-    static PNGLoader* Instance();
 
     // Starts the decode routine on the loader; onComplete(texture, bytes) when done.
     // Bytes the decoder refuses end the routine with a logged error and no callback.
@@ -68,13 +64,8 @@ public:
     // Back to the state of a new run (tests).
     static void ResetForNewRun();
 
-    void OnApplicationQuit() override { applicationIsQuitting = true; }
-    void OnDestroy() override;
-
 private:
     engine::Routine DecodeRoutine(Bytes bytes, TextureCallback onComplete);
-    static PNGLoader* instance;
-    static bool applicationIsQuitting;
 };
 
 }  // namespace game

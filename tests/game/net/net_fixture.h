@@ -107,7 +107,6 @@ protected:
         engine->AddSystem<engine::HttpSystem>(client, 1);
         game::NetUtility::SetHttpClient(&client);
         game::NetUtility::ResetForNewRun();
-        game::ArtNetworking::ResetForNewRun();
         game::ArtNetworking::currentThemeSource = nullptr;
         game::ArtNetworking::topRatedDaysSource = nullptr;
         game::PNGLoader::ResetForNewRun();

@@ -79,11 +79,11 @@ TEST_F(PresenceTest, OnlyOthersInTheSamePlaceGetAvatars) {
 TEST_F(PresenceTest, ReportedPlayersGlideToTheirNewPose) {
     manager->HandleResult(std::vector<PlayerPosInfo>{Player("dee", "MainScene", 0)});
     manager->HandleResult(std::vector<PlayerPosInfo>{Player("dee", "MainScene", 7)});
-    Step(0.35);
+    Step(0.05, 7);
     float halfway = Avatar("dee")->Root()->position().x;
     EXPECT_GT(halfway, 0.5f);
     EXPECT_LT(halfway, 6.5f);
-    Step(0.2, 3);
+    Step(0.05, 8);
     EXPECT_FLOAT_EQ(Avatar("dee")->Root()->position().x, 7.0f);
 }
 
