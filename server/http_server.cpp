@@ -8,6 +8,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -51,6 +52,8 @@ private:
     void OnRead(beast::error_code ec) {
         if (ec == http::error::body_limit) {
             ApiResponse tooLarge = ApiResponse::Text(413, "request body too large");
+            if (log) log(std::string(parser->get().method_string().substr(0, 8)) + " (body over the cap) 413");
+            drainAfterWrite = true;
             Write(tooLarge, false, 11, false);
             return;
         }
@@ -101,14 +104,29 @@ private:
             if (!keepAlive) {
                 beast::error_code ignored;
                 self->stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                // The client may still be sending the refused body; reading it away
+                // lets the reply reach the client instead of a connection reset.
+                if (self->drainAfterWrite) self->Drain(0);
                 return;
             }
             self->Read();
         });
     }
 
+    void Drain(size_t drained) {
+        constexpr size_t MAX_DRAIN = 16 * 1024 * 1024;
+        if (drained > MAX_DRAIN) return;
+        stream.expires_after(std::chrono::seconds(5));
+        stream.async_read_some(asio::buffer(scratch), [self = shared_from_this(), drained](beast::error_code ec,
+                                                                                          size_t n) {
+            if (!ec) self->Drain(drained + n);
+        });
+    }
+
     beast::tcp_stream stream;
     beast::flat_buffer buffer;
+    std::array<char, 16384> scratch{};
+    bool drainAfterWrite = false;
     std::optional<http::request_parser<http::string_body>> parser;
     GameServer& app;
     const HttpServer::LogSink& log;

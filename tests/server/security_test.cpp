@@ -402,6 +402,12 @@ TEST_F(SecurityTest, BodiesOverTheCapAre413OverHttp) {
     HttpReply r = ann.PostPng("upload/1/1_1_2", std::string(3 * 1024 * 1024, 'x'));
     EXPECT_EQ(r.status, 413);
     EXPECT_EQ(store->CountPaintings(), 0);
+    // Forms and position reports are small; a big one is refused before it is read as a form.
+    HttpReply form = ann.PostForm("users/signup", {{"username", "ann"}, {"email", "a@b.c"},
+                                                   {"password", std::string(100000, 'p')}});
+    EXPECT_EQ(form.status, 413);
+    EXPECT_FALSE(store->FindUserByUsername("ann"));
+    EXPECT_EQ(ann.PostJson("playerposition/update", std::string(50000, ' ') + "{}").status, 413);
     EXPECT_EQ(server::HtmlEscape("<a href=\"x\">'&"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;");
 }
 
