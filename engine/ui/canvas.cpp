@@ -8,6 +8,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
+#include "engine/ui/ui_renderer.h"
 
 namespace engine {
 
@@ -224,6 +225,8 @@ std::optional<Vector2> Canvas::ScreenToRootLocal(Vector2 screen) const {
     const_cast<Canvas*>(this)->lastRayDistance = Vector3::Distance(worldHit, ray->origin);
     return Vector2{hit.x, hit.y};
 }
+
+void Canvas::OnEnable() { UIRenderer::Install(); }
 
 std::vector<Canvas*> Canvas::ActiveCanvases() {
     std::vector<Canvas*> all = FindObjectsOfType<Canvas>();

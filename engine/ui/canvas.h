@@ -98,6 +98,9 @@ public:
     // Distance along the event ray for world canvases (for ordering hits), else 0.
     float lastRayDistance = 0;
 
+    // A canvas coming alive makes sure the interface's render hook is installed.
+    void OnEnable() override;
+
     // Root canvases that are active and enabled: screen canvases by descending sorting
     // order, then world canvases.
     static std::vector<Canvas*> ActiveCanvases();
