@@ -1,0 +1,79 @@
+// The player's object tree.
+#include "game/player/player_builder.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/layer_mask.h"
+
+namespace game {
+
+int PlayerBuilder::PlayerLayer() {
+    int layer = engine::LayerMask::NameToLayer("Player");
+    return layer >= 0 ? layer : 0;
+}
+
+Player* PlayerBuilder::Build(engine::Scene scene, const PlayerBuildOptions& options) {
+    using namespace engine;
+    GameObject* body = GameObject::Create("Player", scene);
+    body->layer = PlayerLayer();
+    body->tag = "Player";
+    body->transform()->SetPositionAndRotation(options.position, Quaternion::AngleAxis(options.yawDegrees, Vector3::Up()));
+    // Wired while inactive, so every part's creation step sees the finished wiring.
+    body->SetActive(false);
+
+    GameObject* eye = GameObject::Create("Main Camera", body->transform());
+    eye->tag = "MainCamera";
+    eye->transform()->SetLocalPosition({0, HEIGHT - 0.15f, 0});
+    Camera* cam = options.withCamera ? eye->AddComponent<Camera>() : nullptr;
+    if (cam) {
+        cam->fieldOfView = 70;
+        cam->nearClipPlane = 0.05f;
+    }
+
+    auto* capsule = body->AddComponent<CharacterController>();
+    capsule->SetHeight(HEIGHT);
+    capsule->SetRadius(RADIUS);
+    capsule->SetCenter({0, HEIGHT / 2, 0});
+    capsule->stepOffset = 0.3f;
+    capsule->slopeLimit = 45;
+
+    uint32_t notPlayer = ~(1u << PlayerLayer()) & Physics::DEFAULT_RAYCAST_LAYERS;
+    auto* wall = body->AddComponent<WallHitManager>();
+    wall->mainT = Ref<Transform>(body->transform());
+    wall->yOffset = 1.0f;
+    wall->layerMask = notPlayer;
+
+    FPSSounds* sounds = options.sounds;
+    if (!sounds) sounds = body->AddComponent<FPSSounds>();
+    auto* touch = body->AddComponent<TouchScreenMoveAndLook>();
+
+    auto* fpc = body->AddComponent<FirstPersonController>();
+    fpc->mainT = Ref<Transform>(body->transform());
+    fpc->cameraT = Ref<Transform>(eye->transform());
+    fpc->crouchHeight = CROUCH_HEIGHT;
+    fpc->moveAndLook = Ref<TouchScreenMoveAndLook>(touch);
+    fpc->fpsSounds = Ref<FPSSounds>(sounds);
+    fpc->wallHitManager = Ref<WallHitManager>(wall);
+    fpc->m_MouseLook.moveAndLook = Ref<TouchScreenMoveAndLook>(touch);
+    fpc->m_MouseLook.XSensitivity = 0.12f;
+    fpc->m_MouseLook.YSensitivity = 0.12f;
+
+    auto* interaction = body->AddComponent<PlayerInteraction>();
+    interaction->layerMask = notPlayer;
+    interaction->mainCamera = Ref<Camera>(cam);
+    interaction->mainCameraTransform = Ref<Transform>(eye->transform());
+
+    body->AddComponent<PlayerRoutineHost>();
+    // The player last: its creation step reads the parts above.
+    auto* player = body->AddComponent<Player>();
+    player->t = Ref<Transform>(body->transform());
+    player->playerUI = Ref<PlayerHud>(options.hud);
+    player->mainCamera = Ref<Camera>(cam);
+    player->mainCameraTransform = Ref<Transform>(eye->transform());
+    player->characterController = Ref<Collider>(capsule);
+    player->firstPersonController = Ref<FirstPersonController>(fpc);
+    player->playerInteraction = Ref<PlayerInteraction>(interaction);
+    body->SetActive(true);
+    return player;
+}
+
+}  // namespace game
