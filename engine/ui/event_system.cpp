@@ -225,6 +225,8 @@ void EventSystem::ProcessKeys(const UIInputFrame& frame) {
 }
 
 void EventSystem::Process(const UIInputFrame& frame) {
+    // Hit tests see this frame's layout, even for elements that moved since the last draw.
+    for (Canvas* c : Canvas::ActiveCanvases()) c->UpdateLayout();
     for (const UIPointerInput& in : frame.pointers) ProcessPointer(in, frame);
     // Forget touches that ended.
     for (auto it = pointers.begin(); it != pointers.end();) {

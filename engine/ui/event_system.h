@@ -67,6 +67,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
+    // Early in the frame (after the game's input registry), so that clicks are seen by
+    // everything that updates after.
+    int ExecutionOrder() const override { return -10000; }
     // Runs one frame of interface input.
     void Process(const UIInputFrame& frame);
 
