@@ -85,9 +85,22 @@ void QuadBatch::Append(const Texture* texture, const Material* m, std::span<cons
     for (size_t k = 0; k < idx.size(); ++k) iout[k] = b + (idx[k] < n ? idx[k] : 0);
 }
 
+void QuadBatch::AppendQuad(const Texture* texture, const Material* m, const QuadVertex* c) {
+    if (!m) m = SpriteRenderer::DefaultMaterial().get();
+    if (m != material) {
+        Flush();
+        material = m;
+    }
+    if (vertices.size() + 4 > MAX_BATCH_VERTICES) Flush();
+    const float slot = static_cast<float>(SlotFor(texture, m));
+    const uint32_t b = static_cast<uint32_t>(vertices.size());
+    for (int k = 0; k < 4; ++k) vertices.push_back({c[k].position, c[k].uv, c[k].color, slot});
+    const uint32_t quad[6] = {b, b + 1, b + 2, b + 2, b + 3, b};
+    indices.insert(indices.end(), quad, quad + 6);
+}
+
 void QuadBatch::DrawQuad(const Texture* texture, const QuadVertex (&c)[4], const Material* m) {
-    static const uint32_t quad[6] = {0, 1, 2, 2, 3, 0};
-    Append(texture, m, c, quad);
+    AppendQuad(texture, m, c);
 }
 
 void QuadBatch::DrawRect(const Texture* texture, Rect r, Vector2 uvMin, Vector2 uvMax, Color32 color, float z,

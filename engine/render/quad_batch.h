@@ -72,6 +72,8 @@ private:
     // Appends already-built vertices; slot fields are filled in here.
     void Append(const Texture* texture, const Material* material, std::span<const QuadVertex> vertices,
                 std::span<const uint32_t> indices);
+    // The same for one quad (corners as DrawQuad takes them), without index lists.
+    void AppendQuad(const Texture* texture, const Material* material, const QuadVertex* corners);
     int SlotFor(const Texture* texture, const Material* material);
 
     GpuDevice* device;

@@ -96,8 +96,8 @@ void RenderQueueBuilder::AddGeometry(const Renderer& r, const Material& material
 
 void RenderQueueBuilder::AddQuad(const Renderer& r, const Material& material, const Texture* texture,
                                  const QuadVertex (&corners)[4], Vector3 sortPoint) {
-    static const uint32_t quadIndices[6] = {0, 1, 2, 2, 3, 0};
-    AddGeometry(r, material, texture, corners, quadIndices, sortPoint);
+    // Quads keep no index list: the batch knows their two triangles.
+    AddGeometry(r, material, texture, corners, {}, sortPoint);
 }
 
 void RenderQueueBuilder::Draw(GpuDevice& device, QuadBatch& batch) {
@@ -130,6 +130,8 @@ void RenderQueueBuilder::Draw(GpuDevice& device, QuadBatch& batch) {
         if (it.mesh) {
             batch.Flush();
             device.DrawMesh(*it.mesh, matrices[it.matrixIndex], *it.material);
+        } else if (it.indexCount == 0) {
+            batch.AppendQuad(it.texture, it.material, vertices.data() + it.firstVertex);
         } else {
             batch.Append(it.texture, it.material, std::span(vertices).subspan(it.firstVertex, it.vertexCount),
                          std::span(indices).subspan(it.firstIndex, it.indexCount));
