@@ -22,8 +22,10 @@ bool NetSettings::UseServer(std::string_view serverUrl) {
 
     if (root.back() != '/') root.push_back('/');
     constexpr std::string_view API = "api/";
-    if (root.size() >= API.size() + hostStart && root.ends_with(API) && root[root.size() - API.size() - 1] == '/') {
-        root.resize(root.size() - API.size());
+    // A root given as its API URL: drop the "api/" path segment (never part of the host).
+    if (root.ends_with(API)) {
+        size_t slash = root.size() - API.size() - 1;
+        if (slash > hostStart && root[slash] == '/') root.resize(root.size() - API.size());
     }
     apiBaseUrl = root + "api/";
     imageHost = root + "images/";
