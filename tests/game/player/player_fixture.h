@@ -23,6 +23,7 @@
 #include "engine/physics/physics_system.h"
 #include "game/player/input_util.h"
 #include "game/player/player_builder.h"
+#include "game/settings/settings_manager.h"
 
 namespace playertest {
 
