@@ -11,15 +11,18 @@ bool RateLimiter::Allow(const std::string& key, int64_t nowMs, int* retryAfterSe
     if (nowMs - lastSweepMs > 60000) {
         lastSweepMs = nowMs;
         for (auto it = buckets.begin(); it != buckets.end();) {
-            double refilled = it->second.tokens + (nowMs - it->second.lastMs) / 1000.0 * limit.perSecond;
+            double refilled =
+                it->second.tokens + std::max<int64_t>(0, nowMs - it->second.lastMs) / 1000.0 * limit.perSecond;
             it = refilled >= limit.burst ? buckets.erase(it) : std::next(it);
         }
     }
     auto [it, fresh] = buckets.try_emplace(key, Bucket{limit.burst, nowMs});
     Bucket& bucket = it->second;
-    if (!fresh) {
+    if (!fresh && nowMs > bucket.lastMs) {
+        // Threads read the clock before taking the lock, so a slightly older time
+        // may arrive after a newer one: it refills nothing rather than draining.
         bucket.tokens = std::min(limit.burst, bucket.tokens + (nowMs - bucket.lastMs) / 1000.0 * limit.perSecond);
-        bucket.lastMs = std::max(bucket.lastMs, nowMs);
+        bucket.lastMs = nowMs;
     }
     if (bucket.tokens >= 1.0) {
         bucket.tokens -= 1.0;

@@ -413,3 +413,17 @@ TEST_F(SecurityTest, BodiesOverTheCapAre413OverHttp) {
 
 }  // namespace
 }  // namespace servertest
+
+namespace servertest {
+namespace {
+
+TEST(RateLimiterTest, AnOlderTimeArrivingLateDoesNotDrainTheBucket) {
+    server::RateLimiter limiter({1e6, 100});
+    ASSERT_TRUE(limiter.Allow("k", 1000));
+    // Racing threads: a request stamped a millisecond earlier is handled later.
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(limiter.Allow("k", 999)) << i;
+    ASSERT_TRUE(limiter.Allow("k", 1000));
+}
+
+}  // namespace
+}  // namespace servertest
