@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <memory>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -52,7 +53,10 @@ struct State {
     bool ready = false;
     uint32_t frame = 0;
     double time = 0;
-    std::vector<DeviceState> devices;
+    // Held by pointer so that a device stays put while a notification adds another; a
+    // removed one waits in `removed` until the next frame, as callers may still hold it.
+    std::vector<std::unique_ptr<DeviceState>> devices;
+    std::vector<std::unique_ptr<DeviceState>> removed;
     std::vector<InputDevice> deviceList;  // mirror of devices[i].info for Devices()
     std::vector<InputEvent> queued;
     std::vector<InputEvent> thisFrame;
@@ -92,21 +96,21 @@ bool CompiledForMobile() {
 
 DeviceState* FindState(int id) {
     for (auto& d : S().devices) {
-        if (d.info.id == id) return &d;
+        if (d->info.id == id) return d.get();
     }
     return nullptr;
 }
 
 DeviceState* FirstState(InputDeviceKind kind) {
     for (auto& d : S().devices) {
-        if (d.info.kind == kind) return &d;
+        if (d->info.kind == kind) return d.get();
     }
     return nullptr;
 }
 
 DeviceState* FindStateByName(std::string_view name) {
     for (auto& d : S().devices) {
-        if (d.info.name == name) return &d;
+        if (d->info.name == name) return d.get();
     }
     return nullptr;
 }
@@ -114,7 +118,7 @@ DeviceState* FindStateByName(std::string_view name) {
 void RebuildDeviceList() {
     auto& s = S();
     s.deviceList.clear();
-    for (auto& d : s.devices) s.deviceList.push_back(d.info);
+    for (auto& d : s.devices) s.deviceList.push_back(d->info);
 }
 
 std::string UniqueName(std::string base) {
@@ -172,15 +176,16 @@ void SetButton(DeviceState& d, int index, bool held) {
 
 int AddDeviceState(InputDeviceKind kind, std::string name, std::string product) {
     auto& s = S();
-    DeviceState d;
-    d.info.id = s.nextDeviceId++;
-    d.info.kind = kind;
-    d.info.name = UniqueName(name.empty() ? std::string(DeviceKindName(kind)) : std::move(name));
-    d.info.product = std::move(product);
-    d.buttons.resize(ButtonCount(kind));
+    auto d = std::make_unique<DeviceState>();
+    d->info.id = s.nextDeviceId++;
+    d->info.kind = kind;
+    d->info.name = UniqueName(name.empty() ? std::string(DeviceKindName(kind)) : std::move(name));
+    d->info.product = std::move(product);
+    d->buttons.resize(ButtonCount(kind));
+    int id = d->info.id;
     s.devices.push_back(std::move(d));
     RebuildDeviceList();
-    return s.devices.back().info.id;
+    return id;
 }
 
 void Announce(const InputEvent& event) {
@@ -309,9 +314,10 @@ void ApplyGamepadAxis(DeviceState& d, int axis, float value) {
 
 void RemoveDeviceState(int id) {
     auto& s = S();
-    auto it = std::find_if(s.devices.begin(), s.devices.end(), [&](auto& d) { return d.info.id == id; });
+    auto it = std::find_if(s.devices.begin(), s.devices.end(), [&](auto& d) { return d->info.id == id; });
     if (it == s.devices.end()) return;
-    InputDevice info = it->info;
+    InputDevice info = (*it)->info;
+    s.removed.push_back(std::move(*it));
     s.devices.erase(it);
     RebuildDeviceList();
     AnnounceDevice(info, DeviceChange::Removed);
@@ -359,7 +365,9 @@ void Input::BeginFrame(double time) {
     s.time = time;
     s.text.clear();
     s.thisFrame.clear();
-    for (auto& d : s.devices) {
+    s.removed.clear();
+    for (auto& dp : s.devices) {
+        DeviceState& d = *dp;
         d.delta = {};
         d.scroll = {};
         std::erase_if(d.touches, [](const Touch& t) {
@@ -558,10 +566,10 @@ bool Input::GetMouseButtonUp(MouseButton button) {
 
 void Input::ResetMouse() {
     for (auto& d : S().devices) {
-        if (d.info.kind != InputDeviceKind::Mouse) continue;
-        for (auto& b : d.buttons) b = ButtonState{};
-        d.delta = {};
-        d.scroll = {};
+        if (d->info.kind != InputDeviceKind::Mouse) continue;
+        for (auto& b : d->buttons) b = ButtonState{};
+        d->delta = {};
+        d->scroll = {};
     }
 }
 

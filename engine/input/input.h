@@ -70,6 +70,7 @@ public:
     static void Reset();
 
     // ---- devices ----
+    // The list and the pointers below stay valid until the next device change.
     static const std::vector<InputDevice>& Devices();
     static const InputDevice* FindDevice(int id);
     // The first connected device of the kind, or none.
