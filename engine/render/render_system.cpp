@@ -3,6 +3,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "engine/core/log.h"
@@ -164,6 +165,14 @@ void RenderSystem::Render() {
         pendingScreenshot.clear();
     }
     device->Present(*ctx);
+    // A GL error means a renderer bug; say so once per frame rather than not at all.
+    if (GLenum err = glGetError(); err != GL_NO_ERROR) {
+        for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+        }
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%04X", err);
+        Log::Warning(std::string("OpenGL error during the frame: ") + code);
+    }
     lastStats = device->stats;
     device->ResetStats();
 }
