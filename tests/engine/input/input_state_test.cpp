@@ -180,6 +180,23 @@ TEST_F(InputStateTest, DeviceChangesAreNotifiedAndButtonHandlesOutliveTheirDevic
     EXPECT_EQ(changes[2], std::make_pair(std::string("Gamepad1"), DeviceChange::Removed));
 }
 
+TEST_F(InputStateTest, NotificationsMayAddAndRemoveDevicesMidEvent) {
+    bool removeNow = false;
+    Input::SubscribeAnyButtonPress([&](const ControlInfo& c) {
+        for (int i = 0; i < 16; ++i) Input::AddDevice(InputDeviceKind::Gamepad);  // grows the device table
+        if (removeNow) Input::RemoveDevice(c.deviceId);
+    });
+    Frame();
+    Input::Apply(InputEvent::TouchDown(1, {10, 10}));
+    ASSERT_EQ(Input::Touches().size(), 1u);
+    EXPECT_TRUE(Input::Touches()[0].isPressed);
+    removeNow = true;
+    Input::Apply(InputEvent::KeyDown(Key::Q));  // the keyboard goes away while it is pressed
+    EXPECT_FALSE(Input::HasKeyboard());
+    Frame();
+    EXPECT_FALSE(Input::GetKey(Key::Q));
+}
+
 TEST_F(InputStateTest, ControlPathsResolveByNameLayoutOrDevice) {
     int pad = Input::AddDevice(InputDeviceKind::Gamepad);
     int mouse = Input::FirstDevice(InputDeviceKind::Mouse)->id;
