@@ -126,10 +126,11 @@ void QuadBatch::Flush() {
         ++draws;
         ++device->stats.batches;
     }
+    // The material stays current: a flush forced by full slots or a full buffer is
+    // followed by more geometry of the same material.
     vertices.clear();
     indices.clear();
     slots.clear();
-    material = nullptr;
 }
 
 }  // namespace engine

@@ -55,6 +55,27 @@ TEST_F(RenderTest, DistinctTexturesShareDrawsUpToTheSlotCount) {
     EXPECT_LE(graphics->lastFrameStats().drawCalls, (canvases + slots - 1) / slots);
 }
 
+TEST_F(RenderTest, EveryQuadIsDrawnWhenBatchesOverflowTheirSlots) {
+    // More distinct textures than one draw can sample, in a grid: each must show its colour.
+    const int n = 40;
+    std::vector<Color32> colours;
+    for (int i = 0; i < n; ++i) {
+        Color32 c(uint8_t(40 + i * 5), uint8_t(250 - i * 6), uint8_t(i % 2 ? 255 : 0), 255);
+        colours.push_back(c);
+        GameObject* go = GameObject::Create("Tile");
+        go->transform()->SetPosition({-3.5f + (i % 8), 2.0f - (i / 8), float(i % 3)});
+        auto* sr = go->AddComponent<SpriteRenderer>();
+        sr->sprite = Sprite::Create(rendertest::Solid(4, 4, c), 4);
+    }
+    MakeOrthoCamera({0, 0, -5}, 3, Color::Black());
+    auto shot = DrawFrame();
+    EXPECT_GE(graphics->lastFrameStats().drawCalls, 3);  // the slots did overflow
+    for (int i = 0; i < n; ++i) {
+        int x = int(80 + (-3.5f + (i % 8)) * 20), y = int(60 + (2.0f - (i / 8)) * 20);
+        EXPECT_EQ(shot->GetPixel32(x, y), colours[i]) << "tile " << i;
+    }
+}
+
 TEST_F(RenderTest, RenderersOutsideTheViewAreCulled) {
     ScatterSprites(100, DistinctSprites(1), 0);
     MakeCamera({0, 0, -6}, {0, 0, -20}, Color::Black());  // looking away
