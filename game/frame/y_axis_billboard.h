@@ -1,0 +1,18 @@
+// YAxisBillboard: turns a sprite to face the player about the vertical axis only.
+// Depends on the engine's transforms and the player.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/transform.h"
+
+namespace game {
+
+class YAxisBillboard : public engine::Clonable<YAxisBillboard> {
+public:
+    engine::Ref<engine::Transform> mainT;  // its own transform when empty
+
+    void Update() override;
+    void RemapRefs(const engine::RefRemap& remap) override { remap(mainT); }
+};
+
+}  // namespace game
