@@ -101,7 +101,6 @@ TEST_F(CullTest, SceneUnloadEmptiesTheList) {
     });
     SceneManager::RegisterScene("TopRatedScene", [](Scene) {});
     SceneManager::LoadScene("MainScene");
-    player->gameObject();  // the player lives in the untitled scene and goes with it
     Step();
     auto* m = CullWhenFarFromPlayerManager::Instance();
     EXPECT_EQ(m->RegisteredCount(), 3);
