@@ -81,8 +81,15 @@ int MouseButtonIndex(Uint8 sdlButton) {
     }
 }
 
-// SDL's window coordinates (origin top left, y down) to the engine's (bottom left, y up).
-Vector2 FromWindow(float x, float y) { return {x, static_cast<float>(Input::ScreenSize().y) - y}; }
+// Drawable pixels per window point: above 1 on high-density screens, where SDL reports
+// the pointer in points but the renderer draws in pixels.
+Vector2 pixelsPerPoint{1, 1};
+
+// SDL's window coordinates (points, origin top left, y down) to the engine's screen
+// pixels (origin bottom left, y up).
+Vector2 FromWindow(float x, float y) {
+    return {x * pixelsPerPoint.x, static_cast<float>(Input::ScreenSize().y) - y * pixelsPerPoint.y};
+}
 
 }  // namespace
 
@@ -130,7 +137,7 @@ void InputSystem::Shutdown() {
 
 bool InputSystem::QuitRequested() { return quit; }
 
-void InputSystem::UpdateScreenSize() {
+void InputSystem::UpdateScreenSize(SDL_Window* window) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     if (!textInputChecked) {
         // SDL turns text input on with the video; an IME would then take the keys meant
@@ -138,13 +145,21 @@ void InputSystem::UpdateScreenSize() {
         if (!Input::IsTextInputActive() && SDL_IsTextInputActive()) SDL_StopTextInput();
         textInputChecked = true;
     }
-    SDL_Window* window = SDL_GetKeyboardFocus();
+    if (!window) window = SDL_GetKeyboardFocus();
     if (!window) window = SDL_GetMouseFocus();
     if (!window) window = SDL_GL_GetCurrentWindow();
     if (!window) return;
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
-    if (w > 0 && h > 0) Input::SetScreenSize(w, h);
+    if (w <= 0 || h <= 0) return;
+    int pw = 0, ph = 0;
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) SDL_GL_GetDrawableSize(window, &pw, &ph);
+    if (pw <= 0 || ph <= 0) {
+        pw = w;
+        ph = h;
+    }
+    pixelsPerPoint = {static_cast<float>(pw) / static_cast<float>(w), static_cast<float>(ph) / static_cast<float>(h)};
+    Input::SetScreenSize(pw, ph);
 }
 
 void InputSystem::PollEvents() {
@@ -246,7 +261,7 @@ void InputSystem::HandleSdlEvent(const SDL_Event& ev) {
             break;
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED)
-                Input::SetScreenSize(ev.window.data1, ev.window.data2);
+                UpdateScreenSize(SDL_GetWindowFromID(ev.window.windowID));
             // Releases that happen while another window has focus never reach us: let go
             // of everything held, with proper release edges, so nothing stays stuck.
             if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !replayer) ReleaseEverything();
@@ -272,7 +287,8 @@ void InputSystem::HandleSdlEvent(const SDL_Event& ev) {
             // Touches also arrive as fingers; their mouse copies would count twice.
             if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
             Input::Apply(InputEvent::MouseMove(FromWindow(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)),
-                                               {static_cast<float>(ev.motion.xrel), -static_cast<float>(ev.motion.yrel)}));
+                                               {static_cast<float>(ev.motion.xrel) * pixelsPerPoint.x,
+                                                -static_cast<float>(ev.motion.yrel) * pixelsPerPoint.y}));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {

@@ -66,7 +66,8 @@ public:
     bool StopRecordingToFile(const std::filesystem::path& file);
 
 private:
-    void UpdateScreenSize();
+    // Screen size and pixel density from `window`, or from the focused or GL window.
+    void UpdateScreenSize(SDL_Window* window = nullptr);
     void ReleaseEverything();
     void OpenGamepad(int deviceIndex);
     void CloseGamepad(SDL_JoystickID instance);
