@@ -65,8 +65,10 @@ public:
     // Every event applied in the current frame, in order (UI text editing walks these to
     // interleave keys and text correctly).
     static const std::vector<InputEvent>& EventsThisFrame();
-    // Forgets all devices, state, queued events and subscriptions, and sets the default
-    // devices up again (keyboard and mouse unless on a mobile platform). Tests call it.
+    // Forgets all devices, state, queued events and subscriptions, puts touch mode, the
+    // cursor lock and the screen size (1280 x 720) back to their defaults, and sets the
+    // default devices up again (keyboard and mouse unless on a mobile platform). The
+    // InputSystem calls it when it starts; tests call it between cases.
     static void Reset();
 
     // ---- devices ----
