@@ -199,7 +199,7 @@ void Camera::Render() {
     // Kept between passes so its buffers are not allocated again every frame.
     static QuadBatch batch(nullptr);
     batch.Reset(device);
-    batch.SetViewProjection(vp);
+    batch.SetViewProjection(vp, position);
     batch.SetTargetSize({viewport.width, viewport.height});
     builder.Draw(*device, batch);
 

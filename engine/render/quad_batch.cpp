@@ -29,6 +29,7 @@ void QuadBatch::Reset(GpuDevice* d) {
     scissor.reset();
     depthTest = false;
     viewProj = Matrix4x4::Identity();
+    cameraPos = {};
     draws = 0;
     device = d;
 }
@@ -47,9 +48,10 @@ void QuadBatch::SetDepthTest(bool on) {
     depthTest = on;
 }
 
-void QuadBatch::SetViewProjection(const Matrix4x4& vp) {
+void QuadBatch::SetViewProjection(const Matrix4x4& vp, Vector3 viewerPosition) {
     Flush();
     viewProj = vp;
+    cameraPos = viewerPosition;
 }
 
 int QuadBatch::SlotFor(const Texture* texture, const Material* m) {

@@ -51,8 +51,9 @@ public:
     // clears it.
     void SetScissor(std::optional<RectInt> pixels);
     void SetDepthTest(bool on);
-    // The space the positions are in (world to clip). Overlays start in screen pixels.
-    void SetViewProjection(const Matrix4x4& viewProjection);
+    // The space the positions are in (world to clip), and where the viewer is in it.
+    // Overlays start in screen pixels.
+    void SetViewProjection(const Matrix4x4& viewProjection, Vector3 viewerPosition = {});
     const Matrix4x4& viewProjection() const { return viewProj; }
 
     // Draws everything queued.
