@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/core/log.h"
 #include "engine/render/gpu_device.h"
 #include "engine/render/sprite_renderer.h"
 
@@ -116,7 +117,10 @@ void QuadBatch::DrawRect(const Texture* texture, Rect r, Vector2 uvMin, Vector2 
 
 void QuadBatch::DrawTriangles(const Texture* texture, std::span<const QuadVertex> v, std::span<const uint32_t> idx,
                               const Material* m) {
-    if (v.size() > MAX_BATCH_VERTICES) return;
+    if (v.size() > MAX_BATCH_VERTICES) {
+        Log::Warning("QuadBatch: " + std::to_string(v.size()) + " vertices in one call is more than a batch holds; skipped");
+        return;
+    }
     Append(texture, m, v, idx);
 }
 

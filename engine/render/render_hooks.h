@@ -3,7 +3,8 @@
 // camera's view set and depth testing against what it drew (world-space canvases: signs,
 // name labels, kiosk screens). DrawOverlay runs once after every camera, over the whole
 // screen, in screen pixels with (0, 0) at the lower left (screen-space canvases).
-// Hooks run in HookOrder() (lower first), then in the order added. Main thread only.
+// Hooks run in HookOrder() (lower first), then in the order added. A hook must not call
+// Camera::Render (the pass it is drawing in would be reset). Main thread only.
 #pragma once
 
 #include "engine/math/vector.h"
