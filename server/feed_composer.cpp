@@ -44,18 +44,37 @@ ApiResponse FileArray(RequestContext& ctx, const std::vector<PaintingRow>& rows)
     return ApiResponse::Json(protocol::ToJsonText(ToFileData(ctx.config, rows)));
 }
 
+// Answers from the list cache, or makes the reply with `make` and keeps it.
+template <class Make>
+ApiResponse Cached(RequestContext& ctx, const std::string& key, Make make) {
+    if (!ctx.listCache) return make();
+    if (auto body = ctx.listCache->Get(key, ctx.now)) return ApiResponse::Json(std::move(*body));
+    uint64_t version = ctx.listCache->Version();
+    ApiResponse reply = make();
+    if (reply.status == 200) ctx.listCache->Put(key, version, ctx.now, reply.body);
+    return reply;
+}
+
+std::string CacheKey(const RequestContext& ctx, const char* kind, const std::string& extra = "") {
+    std::string key = kind;
+    for (const std::string& arg : ctx.args) key += '\x1f' + arg;
+    return key + '\x1e' + extra;
+}
+
 }  // namespace
 
 ApiResponse HandleFeedPage(RequestContext& ctx) {
     auto page = ParseBoundedInt(ctx.args[0], 0, MAX_PAGE);
     if (!page) return ApiResponse::Text(400, "bad page number");
     std::optional<std::string> theme = ThemeArg(ctx, 1);
+    std::string viewer = ctx.session ? ctx.session->userId : std::string();
+    return Cached(ctx, CacheKey(ctx, "files", viewer), [&] {
     // The main gallery shows every painting; a theme gallery only its own.
     PaintingQuery step1;
     step1.step = 1;
     step1.theme = theme;
     step1.onlyOpen = true;
-    step1.excludeCreator1Id = ctx.session ? ctx.session->userId : std::string();
+    step1.excludeCreator1Id = viewer;
     PaintingQuery step2;
     step2.step = 2;
     step2.theme = theme;
@@ -63,6 +82,7 @@ ApiResponse HandleFeedPage(RequestContext& ctx) {
     response.step1 = ToFileData(ctx.config, PageOf(ctx.storage, step1, *page, ctx.config.feedStep1PerPage));
     response.step2 = ToFileData(ctx.config, PageOf(ctx.storage, step2, *page, ctx.config.feedStep2PerPage));
     return ApiResponse::Json(protocol::ToJsonText(response));
+    });
 }
 
 namespace {
@@ -75,7 +95,7 @@ ApiResponse TopList(RequestContext& ctx, int64_t page, int64_t sinceMs, std::opt
     q.createdSince = sinceMs;
     q.offset = static_cast<int>(page * ctx.config.topPerPage);
     q.limit = ctx.config.topPerPage;
-    return FileArray(ctx, ctx.storage.ListPaintings(q));
+    return Cached(ctx, CacheKey(ctx, "top"), [&] { return FileArray(ctx, ctx.storage.ListPaintings(q)); });
 }
 
 }  // namespace
@@ -103,7 +123,7 @@ ApiResponse HandleHallOfFame(RequestContext& ctx) {
     q.onlyLiked = true;
     q.createdSince = q.theme ? 0 : ctx.now - ctx.config.hallOfFameWindowMs;
     q.limit = ctx.config.hallOfFameSize;
-    return FileArray(ctx, ctx.storage.ListPaintings(q));
+    return Cached(ctx, CacheKey(ctx, "hot"), [&] { return FileArray(ctx, ctx.storage.ListPaintings(q)); });
 }
 
 }  // namespace server

@@ -218,7 +218,8 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
     int retryAfter = 1;
     const std::string addressKey = "a:" + request.remoteAddress;
 
-    RequestContext ctx{request, storage, images, config, presence, now, std::move(match.args), std::nullopt, ""};
+    RequestContext ctx{request, storage, images, config, presence, now, std::move(match.args), std::nullopt, "",
+                       &listCache};
     if (route.access == Access::Open) {
         RateLimiter& limiter = route.handler == HandlePlayerPosition ? positionLimiter : tokenExchangeLimiter;
         if (!limiter.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);

@@ -22,6 +22,7 @@
 #include "server/image_store.h"
 #include "server/presence_table.h"
 #include "server/rate_limiter.h"
+#include "server/response_cache.h"
 #include "server/server_config.h"
 #include "server/storage.h"
 
@@ -58,6 +59,7 @@ private:
     RateLimiter tokenLimiter;
     RateLimiter positionLimiter;
     RateLimiter tokenExchangeLimiter;
+    ResponseCache listCache;
 
     ApiResponse HandleApi(const ApiRequest& request, const std::string& rest);
     ApiResponse HandleImage(const std::string& rest) const;

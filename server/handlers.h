@@ -12,6 +12,7 @@
 #include "server/http_types.h"
 #include "server/image_store.h"
 #include "server/presence_table.h"
+#include "server/response_cache.h"
 #include "server/server_config.h"
 #include "server/storage.h"
 
@@ -27,6 +28,11 @@ struct RequestContext {
     std::vector<std::string> args;      // decoded path segments after the route's fixed part
     std::optional<SessionRow> session;  // the checked session (absent for unauthenticated routes)
     std::string userId;                 // the session's user, when the request acted as that user
+    ResponseCache* listCache = nullptr; // list replies; invalidated by every write to a list
+
+    void ListsChanged() const {
+        if (listCache) listCache->Invalidate();
+    }
 
     // "u:" + user id for a request made as a user, else "g:" + the session's game id.
     std::string VoterKey() const;

@@ -59,6 +59,7 @@ ApiResponse HandleUploadStep1(RequestContext& ctx) {
     row.created = row.updated = ctx.now;
     if (ctx.storage.InsertPainting(row) == InsertResult::Duplicate)
         return ApiResponse::Text(400, "painting id already used");
+    ctx.ListsChanged();
     return ApiResponse::Text(200, id);
 }
 
@@ -81,7 +82,10 @@ ApiResponse HandleUploadStep2(RequestContext& ctx) {
     row.created = row.updated = ctx.now;
     for (int attempt = 0; attempt < 8; ++attempt) {
         row.id = protocol::MakeFileId(ThreadRng());
-        if (ctx.storage.InsertPainting(row) == InsertResult::Inserted) return ApiResponse::Text(200, row.id);
+        if (ctx.storage.InsertPainting(row) == InsertResult::Inserted) {
+            ctx.ListsChanged();
+            return ApiResponse::Text(200, row.id);
+        }
     }
     return ApiResponse::Text(500, "cannot make a painting id");
 }
@@ -115,19 +119,23 @@ ApiResponse HandleSendToDraft(RequestContext& ctx) {
 ApiResponse HandleLike(RequestContext& ctx) {
     if (!protocol::IsValidFileId(ctx.args[0])) return False();
     VoteResult vote = ctx.storage.AddLike(ctx.args[0], ctx.VoterKey(), ctx.userId, ctx.now);
+    if (vote.counted) ctx.ListsChanged();
     return vote.counted ? True() : False();
 }
 
 ApiResponse HandleReport(RequestContext& ctx) {
     if (!protocol::IsValidFileId(ctx.args[0])) return False();
     VoteResult vote = ctx.storage.AddReport(ctx.args[0], ctx.VoterKey(), ctx.now, ctx.config.reportsToHide);
+    if (vote.counted) ctx.ListsChanged();
     return vote.counted ? True() : False();
 }
 
 ApiResponse HandleRemoveFromMyPaintings(RequestContext& ctx) {
     if (ctx.userId.empty()) return ApiResponse::Text(403, "log in first");
     if (!protocol::IsValidFileId(ctx.args[0])) return False();
-    return ctx.storage.RemoveCreator(ctx.args[0], ctx.userId) ? True() : False();
+    if (!ctx.storage.RemoveCreator(ctx.args[0], ctx.userId)) return False();
+    ctx.ListsChanged();
+    return True();
 }
 
 }  // namespace server

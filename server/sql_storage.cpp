@@ -149,8 +149,15 @@ auto SqlStorage::With(Work&& work) {
     }
 }
 
-SqlStorage::SqlStorage(std::string engineName, SqlPool::Opener opener)
-    : engine(std::move(engineName)), pool(std::move(opener)) {
+template <class Work>
+auto SqlStorage::WithWrite(Work&& work) {
+    std::unique_lock<std::mutex> lock(writeMutex, std::defer_lock);
+    if (serialize) lock.lock();
+    return With(std::forward<Work>(work));
+}
+
+SqlStorage::SqlStorage(std::string engineName, SqlPool::Opener opener, bool serializeWrites)
+    : engine(std::move(engineName)), pool(std::move(opener)), serialize(serializeWrites) {
     With([](SqlConnection& c) {
         c.ExecuteScript(SCHEMA);
         return 0;
@@ -158,7 +165,7 @@ SqlStorage::SqlStorage(std::string engineName, SqlPool::Opener opener)
 }
 
 void SqlStorage::CreateSession(const SessionRow& s) {
-    With([&](SqlConnection& c) {
+    WithWrite([&](SqlConnection& c) {
         return c.Execute(
             "INSERT INTO sessions (token_hash, game_id, issued_number, valid_until, created, user_id) "
             "VALUES ($1, $2, $3, $4, $5, $6)",
@@ -179,18 +186,18 @@ std::optional<SessionRow> SqlStorage::FindSession(const std::string& tokenHash) 
 }
 
 void SqlStorage::BindSession(const std::string& tokenHash, const std::string& userId) {
-    With([&](SqlConnection& c) {
+    WithWrite([&](SqlConnection& c) {
         return c.Execute("UPDATE sessions SET user_id = $2 WHERE token_hash = $1", {tokenHash, userId});
     });
 }
 
 void SqlStorage::DeleteExpiredSessions(int64_t before) {
-    With([&](SqlConnection& c) { return c.Execute("DELETE FROM sessions WHERE valid_until < $1", {before}); });
+    WithWrite([&](SqlConnection& c) { return c.Execute("DELETE FROM sessions WHERE valid_until < $1", {before}); });
 }
 
 InsertResult SqlStorage::CreateUser(const UserRow& u) {
     try {
-        With([&](SqlConnection& c) {
+        WithWrite([&](SqlConnection& c) {
             return c.Execute(
                 "INSERT INTO users (id, username, email, password_hash, created, last_checked_feed, "
                 "moderator_message) VALUES ($1, $2, $3, $4, $5, $6, $7)",
@@ -218,19 +225,19 @@ std::optional<UserRow> SqlStorage::FindUserByUsername(const std::string& usernam
 }
 
 void SqlStorage::SetLastCheckedFeed(const std::string& userId, int64_t when) {
-    With([&](SqlConnection& c) {
+    WithWrite([&](SqlConnection& c) {
         return c.Execute("UPDATE users SET last_checked_feed = $2 WHERE id = $1", {userId, when});
     });
 }
 
 void SqlStorage::RecordLoginFailure(const std::string& key, int64_t when) {
-    With([&](SqlConnection& c) {
+    WithWrite([&](SqlConnection& c) {
         return c.Execute("INSERT INTO login_failures (fail_key, at) VALUES ($1, $2)", {key, when});
     });
 }
 
 std::vector<int64_t> SqlStorage::LoginFailuresSince(const std::string& key, int64_t since) {
-    auto result = With([&](SqlConnection& c) {
+    auto result = WithWrite([&](SqlConnection& c) {
         return c.Execute("SELECT at FROM login_failures WHERE fail_key = $1 AND at >= $2 ORDER BY at", {key, since});
     });
     std::vector<int64_t> out;
@@ -239,12 +246,12 @@ std::vector<int64_t> SqlStorage::LoginFailuresSince(const std::string& key, int6
 }
 
 void SqlStorage::ClearLoginFailures(const std::string& key) {
-    With([&](SqlConnection& c) { return c.Execute("DELETE FROM login_failures WHERE fail_key = $1", {key}); });
+    WithWrite([&](SqlConnection& c) { return c.Execute("DELETE FROM login_failures WHERE fail_key = $1", {key}); });
 }
 
 InsertResult SqlStorage::InsertPainting(const PaintingRow& p) {
     try {
-        With([&](SqlConnection& c) {
+        WithWrite([&](SqlConnection& c) {
             SqlTransaction tx(c);
             c.Execute(
                 "INSERT INTO paintings (id, step, theme, image_hash, original_hash, parent_id, creator1_id, "
@@ -309,7 +316,7 @@ int64_t SqlStorage::CountPaintings() {
 }
 
 bool SqlStorage::RemoveCreator(const std::string& paintingId, const std::string& userId) {
-    return With([&](SqlConnection& c) {
+    return WithWrite([&](SqlConnection& c) {
         SqlTransaction tx(c);
         int64_t changed =
             c.Execute("UPDATE paintings SET creator1_id = '' WHERE id = $1 AND creator1_id = $2", {paintingId, userId})
@@ -324,7 +331,16 @@ bool SqlStorage::RemoveCreator(const std::string& paintingId, const std::string&
 
 VoteResult SqlStorage::AddLike(const std::string& paintingId, const std::string& voterKey, const std::string& userId,
                                int64_t when) {
-    return With([&](SqlConnection& c) {
+    // A repeated like is the common duplicate: answered by a read, without the write lock.
+    auto seen = With([&](SqlConnection& c) {
+        return c.Execute("SELECT 1 FROM likes WHERE painting_id = $1 AND voter = $2", {paintingId, voterKey});
+    });
+    if (!seen.rows.empty()) {
+        auto painting = GetPainting(paintingId);
+        return VoteResult{false, painting ? painting->likes : 0, false};
+    }
+    // The unique key decides when two copies of a new like race past the read.
+    return WithWrite([&](SqlConnection& c) {
         VoteResult vote;
         SqlTransaction tx(c);
         auto painting =
@@ -351,7 +367,7 @@ VoteResult SqlStorage::AddLike(const std::string& paintingId, const std::string&
 
 VoteResult SqlStorage::AddReport(const std::string& paintingId, const std::string& voterKey, int64_t when,
                                  int hideAtReports) {
-    return With([&](SqlConnection& c) {
+    return WithWrite([&](SqlConnection& c) {
         VoteResult vote;
         SqlTransaction tx(c);
         auto painting = c.Execute("SELECT reports, hidden FROM paintings WHERE id = $1", {paintingId});
@@ -388,7 +404,7 @@ std::vector<PaintingRow> SqlStorage::LikedPaintings(const std::string& userId, i
 }
 
 bool SqlStorage::RemoveFromLikes(const std::string& userId, const std::string& paintingId) {
-    return With([&](SqlConnection& c) {
+    return WithWrite([&](SqlConnection& c) {
                return c.Execute(
                    "UPDATE likes SET removed_from_list = 1 WHERE user_id = $1 AND painting_id = $2 AND "
                    "removed_from_list = 0",
@@ -426,7 +442,7 @@ std::vector<DraftRow> SqlStorage::Drafts(const std::string& userId) {
 DraftRow SqlStorage::SaveDraft(const std::string& userId, int slot, const std::string& imageHash,
                                const std::optional<std::string>& paintingId, const std::string& newDraftKey,
                                int64_t when) {
-    auto result = With([&](SqlConnection& c) {
+    auto result = WithWrite([&](SqlConnection& c) {
         if (paintingId) {
             return c.Execute(
                 "INSERT INTO drafts (user_id, slot, draft_key, image_hash, painting_id, updated) "
@@ -448,7 +464,7 @@ DraftRow SqlStorage::SaveDraft(const std::string& userId, int slot, const std::s
 }
 
 void SqlStorage::ClearDraft(const std::string& userId, int slot, int64_t when) {
-    With([&](SqlConnection& c) {
+    WithWrite([&](SqlConnection& c) {
         return c.Execute(
             "UPDATE drafts SET image_hash = '', painting_id = '', updated = $3 WHERE user_id = $1 AND slot = $2",
             {userId, int64_t{slot}, when});
@@ -465,7 +481,7 @@ std::optional<std::string> SqlStorage::DraftImage(const std::string& draftKey) {
 
 InsertResult SqlStorage::AddTheme(const ThemeRow& t) {
     try {
-        With([&](SqlConnection& c) {
+        WithWrite([&](SqlConnection& c) {
             return c.Execute("INSERT INTO themes (id, weekly, start_ms, end_ms) VALUES ($1, $2, $3, $4)",
                              {t.id, int64_t{t.weekly ? 1 : 0}, t.start, t.end});
         });
@@ -501,7 +517,7 @@ std::vector<PaintingRow> SqlStorage::HiddenPaintings() {
 }
 
 bool SqlStorage::RestorePainting(const std::string& id) {
-    return With([&](SqlConnection& c) {
+    return WithWrite([&](SqlConnection& c) {
         SqlTransaction tx(c);
         int64_t changed = c.Execute("UPDATE paintings SET hidden = 0, reports = 0 WHERE id = $1", {id}).changes;
         c.Execute("DELETE FROM reports WHERE painting_id = $1", {id});

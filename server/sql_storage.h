@@ -12,7 +12,9 @@ namespace server {
 
 class SqlStorage final : public Storage {
 public:
-    SqlStorage(std::string engineName, SqlPool::Opener opener);
+    // `serializeWrites`: writers of this process queue on a mutex instead of
+    // polling the database's lock (SQLite's busy handler sleeps for up to 100 ms).
+    SqlStorage(std::string engineName, SqlPool::Opener opener, bool serializeWrites = false);
 
     std::string EngineName() const override { return engine; }
 
@@ -65,9 +67,13 @@ private:
     // Runs `work` on a pooled connection; a connection that threw is dropped.
     template <class Work>
     auto With(Work&& work);
+    template <class Work>
+    auto WithWrite(Work&& work);
 
     std::string engine;
     SqlPool pool;
+    bool serialize;
+    std::mutex writeMutex;
 };
 
 }  // namespace server

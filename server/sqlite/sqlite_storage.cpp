@@ -127,7 +127,7 @@ std::unique_ptr<SqlConnection> OpenSqliteConnection(const std::string& path) {
 }
 
 std::unique_ptr<Storage> MakeSqliteStorage(const std::string& path) {
-    return std::make_unique<SqlStorage>("sqlite", [path] { return OpenSqliteConnection(path); });
+    return std::make_unique<SqlStorage>("sqlite", [path] { return OpenSqliteConnection(path); }, true);
 }
 
 }  // namespace server
