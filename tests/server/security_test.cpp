@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 #include "engine/image/png_codec.h"
@@ -23,6 +22,15 @@ namespace servertest {
 namespace {
 
 namespace fs = std::filesystem;
+
+// `text` is `digits` lower-case hex digits followed by `suffix`.
+bool IsHexName(const std::string& text, size_t digits, const std::string& suffix = "") {
+    if (text.size() != digits + suffix.size() || text.compare(digits, suffix.size(), suffix) != 0) return false;
+    for (size_t i = 0; i < digits; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(text[i])) || std::isupper(static_cast<unsigned char>(text[i])))
+            return false;
+    return true;
+}
 
 // A client that calls the request handling in-process.
 class DirectClient {
@@ -150,7 +158,7 @@ TEST_F(SecurityTest, UserIdsAreLongSecretsShownOnlyToTheirOwner) {
     DirectClient ann(*app), bob(*app);
     std::string annId = ann.SignUp("ann");
     bob.SignUp("bob");
-    EXPECT_TRUE(std::regex_match(annId, std::regex("[0-9a-f]{32}")));  // 128 random bits
+    EXPECT_TRUE(IsHexName(annId, 32)) << annId;  // 128 random bits
     std::mt19937 rng(1);
     std::string piece = protocol::MakeFileId(rng);
     ASSERT_EQ(ann.Call("POST", "upload/1/" + piece, AsString(CanvasPng(1))).status, 200);
@@ -287,7 +295,7 @@ TEST_F(SecurityTest, UploadsAreStoredReEncodedUnderTheirHash) {
     ASSERT_EQ(ann.Call("POST", "upload/1/1_1_2", withText).status, 200);
     for (auto& entry : fs::recursive_directory_iterator(dir.Path() + "/images")) {
         if (!entry.is_regular_file()) continue;
-        EXPECT_TRUE(std::regex_match(entry.path().filename().string(), std::regex("[0-9a-f]{64}\\.png")));
+        EXPECT_TRUE(IsHexName(entry.path().filename().string(), 64, ".png")) << entry.path();
         std::ifstream in(entry.path(), std::ios::binary);
         std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(stored.find("hidden payload"), std::string::npos);
