@@ -14,8 +14,10 @@
 #include "engine/input/input.h"
 #include "engine/input/input_recording.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/physics_system.h"
 #include "engine/render/render_system.h"
 #include "game/scenes/render_demo.h"
+#include "game/scenes/testroom.h"
 
 namespace {
 
@@ -93,6 +95,7 @@ int main(int argc, char** argv) {
     engine::Engine eng;
     eng.AddSystem<SignalQuit>();
     auto& input = eng.AddSystem<engine::InputSystem>();
+    eng.AddSystem<engine::PhysicsSystem>();
     engine::Input::SetTouchMode(options.touch);
     if (!options.replay.empty()) {
         std::string error;
@@ -123,6 +126,7 @@ int main(int argc, char** argv) {
     if (!options.screenshot.empty()) graphics->ScreenshotAtExit(options.screenshot);
     engine::RenderSystem& render = static_cast<engine::RenderSystem&>(eng.AddSystem(std::move(graphics)));
     game::RegisterRenderDemoScene();
+    game::RegisterTestRoomScene();
     if (!options.scene.empty()) {
         if (!engine::SceneManager::HasScene(options.scene)) {
             std::cerr << "overpaint: unknown scene: " << options.scene << "\n";
