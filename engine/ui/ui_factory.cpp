@@ -1,11 +1,19 @@
 #include "engine/ui/ui_factory.h"
 
+#include "engine/core/layer_mask.h"
 #include "engine/ui/ui_style.h"
 
 namespace engine {
 
 namespace {
 constexpr int RADIUS = 16;
+
+// Interface objects live on the "UI" layer, so cameras that draw only some layers (a
+// camera baking strokes into a painting) leave world canvases out.
+void OnUILayer(GameObject* go) {
+    int layer = LayerMask::NameToLayer("UI");
+    if (layer >= 0) go->layer = layer;
+}
 constexpr int BLUR = 12;
 
 Image* RoundedImage(GameObject* go, Color color, int radius = RADIUS) {
@@ -31,6 +39,7 @@ ColorBlock AccentColors() {
 
 Canvas* UIFactory::CreateScreenCanvas(const std::string& name, int sortingOrder) {
     GameObject* go = GameObject::Create(name);
+    OnUILayer(go);
     go->AddComponent<RectTransform>();
     auto* canvas = go->AddComponent<Canvas>();
     canvas->renderMode = RenderMode::ScreenSpaceOverlay;
@@ -42,6 +51,7 @@ Canvas* UIFactory::CreateScreenCanvas(const std::string& name, int sortingOrder)
 
 Canvas* UIFactory::CreateWorldCanvas(const std::string& name, Vector2 size, float scale) {
     GameObject* go = GameObject::Create(name);
+    OnUILayer(go);
     auto* rt = go->AddComponent<RectTransform>();
     rt->sizeDelta = size;
     auto* canvas = go->AddComponent<Canvas>();
@@ -53,6 +63,7 @@ Canvas* UIFactory::CreateWorldCanvas(const std::string& name, Vector2 size, floa
 RectTransform* UIFactory::CreateRect(Transform* parent, const std::string& name, Vector2 anchor, Vector2 position,
                                      Vector2 size) {
     GameObject* go = GameObject::Create(name, parent);
+    OnUILayer(go);
     auto* rt = go->AddComponent<RectTransform>();
     rt->Place(anchor, position, size);
     return rt;
