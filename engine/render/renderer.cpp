@@ -3,6 +3,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
+#include "engine/render/quad_batch.h"
 #include "engine/render/render_queue.h"
 
 namespace engine {
@@ -71,8 +72,26 @@ Bounds MeshRenderer::bounds() const {
 void MeshRenderer::Submit(RenderQueueBuilder& builder, const Camera&) {
     MeshFilter* filter = GetComponent<MeshFilter>();
     if (!filter || !filter->mesh || !shared || filter->mesh->triangles().empty()) return;
+    const Mesh& mesh = *filter->mesh;
     const Matrix4x4& model = transform()->localToWorldMatrix();
-    if (!builder.IsVisible(filter->mesh->bounds().Transformed(model))) return;
+    const Bounds world = mesh.bounds().Transformed(model);
+    if (!builder.IsVisible(world)) return;
+    // Small meshes with a batching material (brush dabs are quads) join the sprite batch:
+    // hundreds of them then cost one draw instead of one each.
+    constexpr int MAX_BATCHED_VERTICES = 16;
+    if (shared->shader()->usesTextureSlots() && mesh.vertexCount() <= MAX_BATCHED_VERTICES) {
+        QuadVertex v[MAX_BATCHED_VERTICES];
+        const int n = mesh.vertexCount();
+        for (int i = 0; i < n; ++i) {
+            size_t k = static_cast<size_t>(i);
+            v[i].position = model.MultiplyPoint3x4(mesh.vertices()[k]);
+            v[i].uv = k < mesh.uv().size() ? mesh.uv()[k] : Vector2{};
+            v[i].color = k < mesh.colors().size() ? mesh.colors()[k] : Color32(255, 255, 255, 255);
+        }
+        builder.AddGeometry(*this, *shared, shared->GetTextureRaw("_MainTex"), std::span(v, static_cast<size_t>(n)),
+                            mesh.triangles(), world.center);
+        return;
+    }
     builder.AddMesh(*this, *filter->mesh, model, *shared);
 }
 
