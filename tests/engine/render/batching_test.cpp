@@ -76,6 +76,25 @@ TEST_F(RenderTest, EveryQuadIsDrawnWhenBatchesOverflowTheirSlots) {
     }
 }
 
+TEST_F(RenderTest, SmallMeshesWithASpriteMaterialJoinTheBatch) {
+    // Brush dabs: quads with one shared tinted material; a hundred of them take one draw.
+    auto dabMat = Material::Create("Sprites/Default");
+    dabMat->SetColor(Color(0, 0, 1, 1));
+    dabMat->SetMainTexture(rendertest::Solid(4, 4, {255, 255, 255, 255}));
+    for (int i = 0; i < 100; ++i) {
+        GameObject* go = GameObject::Create("Dab");
+        go->transform()->SetPosition({-2.0f + 0.04f * i, 0, 0});
+        go->transform()->SetLocalScale({0.1f, 0.1f, 1});
+        go->AddComponent<MeshFilter>()->mesh = Mesh::Quad();
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(dabMat);
+    }
+    MakeOrthoCamera({0, 0, -5}, 2, Color::White());
+    auto shot = DrawFrame();
+    EXPECT_EQ(graphics->lastFrameStats().drawCalls, 1);
+    EXPECT_EQ(shot->GetPixel32(80, 60), Color32(0, 0, 255, 255));
+    EXPECT_EQ(shot->GetPixel32(80, 80), Color32(255, 255, 255, 255));
+}
+
 TEST_F(RenderTest, RenderersOutsideTheViewAreCulled) {
     ScatterSprites(100, DistinctSprites(1), 0);
     MakeCamera({0, 0, -6}, {0, 0, -20}, Color::Black());  // looking away
