@@ -50,6 +50,10 @@ public:
     float GetFloat(std::string_view name) const;
     std::shared_ptr<Texture> GetTexture(std::string_view name) const;
     const Texture* GetTextureRaw(std::string_view name) const;
+    // The texture as a Texture2D, or null when it is unset or another kind.
+    std::shared_ptr<Texture2D> GetTexture2D(std::string_view name) const {
+        return std::dynamic_pointer_cast<Texture2D>(GetTexture(name));
+    }
     bool HasProperty(std::string_view name) const;
 
     // "_Color" and "_MainTex".
