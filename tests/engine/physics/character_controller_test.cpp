@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/physics/character_controller.h"
+#include "engine/physics/physics_callbacks.h"
 #include "physics_fixture.h"
 
 using namespace engine;
@@ -138,4 +139,23 @@ TEST_F(ControllerTest, DisabledControllerDoesNotMove) {
     cc->SetEnabled(true);
     EXPECT_TRUE(Physics::Raycast({0, 1.5f, -5}, {0, 0, 1}, hit, 10));
     EXPECT_EQ(hit.collider(), cc);
+}
+
+namespace {
+struct Counter : Component, PhysicsCallbacks {
+    int enters = 0, exits = 0;
+    void OnTriggerEnter(Collider&) override { ++enters; }
+    void OnTriggerExit(Collider&) override { ++exits; }
+};
+}  // namespace
+
+TEST_F(ControllerTest, PassesThroughTriggersThatStillSeeIt) {
+    auto* zone = Box({0, 1, 3}, {4, 2, 1});
+    zone->SetTrigger(true);
+    auto* counter = zone->gameObject()->AddComponent<Counter>();
+    Walk({0, -10, 0}, 5);
+    Walk({0, -10, 5}, 60);
+    EXPECT_GT(Pos().z, 4.5f) << "walked through";
+    EXPECT_EQ(counter->enters, 1);
+    EXPECT_EQ(counter->exits, 1);
 }

@@ -138,3 +138,31 @@ TEST_F(PhysicsTest, OverlapSphereFindsTouchingColliders) {
     EXPECT_EQ(found[1], b);
     EXPECT_FALSE(Physics::CheckSphere({5, 0, 0}, 1));
 }
+
+TEST_F(PhysicsTest, CapsulesAndCompoundBodiesAreHitOnTheRightShape) {
+    auto* go = GameObject::Create("Capsule");
+    go->transform()->SetPosition({0, 0, 5});
+    auto* cap = go->AddComponent<CapsuleCollider>();
+    cap->SetRadius(0.5f);
+    cap->SetHeight(3);
+    cap->SetDirection(0);  // lying along x: reaches x = ±1.5
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({1.2f, 0, 0}, {0, 0, 1}, hit, 100));
+    EXPECT_FALSE(Physics::Raycast({1.6f, 0, 0}, {0, 0, 1}, hit, 100));
+    EXPECT_FALSE(Physics::Raycast({0, 0.6f, 0}, {0, 0, 1}, hit, 100));
+
+    Physics::SetGravity({});
+    auto* body = GameObject::Create("Body");
+    body->transform()->SetPosition({10, 0, 5});
+    auto* left = body->AddComponent<BoxCollider>();
+    left->SetCenter({-1, 0, 0});
+    auto* right = body->AddComponent<SphereCollider>();
+    right->SetCenter({1, 0, 0});
+    body->AddComponent<Rigidbody>();
+    Step(1);
+    ASSERT_TRUE(Physics::Raycast({9, 0, 0}, {0, 0, 1}, hit, 100));
+    EXPECT_EQ(hit.collider(), left);
+    EXPECT_EQ(hit.rigidbody(), body->GetComponent<Rigidbody>());
+    ASSERT_TRUE(Physics::Raycast({11, 0, 0}, {0, 0, 1}, hit, 100));
+    EXPECT_EQ(hit.collider(), right);
+}
