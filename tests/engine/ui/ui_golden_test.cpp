@@ -13,6 +13,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_renderer.h"
@@ -106,4 +109,32 @@ TEST_F(UIGoldenTest, PanelWithEveryControl) {
     auto image = Draw(960, 1000);
     ASSERT_NE(image, nullptr);
     CompareWithGolden(*image, "control_panel");
+}
+
+// A world canvas draws with depth among the 3D objects: a block in front of it hides it.
+TEST_F(UIGoldenTest, WorldCanvasIsHiddenByNearerObjects) {
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    cam->transform()->SetPosition({0, 0, -5});
+    // A sign 2 × 1 m, 5 m ahead, in accent orange.
+    Canvas* sign = UIFactory::CreateWorldCanvas("Sign", {200, 100}, 0.01f);
+    sign->transform()->SetPosition({0, 0, 0});
+    Image* body = UIFactory::CreatePanel(sign->transform(), "Board", {0.5f, 0.5f}, {0, 0}, {200, 100}, UIStyle::ACCENT);
+    body->rectTransform()->parentRect()->Stretch();
+    // A black block covering the left half of the sign, nearer the camera.
+    GameObject* block = GameObject::Create("Block");
+    block->transform()->SetPosition({-0.5f, 0, -1});
+    block->transform()->SetLocalScale({1, 2, 0.2f});
+    block->AddComponent<MeshFilter>()->mesh = Mesh::Cube();
+    auto mat = Material::Create("Unlit/Texture");
+    mat->SetColor("_Color", Color(0, 0, 0, 1));
+    block->AddComponent<MeshRenderer>()->SetSharedMaterial(mat);
+    auto image = Draw(320, 240);
+    ASSERT_NE(image, nullptr);
+    // Left of centre: the block; right of centre: the sign.
+    Color32 left = image->GetPixel32(120, 120), right = image->GetPixel32(200, 120);
+    EXPECT_LT(left.r, 30);
+    EXPECT_GT(right.r, 200);
+    EXPECT_GT(right.g, 100);
+    EXPECT_LT(right.b, 100);
 }
