@@ -413,6 +413,14 @@ void InputFieldCaret::PopulateMesh(UIMeshBuilder& builder) {
         }
     };
     builder.SetTexture(nullptr);
+    // The IME's composition is underlined, so it reads as not yet typed.
+    int compLength = static_cast<int>(Utf8::Length(f->composition));
+    for (int i = f->caret; i < f->caret + compLength && i < ti.characterCount(); ++i) {
+        const TextCharacterInfo& c = ti.characterInfo[static_cast<size_t>(i)];
+        const TextLineInfo& li = ti.lineInfo[static_cast<size_t>(c.lineNumber)];
+        float y = li.baseline + li.descender * 0.45f;
+        builder.AddQuad({c.origin.x, y - 1.5f}, {c.xAdvance, y + 1.5f}, {0, 0}, {1, 1}, Color32::FromColor(f->caretColor));
+    }
     int a = std::min(f->caret, f->anchor), b = std::max(f->caret, f->anchor);
     if (a != b) {
         Color32 sc = Color32::FromColor(f->selectionColor);

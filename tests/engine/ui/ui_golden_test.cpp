@@ -17,6 +17,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_renderer.h"
 #include "engine/ui/ui_showcase.h"
@@ -137,4 +138,31 @@ TEST_F(UIGoldenTest, WorldCanvasIsHiddenByNearerObjects) {
     EXPECT_GT(right.r, 200);
     EXPECT_GT(right.g, 100);
     EXPECT_LT(right.b, 100);
+}
+
+// A field being edited: the caret in one, a selection in another, an IME composition in a third.
+TEST_F(UIGoldenTest, FieldsWhileEditing) {
+    Canvas* canvas = UIFactory::CreateScreenCanvas("Canvas");
+    canvas->gameObject()->GetComponent<CanvasScaler>()->referenceResolution = {640, 360};
+    auto* events = GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    events->readPlatformInput = false;
+    InputField* caret = UIFactory::CreateInputField(canvas->transform(), "Caret", "", {0.5f, 0.5f}, {0, 104}, {560, 88});
+    InputField* selection = UIFactory::CreateInputField(canvas->transform(), "Selection", "", {0.5f, 0.5f}, {0, 0}, {560, 88});
+    InputField* ime = UIFactory::CreateInputField(canvas->transform(), "IME", "", {0.5f, 0.5f}, {0, -104}, {560, 88});
+    caret->SetTextWithoutNotify("Hello, caret");
+    caret->ActivateInputField();
+    selection->SetTextWithoutNotify("select some words");
+    selection->ActivateInputField();
+    selection->SetCaretPosition(7);
+    selection->SetCaretPosition(11, true);
+    ime->SetTextWithoutNotify("日本");
+    ime->ActivateInputField();
+    UIKeyEvent comp;
+    comp.type = UIKeyEvent::Type::Composition;
+    comp.text = "ごの";
+    bool consumed = false;
+    ime->OnUpdateSelected({comp}, consumed);
+    auto image = Draw(640, 360);
+    ASSERT_NE(image, nullptr);
+    CompareWithGolden(*image, "fields_editing");
 }
