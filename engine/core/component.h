@@ -113,6 +113,7 @@ private:
     bool started = false;
     bool enabledCalled = false;  // OnEnable ran without a matching OnDisable yet
     bool destroying = false;
+    bool ownerDestroying = false;  // Destroy was called on the object (or a parent)
     int order = 0;
     uint64_t sequence = 0;
 };

@@ -7,8 +7,9 @@
 //      results over on the main thread (MainThreadQueue drain); then asynchronous
 //      resource loads from earlier frames complete.
 //   2. Physics, zero or more steps of Time::fixedDeltaTime: for each step, FixedUpdate
-//      on every active and enabled component, then every system's PhysicsStep(dt)
-//      (the physics world steps and raises its trigger and collision callbacks).
+//      on every active and enabled component that has had Start, then every system's
+//      PhysicsStep(dt) (the physics world steps and raises its trigger and collision
+//      callbacks).
 //   3. Start for every active and enabled component that has not had it, then Update on
 //      every active and enabled component. Both in execution order (lower
 //      Component::ExecutionOrder() first; InputUtil is ordered before everything),

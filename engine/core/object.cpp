@@ -14,11 +14,6 @@ std::vector<uint32_t>& freeSlots() {
 size_t liveCount = 0;
 }  // namespace
 
-std::vector<ObjectRegistry::Slot>& ObjectRegistry::slots() {
-    static std::vector<Slot> s;
-    return s;
-}
-
 ObjectId ObjectRegistry::Add(Object* object) {
     auto& s = slots();
     auto& f = freeSlots();

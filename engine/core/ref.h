@@ -30,8 +30,8 @@ public:
     static void Remove(ObjectId id);
     // The live object of `id`, or nullptr.
     static Object* Resolve(ObjectId id) {
-        if (id.generation == 0 || id.index >= slots().size()) return nullptr;
-        const Slot& s = slots()[id.index];
+        if (id.generation == 0 || id.index >= table.size()) return nullptr;
+        const Slot& s = table[id.index];
         return s.generation == id.generation ? s.object : nullptr;
     }
     static size_t LiveCount();
@@ -41,7 +41,8 @@ private:
         Object* object = nullptr;
         uint32_t generation = 1;
     };
-    static std::vector<Slot>& slots();
+    static std::vector<Slot>& slots() { return table; }
+    static inline std::vector<Slot> table;
 };
 
 template <class T>

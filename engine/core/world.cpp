@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -49,10 +50,13 @@ void World::Reset(bool forgetBuilders) {
     }
     w.objects.clear();
     w.components.clear();
+    w.iterationIds.clear();
+    w.componentsDirty = false;
     w.destroyQueue.clear();
     w.delayedDestroy.clear();
     w.pendingLoads.clear();
     w.pendingUnloads.clear();
+    w.processingScenes = false;
     w.scenes.clear();
     w.dontDestroyScene = w.NewScene("DontDestroyOnLoad");
     w.activeScene = w.NewScene("Untitled");
@@ -85,7 +89,7 @@ GameObject* World::CreateObject(std::string name, int sceneHandle, Transform* pa
 void World::OnComponentAttached(Component& c) {
     c.order = c.ExecutionOrder();
     c.sequence = nextSequence++;
-    components.push_back(&c);
+    components.push_back({&c, c.GetObjectId(), c.order, c.sequence});
     componentsDirty = true;
     GameObject* go = c.owner;
     if (buildDepth > 0) {
@@ -99,8 +103,26 @@ void World::EndBuild() {
     if (--buildDepth > 0) return;
     std::vector<ObjectId> held;
     held.swap(heldActivation);
-    // Activate in hierarchy order: roots of held objects first, each subtree once.
+    // Activate each held subtree once, from its topmost held object, in creation order,
+    // so parents wake before their children whatever order the build touched them in.
+    auto key = [](ObjectId id) { return (uint64_t(id.index) << 32) | id.generation; };
+    std::unordered_set<uint64_t> heldSet;
+    for (ObjectId id : held) heldSet.insert(key(id));
+    std::vector<GameObject*> tops;
+    std::unordered_set<uint64_t> seen;
     for (ObjectId id : held) {
+        auto* go = static_cast<GameObject*>(ObjectRegistry::Resolve(id));
+        if (!go) continue;
+        while (Transform* p = go->transformPtr->parentT) {
+            if (!heldSet.count(key(p->owner->GetObjectId()))) break;
+            go = p->owner;
+        }
+        if (seen.insert(key(go->GetObjectId())).second) tops.push_back(go);
+    }
+    std::sort(tops.begin(), tops.end(), [](GameObject* a, GameObject* b) { return a->worldIndex < b->worldIndex; });
+    std::vector<ObjectId> order;
+    for (GameObject* g : tops) order.push_back(g->GetObjectId());
+    for (ObjectId id : order) {
         auto* go = static_cast<GameObject*>(ObjectRegistry::Resolve(id));
         if (!go || go->destroying || !go->activeInHierarchyFlag) continue;
         ActivateTree(*go);
@@ -238,22 +260,30 @@ void World::MoveToScene(GameObject& root, int sceneHandle) {
 
 void World::SortComponents() {
     if (!componentsDirty) return;
-    std::stable_sort(components.begin(), components.end(), [](const Component* a, const Component* b) {
-        if (a->order != b->order) return a->order < b->order;
-        return a->sequence < b->sequence;
+    // Appends are mostly in sequence already; only a new order breaks the sorting.
+    std::sort(components.begin(), components.end(), [](const ComponentEntry& a, const ComponentEntry& b) {
+        if (a.order != b.order) return a.order < b.order;
+        return a.sequence < b.sequence;
     });
+    iterationIds.clear();
+    iterationIds.reserve(components.size());
+    for (const ComponentEntry& e : components) iterationIds.push_back(e.id);
     componentsDirty = false;
 }
+
+// Whether a frame step calls the component. enabledCalled already says "active in the
+// hierarchy and enabled" (it follows OnEnable/OnDisable), so only the component itself
+// is read, not its object.
+bool World::Callable(const Component& c) { return c.enabledCalled && !c.destroying && !c.ownerDestroying; }
 
 template <class F>
 void World::ForEachComponent(F&& f) {
     SortComponents();
-    std::vector<ObjectId> snapshot;
-    snapshot.reserve(components.size());
-    for (Component* c : components) snapshot.push_back(c->GetObjectId());
+    // A copy: the list may change while the step runs (additions run next frame).
+    std::vector<ObjectId> snapshot = iterationIds;
     for (ObjectId id : snapshot) {
         auto* c = static_cast<Component*>(ObjectRegistry::Resolve(id));
-        if (c && c->isActiveAndEnabled() && c->enabledCalled) f(*c);
+        if (c && Callable(*c)) f(*c);
     }
 }
 
@@ -265,12 +295,10 @@ void World::FixedUpdate() {
 
 void World::StartAndUpdate() {
     SortComponents();
-    std::vector<ObjectId> snapshot;
-    snapshot.reserve(components.size());
-    for (Component* c : components) snapshot.push_back(c->GetObjectId());
+    std::vector<ObjectId> snapshot = iterationIds;
     auto live = [](ObjectId id) -> Component* {
         auto* c = static_cast<Component*>(ObjectRegistry::Resolve(id));
-        return c && c->isActiveAndEnabled() && c->enabledCalled ? c : nullptr;
+        return c && Callable(*c) ? c : nullptr;
     };
     for (ObjectId id : snapshot)
         if (Component* c = live(id); c && !c->started) {
@@ -304,6 +332,7 @@ void World::QueueDestroy(Object& obj, float delaySeconds) {
             GameObject* g = stack.back();
             stack.pop_back();
             g->destroying = true;
+            for (auto& comp : g->components) comp->ownerDestroying = true;
             for (Transform* c : g->transformPtr->children) stack.push_back(c->gameObject());
         }
     } else if (auto* c = dynamic_cast<Component*>(&obj)) {
@@ -344,7 +373,10 @@ void World::DestroyComponentNow(Component& c) {
     if (!c.IsAlive()) return;
     RoutineScheduler::StopAll(c);
     GameObject* go = c.owner;
-    components.erase(std::remove(components.begin(), components.end(), &c), components.end());
+    components.erase(std::remove_if(components.begin(), components.end(),
+                                    [&](const ComponentEntry& e) { return e.component == &c; }),
+                     components.end());
+    componentsDirty = true;
     auto it = std::find_if(go->components.begin(), go->components.end(),
                            [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
     if (it != go->components.end()) {
@@ -413,12 +445,10 @@ void World::DestroyGameObjectNow(GameObject& root) {
     std::vector<GameObject*> doomed;
     for (ObjectId id : ids)
         if (auto* g = static_cast<GameObject*>(ObjectRegistry::Resolve(id))) doomed.push_back(g);
+    // The component list is compacted once, in RemoveDead, not per component: a scene
+    // unload takes thousands at a time.
     for (GameObject* g : doomed) {
-        for (auto& c : g->components) {
-            if (c.get() != g->transformPtr)
-                components.erase(std::remove(components.begin(), components.end(), c.get()), components.end());
-            c->Unregister();
-        }
+        for (auto& c : g->components) c->Unregister();
         g->Unregister();
         g->destroying = true;
     }
@@ -428,6 +458,12 @@ void World::DestroyGameObjectNow(GameObject& root) {
 void World::RemoveDead() {
     if (!deadPending) return;
     deadPending = false;
+    // Components of dead objects are unregistered but not yet freed: drop them first.
+    size_t before = components.size();
+    components.erase(std::remove_if(components.begin(), components.end(),
+                                    [](const ComponentEntry& e) { return !e.component->IsAlive(); }),
+                     components.end());
+    if (components.size() != before) componentsDirty = true;
     // Destructors run here; the list is compacted first so they never see it half-moved.
     std::vector<std::unique_ptr<GameObject>> dead;
     auto keep = std::stable_partition(objects.begin(), objects.end(),
@@ -529,8 +565,11 @@ void World::ApplySceneLoad(const std::string& name, LoadSceneMode mode) {
 }
 
 void World::ProcessSceneChanges() {
-    for (int h : pendingUnloads) UnloadScene(h);
-    pendingUnloads.clear();
+    if (processingScenes) return;
+    processingScenes = true;
+    std::vector<int> unloads;
+    unloads.swap(pendingUnloads);
+    for (int h : unloads) UnloadScene(h);
     // Plain loads apply in order; an asynchronous load at the head waits for its
     // activation and holds back the ones behind it.
     while (!pendingLoads.empty()) {
@@ -550,6 +589,7 @@ void World::ProcessSceneChanges() {
             load.op->Complete();
         }
     }
+    processingScenes = false;
 }
 
 }  // namespace engine

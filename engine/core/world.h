@@ -73,6 +73,7 @@ public:
     std::deque<PendingLoad> pendingLoads;
     std::vector<int> pendingUnloads;
     void ProcessSceneChanges();
+    bool processingScenes = false;  // a builder's own loads queue behind the current one
 
     std::vector<std::unique_ptr<GameObject>> objects;
 
@@ -81,6 +82,7 @@ private:
     template <class F>
     void ForEachComponent(F&& f);
     void SortComponents();
+    static bool Callable(const Component& c);
     void ActivateTree(GameObject& root);
     void DeactivateTree(GameObject& root);
     void RefreshActive(GameObject& go, bool parentActive, std::vector<GameObject*>& changed);
@@ -90,7 +92,16 @@ private:
     void DestroyComponentNow(Component& c);
     void RemoveDead();
 
-    std::vector<Component*> components;  // every non-Transform component, sorted lazily
+    // Every non-Transform component, sorted by (order, sequence) lazily. The id and the
+    // sort keys are kept here so iterating touches no component that is not called.
+    struct ComponentEntry {
+        Component* component;
+        ObjectId id;
+        int order;
+        uint64_t sequence;
+    };
+    std::vector<ComponentEntry> components;
+    std::vector<ObjectId> iterationIds;  // the sorted ids, rebuilt with the sort
     bool componentsDirty = false;
     uint64_t nextSequence = 1;
     std::vector<ObjectId> destroyQueue;

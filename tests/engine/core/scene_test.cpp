@@ -132,3 +132,21 @@ TEST_F(SceneTest, AdditiveLoadKeepsTheActiveSceneAndUnloadsSeparately) {
     EXPECT_EQ(unloaded.back(), "B");
     EXPECT_EQ(SceneManager::sceneCount(), 1);
 }
+
+TEST_F(SceneTest, BuiltSceneWakesParentsBeforeChildrenWhateverTheBuildOrder) {
+    SceneManager::RegisterScene("Nested", [this](Scene) {
+        GameObject* root = GameObject::Create("root");
+        GameObject* child = GameObject::Create("child", root->transform());
+        child->AddComponent<Tracer>(&trace, "child");
+        root->AddComponent<Tracer>(&trace, "root");
+        // A builder may ask for another scene: it is loaded after this one, not inside it.
+        SceneManager::LoadScene("A");
+    });
+    trace.clear();
+    SceneManager::LoadScene("Nested");
+    ASSERT_GE(trace.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 4),
+              (std::vector<std::string>{"root.Awake", "root.OnEnable", "child.Awake", "child.OnEnable"}));
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "A");
+    EXPECT_EQ(unloaded.back(), "Nested");
+}
