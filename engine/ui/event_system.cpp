@@ -244,6 +244,11 @@ UIInputFrame UIInputFrame::FromInput() {
         UIPointerInput m;
         m.id = -1;
         m.position = Input::MousePosition();
+        // A locked cursor (first-person look) points where the view's centre is.
+        if (Input::IsCursorLocked()) {
+            Vector2Int screen = Input::ScreenSize();
+            if (screen.x > 0 && screen.y > 0) m.position = {screen.x * 0.5f, screen.y * 0.5f};
+        }
         m.held = Input::GetMouseButton(MouseButton::Left);
         m.pressedThisFrame = Input::GetMouseButtonDown(MouseButton::Left);
         m.releasedThisFrame = Input::GetMouseButtonUp(MouseButton::Left);
