@@ -78,7 +78,11 @@ ApiResponse HandleToken(RequestContext& ctx) {
     session.validUntil = reply.validUntil;
     session.created = ctx.now;
     ctx.storage.CreateSession(session);
-    if (draw(ThreadRng()) % 256 == 0) ctx.storage.DeleteExpiredSessions(ctx.now - 24LL * 60 * 60 * 1000);
+    // Now and then, forget sessions a day past their expiry and failures outside the lock-out window.
+    if (draw(ThreadRng()) % 256 == 0) {
+        ctx.storage.DeleteExpiredSessions(ctx.now - 24LL * 60 * 60 * 1000);
+        ctx.storage.PruneLoginFailures(ctx.now - ctx.config.failedLoginWindowMs);
+    }
     return ApiResponse::Text(200, protocol::EncodeTokenReply(reply));
 }
 

@@ -249,6 +249,10 @@ void SqlStorage::ClearLoginFailures(const std::string& key) {
     WithWrite([&](SqlConnection& c) { return c.Execute("DELETE FROM login_failures WHERE fail_key = $1", {key}); });
 }
 
+void SqlStorage::PruneLoginFailures(int64_t before) {
+    WithWrite([&](SqlConnection& c) { return c.Execute("DELETE FROM login_failures WHERE at < $1", {before}); });
+}
+
 InsertResult SqlStorage::InsertPainting(const PaintingRow& p) {
     try {
         WithWrite([&](SqlConnection& c) {

@@ -32,6 +32,7 @@ public:
     void RecordLoginFailure(const std::string& key, int64_t when) override;
     std::vector<int64_t> LoginFailuresSince(const std::string& key, int64_t since) override;
     void ClearLoginFailures(const std::string& key) override;
+    void PruneLoginFailures(int64_t before) override;
 
     InsertResult InsertPainting(const PaintingRow& painting) override;
     std::optional<PaintingRow> GetPainting(const std::string& id) override;

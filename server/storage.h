@@ -124,6 +124,7 @@ public:
     // Times of the failures since `since`, oldest first.
     virtual std::vector<int64_t> LoginFailuresSince(const std::string& key, int64_t since) = 0;
     virtual void ClearLoginFailures(const std::string& key) = 0;
+    virtual void PruneLoginFailures(int64_t before) = 0;
 
     // Paintings. Inserting a completion (parentId set) marks the parent completed.
     virtual InsertResult InsertPainting(const PaintingRow& painting) = 0;

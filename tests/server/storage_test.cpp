@@ -82,6 +82,8 @@ TEST_P(StorageTest, SessionsBindAndLoginFailuresCount) {
 
     for (int64_t t : {100, 200, 300}) store->RecordLoginFailure("a@b", t);
     EXPECT_EQ(store->LoginFailuresSince("a@b", 150), (std::vector<int64_t>{200, 300}));
+    store->PruneLoginFailures(250);
+    EXPECT_EQ(store->LoginFailuresSince("a@b", 0), (std::vector<int64_t>{300}));
     store->ClearLoginFailures("a@b");
     EXPECT_TRUE(store->LoginFailuresSince("a@b", 0).empty());
 }
