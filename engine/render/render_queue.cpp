@@ -21,6 +21,33 @@ uint32_t OrderedBits(float f) {
     std::memcpy(&u, &f, sizeof u);
     return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
 }
+// Sorts by primary with a byte-wise radix sort (stable, linear: thousands of sprites a
+// frame), then orders runs of equal primary by secondary.
+template <class Key>
+void RadixSort(std::vector<Key>& keys, std::vector<Key>& scratch) {
+    const size_t n = keys.size();
+    scratch.resize(n);
+    for (int shift = 0; shift < 64; shift += 8) {
+        size_t counts[257] = {};
+        for (const Key& k : keys) ++counts[((k.primary >> shift) & 0xFF) + 1];
+        bool allSame = false;
+        for (int b = 1; b <= 256; ++b)
+            if (counts[b] == n) allSame = true;
+        if (allSame) continue;  // this byte does not tell any two keys apart
+        for (int b = 1; b <= 256; ++b) counts[b] += counts[b - 1];
+        for (const Key& k : keys) scratch[counts[(k.primary >> shift) & 0xFF]++] = k;
+        keys.swap(scratch);
+    }
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && keys[j].primary == keys[i].primary) ++j;
+        if (j - i > 1)
+            std::sort(keys.begin() + static_cast<ptrdiff_t>(i), keys.begin() + static_cast<ptrdiff_t>(j),
+                      [](const Key& a, const Key& b) { return a.secondary < b.secondary; });
+        i = j;
+    }
+}
+
 }  // namespace
 
 void RenderQueueBuilder::Begin(const Camera& camera, const Matrix4x4& vp, Vector3 position, Vector3 forward,
@@ -120,13 +147,20 @@ void RenderQueueBuilder::Draw(GpuDevice& device, QuadBatch& batch) {
             k.secondary = it.sequence;
         }
     }
-    std::sort(order.begin(), order.end(), [](const SortKey& a, const SortKey& b) {
-        return a.primary != b.primary ? a.primary < b.primary : a.secondary < b.secondary;
-    });
+    RadixSort(order, scratch);
     batch.SetDepthTest(true);
     batch.SetScissor(std::nullopt);
-    for (const SortKey& key : order) {
-        const Item& it = items[key.index];
+    // Sorted order visits items and their vertices at random: fetch a few ahead.
+    constexpr size_t AHEAD = 8;
+    for (size_t i = 0; i < AHEAD && i < order.size(); ++i) __builtin_prefetch(&items[order[i].index]);
+    for (size_t o = 0; o < order.size(); ++o) {
+        if (o + AHEAD < order.size()) __builtin_prefetch(&items[order[o + AHEAD].index]);
+        if (o + AHEAD / 2 < order.size()) {
+            const Item& next = items[order[o + AHEAD / 2].index];
+            __builtin_prefetch(vertices.data() + next.firstVertex);
+            __builtin_prefetch(reinterpret_cast<const char*>(vertices.data() + next.firstVertex) + 64);
+        }
+        const Item& it = items[order[o].index];
         if (it.mesh) {
             batch.Flush();
             device.DrawMesh(*it.mesh, matrices[it.matrixIndex], *it.material);

@@ -70,7 +70,7 @@ private:
         uint32_t index;
     };
     std::vector<Item> items;
-    std::vector<SortKey> order;
+    std::vector<SortKey> order, scratch;
     std::vector<Matrix4x4> matrices;
     std::vector<QuadVertex> vertices;
     std::vector<uint32_t> indices;
