@@ -322,7 +322,11 @@ TextInfo TextLayout::Layout(std::string_view text, const TextLayoutSettings& set
             ci.origin = {x, li.baseline};
             ci.color = c32;
             ci.bottomLeft = ci.topRight = {x, li.baseline};
-            int px = std::max(1, static_cast<int>(std::lround(it.size * rs)));
+            int wanted = static_cast<int>(std::lround(it.size * rs));
+            int px = std::clamp(wanted, 1, 512);
+            // Layout units per bitmap pixel: 1 / rs keeps glyphs pixel-exact; a clamped raster
+            // size is stretched to the size asked for.
+            float upp = px == wanted ? 1.0f / rs : it.size / static_cast<float>(px);
             bool first = true;
             auto extend = [&](Vector2 bl, Vector2 tr) {
                 if (first) { ci.bottomLeft = bl; ci.topRight = tr; first = false; return; }
@@ -341,8 +345,8 @@ TextInfo TextLayout::Layout(std::string_view text, const TextLayoutSettings& set
                 extend(bl, tr);
             } else if (it.missing) {
                 const AtlasGlyph& g = atlas.MissingGlyphBox(px);
-                float gx = snap(x) + g.left / rs;
-                Vector2 bl{gx, baseline}, tr{gx + g.width / rs, baseline + g.height / rs};
+                float gx = snap(x) + g.left * upp;
+                Vector2 bl{gx, baseline}, tr{gx + g.width * upp, baseline + g.height * upp};
                 TextMeshInfo& mesh = meshFor({TextTextureRef::Kind::AtlasPage, g.page});
                 ci.vertexIndex = addQuad(mesh, bl, tr, g.uvMin, g.uvMax, c32);
                 ci.meshIndex = static_cast<int>(&mesh - out.meshInfo.data());
@@ -352,9 +356,9 @@ TextInfo TextLayout::Layout(std::string_view text, const TextLayoutSettings& set
                 for (const ShapedGlyph& sg : it.glyphs) {
                     const AtlasGlyph& g = atlas.Glyph(it.face, sg.glyphIndex, px);
                     if (g.empty()) continue;
-                    float gx = snap(x + sg.xOffset) + g.left / rs;
-                    float gy = baseline + snap(sg.yOffset) + g.top / rs;
-                    Vector2 bl{gx, gy - g.height / rs}, tr{gx + g.width / rs, gy};
+                    float gx = snap(x + sg.xOffset) + g.left * upp;
+                    float gy = baseline + snap(sg.yOffset) + g.top * upp;
+                    Vector2 bl{gx, gy - g.height * upp}, tr{gx + g.width * upp, gy};
                     TextMeshInfo& mesh = meshFor({TextTextureRef::Kind::AtlasPage, g.page});
                     int v = addQuad(mesh, bl, tr, g.uvMin, g.uvMax, c32);
                     // A character drawn with several glyphs points at its first quad.

@@ -261,3 +261,12 @@ TEST(TextLayout, ArbitraryMarkupNeverFails) {
             }
     }
 }
+
+// Sizes beyond the largest raster size are drawn stretched, still matching their advance.
+TEST(TextLayout, HugeSizesKeepGlyphsInProportion) {
+    TextInfo small = TextLayout::Layout("H", Settings(0, 100));
+    TextInfo huge = TextLayout::Layout("<size=2000>H", Settings(0, 100));
+    auto height = [](const TextInfo& i) { return i.characterInfo[0].topRight.y - i.characterInfo[0].bottomLeft.y; };
+    EXPECT_NEAR(height(huge) / height(small), 20.0f, 1.0f);
+    EXPECT_NEAR(huge.characterInfo[0].xAdvance / small.characterInfo[0].xAdvance, 20.0f, 0.5f);
+}
