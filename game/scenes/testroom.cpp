@@ -7,6 +7,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
 #include "engine/physics/colliders.h"
 #include "engine/render/camera.h"
@@ -169,6 +170,7 @@ FPSSounds* BuildSounds(Scene scene) {
 
 void Build(Scene scene) {
     if (!FindObjectOfType<InputUtil>(true)) InputUtil::EnsureExists();
+    if (!Resources::Has(AudioManager::AUDIO_MANAGER_PATH)) AudioManager::RegisterTemplate();
     InputUtil::LoadControlOverrides();
     Player::RegisterInteraction("testroom", Player::ORDER_EASEL_LEVER, [](Player&, InteractableObject& io) {
         auto* target = dynamic_cast<TestRoomTarget*>(&io);
