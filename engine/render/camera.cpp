@@ -190,7 +190,23 @@ void Camera::Render() {
     builder.Begin(*this, vp, position, t->forward(), orthographic);
     const double submitStarted = ThreadCpuMicros();
     // Submitting must not change the list; renderers only read their own state.
-    for (Renderer* r : Renderer::ActiveRenderers()) {
+    // Renderers, their objects and transforms live all over the heap: fetch ahead, each
+    // level once the one before it has had time to arrive.
+    const std::vector<Renderer*>& renderers = Renderer::ActiveRenderers();
+    const size_t count = renderers.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 12 < count) __builtin_prefetch(renderers[i + 12]);
+        if (i + 8 < count) __builtin_prefetch(renderers[i + 8]->gameObject());
+        if (i + 4 < count) {
+            if (GameObject* ahead = renderers[i + 4]->gameObject()) {
+                const char* t = reinterpret_cast<const char*>(ahead->transform());
+                __builtin_prefetch(t);
+                __builtin_prefetch(t + 64);
+                __builtin_prefetch(t + 128);
+                __builtin_prefetch(t + 192);
+            }
+        }
+        Renderer* r = renderers[i];
         GameObject* go = r->gameObject();
         if (!go || !LayerMask(cullingMask).Contains(go->layer)) continue;
         r->Submit(builder, *this);
