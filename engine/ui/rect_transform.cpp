@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/ui/layout_group.h"
 
 namespace engine {
 
@@ -43,11 +44,25 @@ void RectTransform::ApplyLayout() {
 }
 
 void RectTransform::ApplyLayoutRecursive() {
-    ApplyLayout();
+    FitRecursive();
+    ArrangeRecursive();
+}
+
+void RectTransform::FitRecursive() {
     Transform* t = transform();
     if (!t) return;
     for (Transform* c : t->Children())
-        if (auto* r = c->gameObject()->GetComponent<RectTransform>()) r->ApplyLayoutRecursive();
+        if (auto* r = c->gameObject()->GetComponent<RectTransform>()) r->FitRecursive();
+    if (auto* fitter = gameObject()->GetComponent<ContentSizeFitter>()) fitter->Fit();
+}
+
+void RectTransform::ArrangeRecursive() {
+    ApplyLayout();
+    Transform* t = transform();
+    if (!t) return;
+    if (auto* group = gameObject()->GetComponent<LayoutGroup>()) group->ArrangeChildren();
+    for (Transform* c : t->Children())
+        if (auto* r = c->gameObject()->GetComponent<RectTransform>()) r->ArrangeRecursive();
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {

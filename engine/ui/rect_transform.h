@@ -28,7 +28,8 @@ public:
     RectTransform* parentRect() const;
     // Writes the Transform's local x and y from the layout (z, rotation and scale stay).
     void ApplyLayout();
-    // ApplyLayout for this element and everything under it.
+    // The whole tree: content-size fitters from the leaves up, then every element's
+    // layout and every layout group's arrangement from this element down.
     void ApplyLayoutRecursive();
 
     // Convenience setters that keep the Transform in step at once.
@@ -61,6 +62,8 @@ private:
         return p.x >= r.x && p.x <= r.xMax() && p.y >= r.y && p.y <= r.yMax();
     }
     Rect ParentLayoutRect() const;
+    void FitRecursive();
+    void ArrangeRecursive();
 };
 
 }  // namespace engine

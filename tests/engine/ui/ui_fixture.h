@@ -11,6 +11,7 @@
 #include "engine/core/time.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_clipboard.h"
+#include "engine/ui/layout_group.h"
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_style.h"
 

@@ -402,3 +402,35 @@ TEST_F(ScreenCanvasTest, SpriteSwapShowsEachStateWithoutLosingTheSprite) {
     EXPECT_EQ(shown(), off);
     EXPECT_EQ(img->sprite, normal);
 }
+
+TEST_F(ScreenCanvasTest, VerticalListGrowsWithItsRowsInsideAScrollView) {
+    RectTransform* content = nullptr;
+    ScrollRect* s = UIFactory::CreateScrollView(canvas->transform(), "List", CENTRE, {0, 0}, {400, 316}, {384, 100}, &content);
+    auto* group = content->gameObject()->AddComponent<VerticalLayoutGroup>();
+    group->padding = {8, 8, 8, 8};
+    group->spacing = 8;
+    content->gameObject()->AddComponent<ContentSizeFitter>();
+    std::vector<Button*> rows;
+    for (int i = 0; i < 6; ++i)
+        rows.push_back(UIFactory::CreateButton(content->transform(), "Row", "Row", {0.5f, 1}, {0, 0}, {100, 88}));
+    rows[2]->gameObject()->SetActive(false);  // hidden rows take no room
+    Layout();
+    EXPECT_FLOAT_EQ(content->size().y, 8 + 5 * 88 + 4 * 8 + 8);
+    EXPECT_FLOAT_EQ(rows[0]->GetComponent<RectTransform>()->size().x, 400 - 16 - 16);
+    auto top = [&](Button* b) {
+        Vector3 c[4];
+        b->GetComponent<RectTransform>()->GetWorldCorners(c);
+        return c[1].y;
+    };
+    EXPECT_FLOAT_EQ(top(rows[0]) - top(rows[1]), 96);
+    EXPECT_FLOAT_EQ(top(rows[1]) - top(rows[3]), 96);
+    // The list is longer than the view, so it scrolls to its end.
+    s->SetVerticalNormalizedPosition(0);
+    Layout();
+    Vector3 c[4];
+    rows[5]->GetComponent<RectTransform>()->GetWorldCorners(c);
+    int clicks = 0;
+    rows[5]->onClick.Add([&] { ++clicks; });
+    Click({(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f});
+    EXPECT_EQ(clicks, 1);
+}
