@@ -219,7 +219,7 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
     const std::string addressKey = "a:" + request.remoteAddress;
 
     RequestContext ctx{request, storage, images, config, presence, now, std::move(match.args), std::nullopt, "",
-                       &listCache};
+                       &listCache, {}};
     if (route.access == Access::Open) {
         RateLimiter& limiter = route.handler == HandlePlayerPosition ? positionLimiter : tokenExchangeLimiter;
         if (!limiter.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);
@@ -235,13 +235,14 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
     auto parts = protocol::SplitTokenString(tokenString, SERVER_TOKEN_LENGTH, config.tokenSettings);
     if (!parts || !protocol::IsValidGameId(parts->gameId, config.tokenSettings))
         return ApiResponse::Text(401, "token missing or unknown");
-    auto session = storage.FindSession(HashToken(parts->serverToken));
+    auto session = FindSession(HashToken(parts->serverToken), now);
     if (!session || !ConstantTimeEquals(session->gameId, parts->gameId) ||
         parts->numberText != std::to_string(session->number))
         return ApiResponse::Text(401, "token missing or unknown");
     if (now >= session->validUntil) return ApiResponse::Text(401, "token expired");
     if (!tokenLimiter.Allow("t:" + session->tokenHash, now, &retryAfter)) return TooMany(retryAfter);
     ctx.session = session;
+    ctx.sessionChanged = [this, now](const SessionRow& changed) { RememberSession(changed, now); };
     if (badEscape) return ApiResponse::Text(400, "bad escape in path");
 
     if (!route.bindsUser) {
@@ -258,8 +259,7 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
             if (session->userId.empty()) {
                 if (!IsValidUserId(claimed) || !storage.FindUserById(claimed))
                     return ApiResponse::Text(403, "wrong user");
-                storage.BindSession(session->tokenHash, claimed);
-                ctx.session->userId = claimed;
+                ctx.BindUser(claimed);
             } else if (!ConstantTimeEquals(session->userId, claimed)) {
                 return ApiResponse::Text(403, "wrong user");
             }
@@ -267,6 +267,28 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
         }
     }
     return route.handler(ctx);
+}
+
+constexpr int64_t SESSION_CACHE_MS = 5000;
+
+std::optional<SessionRow> GameServer::FindSession(const std::string& tokenHash, int64_t now) {
+    {
+        std::lock_guard lock(sessionMutex);
+        auto it = sessionCache.find(tokenHash);
+        if (it != sessionCache.end()) {
+            if (now >= it->second.second && now - it->second.second < SESSION_CACHE_MS) return it->second.first;
+            sessionCache.erase(it);
+        }
+    }
+    auto session = storage.FindSession(tokenHash);
+    if (session) RememberSession(*session, now);
+    return session;
+}
+
+void GameServer::RememberSession(const SessionRow& session, int64_t now) {
+    std::lock_guard lock(sessionMutex);
+    if (sessionCache.size() >= 100000) sessionCache.clear();
+    sessionCache[session.tokenHash] = {session, now};
 }
 
 ApiResponse GameServer::HandleImage(const std::string& rest) const {

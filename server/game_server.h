@@ -16,7 +16,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "server/http_types.h"
 #include "server/image_store.h"
@@ -60,6 +63,14 @@ private:
     RateLimiter positionLimiter;
     RateLimiter tokenExchangeLimiter;
     ResponseCache listCache;
+
+    // Sessions read in the last few seconds, so most requests skip the store.
+    // Binding through this process updates the entry; a binding made by another
+    // process is seen once the entry is older than SESSION_CACHE_MS.
+    std::optional<SessionRow> FindSession(const std::string& tokenHash, int64_t now);
+    void RememberSession(const SessionRow& session, int64_t now);
+    std::mutex sessionMutex;
+    std::unordered_map<std::string, std::pair<SessionRow, int64_t>> sessionCache;
 
     ApiResponse HandleApi(const ApiRequest& request, const std::string& rest);
     ApiResponse HandleImage(const std::string& rest) const;

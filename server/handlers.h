@@ -3,6 +3,7 @@
 // them through GameServer::Handle without sockets.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -29,6 +30,14 @@ struct RequestContext {
     std::optional<SessionRow> session;  // the checked session (absent for unauthenticated routes)
     std::string userId;                 // the session's user, when the request acted as that user
     ResponseCache* listCache = nullptr; // list replies; invalidated by every write to a list
+    std::function<void(const SessionRow&)> sessionChanged;  // keeps the session cache in step
+
+    // Binds the request's session to the user, in the store and in the cache.
+    void BindUser(const std::string& user) {
+        storage.BindSession(session->tokenHash, user);
+        session->userId = user;
+        if (sessionChanged) sessionChanged(*session);
+    }
 
     void ListsChanged() const {
         if (listCache) listCache->Invalidate();

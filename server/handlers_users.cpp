@@ -113,7 +113,7 @@ ApiResponse HandleLogin(RequestContext& ctx) {
         return ApiResponse::Text(400, BAD_CREDENTIALS);
     }
     ctx.storage.ClearLoginFailures(key);
-    ctx.storage.BindSession(ctx.session->tokenHash, user->id);
+    ctx.BindUser(user->id);
     return UserReply(ctx, *user);
 }
 
@@ -144,7 +144,7 @@ ApiResponse HandleSignUp(RequestContext& ctx) {
     user.created = ctx.now;
     if (ctx.storage.CreateUser(user) == InsertResult::Duplicate)
         return ApiResponse::Text(400, "that username or email is taken");
-    ctx.storage.BindSession(ctx.session->tokenHash, user.id);
+    ctx.BindUser(user.id);
     return UserReply(ctx, user);
 }
 
@@ -155,7 +155,7 @@ ApiResponse HandleUserById(RequestContext& ctx) {
     if (!IsValidUserId(id)) return ApiResponse::Text(200, "false");
     auto user = ctx.storage.FindUserById(id);
     if (!user) return ApiResponse::Text(200, "false");
-    ctx.storage.BindSession(ctx.session->tokenHash, user->id);
+    ctx.BindUser(user->id);
     ctx.userId = user->id;
     return UserReply(ctx, *user);
 }
