@@ -337,12 +337,12 @@ VoteResult SqlStorage::AddLike(const std::string& paintingId, const std::string&
                                int64_t when) {
     // A repeated like is the common duplicate: answered by a read, without the write lock.
     auto seen = With([&](SqlConnection& c) {
-        return c.Execute("SELECT 1 FROM likes WHERE painting_id = $1 AND voter = $2", {paintingId, voterKey});
+        return c.Execute(
+            "SELECT p.likes FROM likes l JOIN paintings p ON p.id = l.painting_id "
+            "WHERE l.painting_id = $1 AND l.voter = $2",
+            {paintingId, voterKey});
     });
-    if (!seen.rows.empty()) {
-        auto painting = GetPainting(paintingId);
-        return VoteResult{false, painting ? painting->likes : 0, false};
-    }
+    if (!seen.rows.empty()) return VoteResult{false, static_cast<int>(seen.rows[0].Int(0)), false};
     // The unique key decides when two copies of a new like race past the read.
     return WithWrite([&](SqlConnection& c) {
         VoteResult vote;
