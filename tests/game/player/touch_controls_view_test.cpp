@@ -27,6 +27,7 @@ protected:
 
 TEST_F(TouchControlsViewTest, JoystickAppearsWhereTheFingerLandsAndTheKnobStaysInRange) {
     Input::SetTouchMode(true);
+    ASSERT_TRUE(game::InputUtil::IsMobile());
     TouchControlsView* view = Make();
     ASSERT_NE(view->canvas(), nullptr);
     view->canvas()->UpdateLayout();
