@@ -458,14 +458,24 @@ uint32_t GpuDevice::TextureName(const Texture* constTexture) {
             glGenTextures(1, &texture->glName);
             texture->glGeneration = gen;
             texture->glSamplingSet = false;
+            texture->glWidth = texture->glHeight = 0;
             t2d->uploadedVersion = 0;
         }
         uint64_t version = t2d->appliedVersion.load();
         if (t2d->uploadedVersion != version) {
             glBindTexture(GL_TEXTURE_2D, texture->glName);
-            if (t2d->pixels.size() == static_cast<size_t>(t2d->width()) * t2d->height())
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t2d->width(), t2d->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                             t2d->pixels.data());
+            if (t2d->pixels.size() == static_cast<size_t>(t2d->width()) * t2d->height()) {
+                // Same size as before: refill the storage instead of making it again.
+                if (texture->glWidth == t2d->width() && texture->glHeight == t2d->height()) {
+                    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t2d->width(), t2d->height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                                    t2d->pixels.data());
+                } else {
+                    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t2d->width(), t2d->height(), 0, GL_RGBA,
+                                 GL_UNSIGNED_BYTE, t2d->pixels.data());
+                    texture->glWidth = t2d->width();
+                    texture->glHeight = t2d->height();
+                }
+            }
             t2d->uploadedVersion = version;
             ++stats.textureUploads;
             if (t2d->dropAfterUpload) {

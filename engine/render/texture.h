@@ -56,6 +56,7 @@ private:
     FilterMode glFilter = FilterMode::Bilinear;
     TextureWrapMode glWrap = TextureWrapMode::Clamp;
     bool glSamplingSet = false;
+    int glWidth = 0, glHeight = 0;  // size of the GPU copy, to refill it in place
 };
 
 class Texture2D : public Texture {

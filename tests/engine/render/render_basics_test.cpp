@@ -137,3 +137,20 @@ TEST_F(RenderTest, ScreenSizeAndMultisamplingChangeAtTheNextFrame) {
     graphics->SetMultisampling(0);
     EXPECT_EQ(DrawFrame()->GetPixel32(10, 10), Color32(0, 0, 255, 255));
 }
+
+TEST_F(RenderTest, ChangedPixelsShowAfterApplyAndAResizeToo) {
+    auto tex = rendertest::Solid(4, 4, {255, 0, 0, 255});
+    auto mat = Material::Create("Unlit/Texture");
+    mat->SetMainTexture(tex);
+    MakeQuad(mat, {0, 0, 0}, {10, 10, 1});
+    MakeCamera({0, 0, -5}, {0, 0, 0}, Color::Black());
+    EXPECT_EQ(DrawFrame()->GetPixel32(80, 60), Color32(255, 0, 0, 255));
+    tex->Fill({0, 255, 0, 255});
+    EXPECT_EQ(DrawFrame()->GetPixel32(80, 60), Color32(255, 0, 0, 255));  // not applied yet
+    tex->Apply();
+    EXPECT_EQ(DrawFrame()->GetPixel32(80, 60), Color32(0, 255, 0, 255));
+    tex->Reinitialize(8, 2);
+    tex->Fill({0, 0, 255, 255});
+    tex->Apply();
+    EXPECT_EQ(DrawFrame()->GetPixel32(80, 60), Color32(0, 0, 255, 255));
+}
