@@ -35,7 +35,14 @@ TEST(RenderSystemTest, OffscreenWindowDrawsAndWritesTheLastFrameAtShutdown) {
         Camera* cam = go->AddComponent<Camera>();
         cam->clearFlags = CameraClearFlags::SolidColor;
         cam->backgroundColor = Color(0, 1, 0, 1);
-        eng.Run(3);
+        eng.RunFrame();
+        EXPECT_EQ(render.screenSize(), Vector2Int(96, 64));
+        // Resizing the window resizes the screen at the next frame.
+        render.SetScreenSize(120, 80);
+        eng.RunFrame();
+        EXPECT_EQ(render.screenSize(), Vector2Int(120, 80));
+        render.SetScreenSize(96, 64);
+        eng.Run(2);
         EXPECT_TRUE(render.exitScreenshotWritten());
     }
     // The shared surfaceless context is made current again for the tests that follow.
