@@ -4,7 +4,8 @@
 // scene. Loads requested while a frame runs are applied at the end of that frame
 // (stage 6, see engine.h); outside a frame they apply at once. LoadSceneAsync can hold
 // back activation: the operation's progress stops at 0.9 until allowSceneActivation is
-// set. One asynchronous load runs at a time; later ones queue behind it. There is
+// set. Loads apply in the order requested: while an asynchronous load waits for its
+// activation, every later load (plain or asynchronous) waits behind it. There is
 // always an active scene: before any load it is an empty scene named "Untitled".
 // Main thread only. Depends on the object model and event.h.
 #pragma once

@@ -28,7 +28,15 @@ void ResourceManager::LoadResourceAsync(const std::string& path, AssetAction act
     (void)StartRoutine(LoadRoutine(path, action ? std::move(action) : nothing));
 }
 
+void ResourceManager::EnsureCurrentRun() {
+    if (cacheRun == engine::Engine::RunSerial()) return;
+    cacheRun = engine::Engine::RunSerial();
+    resources.clear();
+    actionsForPath.clear();
+}
+
 engine::Routine ResourceManager::LoadRoutine(std::string path, AssetAction action) {
+    EnsureCurrentRun();
     if (auto it = resources.find(path); it != resources.end()) {
         action(it->second);
         co_return;

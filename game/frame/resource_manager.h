@@ -55,6 +55,9 @@ public:
 
 private:
     static engine::Routine LoadRoutine(std::string path, AssetAction action);
+    // The cache belongs to one run of the engine: a new engine (a test's) starts empty.
+    static void EnsureCurrentRun();
+    static inline int cacheRun = 0;
     template <class T>
     static T* TakeComponent(engine::GameObject* clone);
 
@@ -65,6 +68,7 @@ private:
 
 template <class T>
 std::shared_ptr<T> ResourceManager::LoadResource(const std::string& path, bool cacheNullResources) {
+    EnsureCurrentRun();
     auto it = resources.find(path);
     if (it != resources.end()) {
         if (it->second || cacheNullResources) return std::dynamic_pointer_cast<T>(it->second);
