@@ -226,12 +226,31 @@ std::optional<Vector2> Canvas::ScreenToRootLocal(Vector2 screen) const {
     return Vector2{hit.x, hit.y};
 }
 
-void Canvas::OnEnable() { UIRenderer::Install(); }
+namespace {
+std::vector<Canvas*>& LiveCanvases() {
+    static std::vector<Canvas*> live;
+    return live;
+}
+void Forget(Canvas* c) {
+    auto& live = LiveCanvases();
+    live.erase(std::remove(live.begin(), live.end(), c), live.end());
+}
+}  // namespace
+
+void Canvas::OnEnable() {
+    UIRenderer::Install();
+    Forget(this);
+    LiveCanvases().push_back(this);
+}
+
+void Canvas::OnDisable() { Forget(this); }
+
+Canvas::~Canvas() { Forget(this); }
 
 std::vector<Canvas*> Canvas::ActiveCanvases() {
-    std::vector<Canvas*> all = FindObjectsOfType<Canvas>();
     std::vector<Canvas*> roots;
-    for (Canvas* c : all) {
+    for (Canvas* c : LiveCanvases()) {
+        if (!c->isActiveAndEnabled()) continue;
         // Only root canvases: a canvas under another draws as part of it.
         Transform* p = c->transform()->parent();
         bool nested = p && p->gameObject()->GetComponentInParent<Canvas>() != nullptr;

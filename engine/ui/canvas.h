@@ -98,8 +98,11 @@ public:
     // Distance along the event ray for world canvases (for ordering hits), else 0.
     float lastRayDistance = 0;
 
-    // A canvas coming alive makes sure the interface's render hook is installed.
+    // A canvas coming alive makes sure the interface's render hook is installed, and joins
+    // the list of live canvases (kept here, so finding them never scans the scene).
     void OnEnable() override;
+    void OnDisable() override;
+    ~Canvas() override;
 
     // Root canvases that are active and enabled: screen canvases by descending sorting
     // order, then world canvases.
