@@ -52,8 +52,10 @@ std::string ReadFile(const fs::path& p) {
     return s.str();
 }
 
-// Starts `args` with stdout and stderr sent to files; returns the process id.
-pid_t Spawn(const std::vector<std::string>& args, const fs::path& outFile, const fs::path& errFile) {
+// Starts `args` with stdout and stderr sent to files; returns the process id. `xdgDataHome`,
+// when given, replaces the data directory the program sees.
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& outFile, const fs::path& errFile,
+            const std::string& xdgDataHome = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -62,8 +64,15 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& outFile, const
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e)
+        if (xdgDataHome.empty() || std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0) envText.emplace_back(*e);
+    if (!xdgDataHome.empty()) envText.push_back("XDG_DATA_HOME=" + xdgDataHome);
+    std::vector<char*> env;
+    for (auto& e : envText) env.push_back(e.data());
+    env.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -150,9 +159,12 @@ protected:
         std::vector<std::string> all{CLI, "--server", "http://127.0.0.1:" + std::to_string(port) + "/", "--profile",
                                      (dir / ("profile-" + player)).string()};
         all.insert(all.end(), args.begin(), args.end());
+        return RunCli(all);
+    }
+    CliRun RunCli(const std::vector<std::string>& all, const std::string& xdgDataHome = {}) {
         fs::path out = dir / "cli.out", err = dir / "cli.err";
         CliRun r;
-        pid_t pid = Spawn(all, out, err);
+        pid_t pid = Spawn(all, out, err, xdgDataHome);
         if (pid <= 0) return r;
         int status = 0;
         waitpid(pid, &status, 0);
@@ -254,6 +266,26 @@ TEST_F(NetCliEndToEnd, ErrorsGoToStderrWithNonZeroExit) {
     CliRun whoami = Cli("nobody", {"whoami"});
     EXPECT_EQ(whoami.exitCode, 0);
     EXPECT_EQ(whoami.Json()["loggedIn"], false);
+}
+
+// --embedded runs the server inside the client, its data under the user's data directory,
+// seeded with sample paintings on first start; the login made there lasts to the next run.
+TEST_F(NetCliEndToEnd, EmbeddedServerServesSamplesAndKeepsItsData) {
+    std::string xdg = (dir / "xdg").string();
+    CliRun feed = RunCli({CLI, "--embedded", "feed", "--page", "0"}, xdg);
+    ASSERT_EQ(feed.exitCode, 0) << feed.err;
+    json page = feed.Json();
+    EXPECT_GT(page["step1"].size() + page["step2"].size(), 0u) << feed.out;
+    EXPECT_TRUE(fs::exists(dir / "xdg" / "overpaint" / "server"));
+
+    CliRun signup = RunCli({CLI, "--embedded", "signup", "emma", "emma@example.org", "pass-of-emma-123"}, xdg);
+    ASSERT_EQ(signup.exitCode, 0) << signup.err;
+    CliRun whoami = RunCli({CLI, "--embedded", "whoami"}, xdg);
+    ASSERT_EQ(whoami.exitCode, 0) << whoami.err;
+    EXPECT_EQ(whoami.Json()["user"]["username"], "emma");
+
+    CliRun both = RunCli({CLI, "--embedded", "--server", "http://127.0.0.1:1/", "feed"}, xdg);
+    EXPECT_EQ(both.exitCode, 2);
 }
 
 }  // namespace
