@@ -56,6 +56,10 @@ void Engine::RunFrame() {
         Log::Warning("RunFrame after Shutdown is ignored");
         return;
     }
+    if (inFrame) {
+        Log::Error("RunFrame called from inside a frame is ignored");
+        return;
+    }
     World& world = World::Get();
     inFrame = true;
     // 0. Time.

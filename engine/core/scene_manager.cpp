@@ -14,7 +14,6 @@ std::map<std::string, SceneManager::Builder, std::less<>>& builders() {
     static std::map<std::string, SceneManager::Builder, std::less<>> b;
     return b;
 }
-const std::string EMPTY;
 }  // namespace
 
 bool Scene::IsValid() const { return World::Get().FindScene(id) != nullptr; }
@@ -24,9 +23,9 @@ bool Scene::isLoaded() const {
     return s && s->loaded;
 }
 
-const std::string& Scene::name() const {
+std::string Scene::name() const {
     auto* s = World::Get().FindScene(id);
-    return s ? s->name : EMPTY;
+    return s ? s->name : std::string();
 }
 
 std::vector<GameObject*> Scene::GetRootGameObjects() const {

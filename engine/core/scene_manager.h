@@ -29,7 +29,7 @@ public:
     Scene() = default;
     bool IsValid() const;
     bool isLoaded() const;
-    const std::string& name() const;
+    std::string name() const;  // "" for a handle that names no scene
     int handle() const { return id; }
     std::vector<GameObject*> GetRootGameObjects() const;
     int rootCount() const;
