@@ -45,8 +45,8 @@ void TouchControlsView::Awake() {
     lookImage->raycastTarget = false;
     lookRef = look;
 
-    Color ringColor = engine::UIStyle::PAPER;
-    ringColor.a = 0.35f;
+    Color ringColor = engine::UIStyle::INK;  // shows on the light museum and on dark mode's sky
+    ringColor.a = 0.18f;
     Color knobColor = engine::UIStyle::ACCENT;
     knobColor.a = 0.8f;
     ringRef = MakeCircle(root, "JoystickRing", JOYSTICK_DIAMETER, ringColor);
