@@ -1,8 +1,8 @@
 // Deployment settings of the client's server connection: the API base URL (ends in
 // "/api/"), the image host, the web site's base URL for the painting viewer and user
-// pages, and the constants of the request-token scheme. Defaults name the public museum;
-// --server URL (or UseServer) points all of them at another server. Plain data, main
-// thread only. Depends on the protocol's token settings.
+// pages, and the constants of the request-token scheme. --server URL (or UseServer)
+// points all of them at another server. Plain data, main thread only. The default host is a placeholder under the reserved .example domain: a
+// deployment sets its own. Depends on the protocol's token settings.
 #pragma once
 
 #include <string>
@@ -14,9 +14,9 @@ namespace game {
 
 class NetSettings {
 public:
-    static constexpr const char* DEFAULT_API_BASE_URL = "https://overpaint.org/api/";
-    static constexpr const char* DEFAULT_IMAGE_HOST = "https://overpaint.org/images/";
-    static constexpr const char* DEFAULT_WEB_BASE_URL = "https://overpaint.org/";
+    static constexpr const char* DEFAULT_API_BASE_URL = "https://overpaint.example/api/";
+    static constexpr const char* DEFAULT_IMAGE_HOST = "https://overpaint.example/images/";
+    static constexpr const char* DEFAULT_WEB_BASE_URL = "https://overpaint.example/";
 
     static std::string apiBaseUrl;
     static std::string imageHost;
