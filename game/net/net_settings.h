@@ -1,8 +1,9 @@
 // Deployment settings of the client's server connection: the API base URL (ends in
 // "/api/"), the image host, the web site's base URL for the painting viewer and user
 // pages, and the constants of the request-token scheme. --server URL (or UseServer)
-// points all of them at another server. Plain data, main thread only. The default host is a placeholder under the reserved .example domain: a
-// deployment sets its own. Depends on the protocol's token settings.
+// points all of them at another server. The default host is a placeholder under the
+// reserved .example domain: a deployment sets its own. Plain data, main thread only.
+// Depends on the protocol's token settings.
 #pragma once
 
 #include <string>
