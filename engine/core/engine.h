@@ -27,8 +27,8 @@
 // its object becomes, active in the hierarchy (at once, wherever that happens);
 // OnDisable runs when it stops being so, and also stops its routines.
 // Quitting (Engine::Shutdown, also run by the destructor): OnApplicationQuit on every
-// component of active objects, then every system's Shutdown() in reverse order, then all
-// scenes are destroyed (OnDisable, OnDestroy).
+// component that has had Awake (active or not), then every system's Shutdown() in
+// reverse order, then all scenes are destroyed (OnDisable, OnDestroy).
 //
 // Changing the scene while a stage iterates it is safe: each stage walks a snapshot of
 // the component list and skips entries destroyed or deactivated meanwhile. Main thread

@@ -316,7 +316,14 @@ void World::LateUpdate() {
 }
 
 void World::ApplicationQuit() {
-    ForEachComponent([](Component& c) { c.OnApplicationQuit(); });
+    // Every component that has woken, active or not, so that managers on inactive objects
+    // also learn that the run is ending.
+    SortComponents();
+    std::vector<ObjectId> snapshot = iterationIds;
+    for (ObjectId id : snapshot) {
+        auto* c = static_cast<Component*>(ObjectRegistry::Resolve(id));
+        if (c && c->awoken && !c->destroying) c->OnApplicationQuit();
+    }
 }
 
 // ---------------------------------------------------------------- destruction

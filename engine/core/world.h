@@ -32,7 +32,7 @@ public:
     void EndOfFrame();
     // Deferred destruction only (also part of EndOfFrame).
     void ProcessDestroyQueue();
-    // Application quit: OnApplicationQuit on every component of active objects.
+    // Application quit: OnApplicationQuit on every component that has had Awake.
     void ApplicationQuit();
 
     // ---- used by the object model ----

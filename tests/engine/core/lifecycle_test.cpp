@@ -103,3 +103,15 @@ TEST_F(CoreTest, AwakeThatDeactivatesItsObjectSkipsOnEnable) {
     GameObject::Create("a")->AddComponent<SelfOff>(&trace, "a");
     EXPECT_EQ(trace, (std::vector<std::string>{"a.Awake"}));
 }
+
+TEST_F(CoreTest, QuitReachesAwokenComponentsOnInactiveObjects) {
+    GameObject* off = GameObject::Create("off");
+    off->AddComponent<Tracer>(&trace, "woke");
+    off->SetActive(false);
+    GameObject* never = GameObject::Create("never");
+    never->SetActive(false);
+    never->AddComponent<Tracer>(&trace, "never");
+    trace.clear();
+    engine->Shutdown();
+    EXPECT_EQ(trace, (std::vector<std::string>{"woke.OnApplicationQuit", "woke.OnDestroy"}));
+}
