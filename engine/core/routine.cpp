@@ -143,8 +143,13 @@ RoutineHandle RoutineScheduler::Start(Component& host, Routine routine) {
 
 void RoutineScheduler::StopAll(const Component& host) {
     ObjectId id = host.GetObjectId();
-    for (auto& s : states())
+    // By index, holding each state: destroying a frame runs destructors that may start
+    // or stop routines, which changes the list.
+    auto& all = states();
+    for (size_t i = 0; i < all.size(); ++i) {
+        std::shared_ptr<RoutineState> s = all[i];
         if (s->host == id) StopState(*s);
+    }
 }
 
 void RoutineScheduler::ResumeReady() {
