@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     int threads = 0;
     bool quiet = false;
     bool noRateLimits = false;
+    int reportsToHide = server::ServerConfig{}.reportsToHide;
     app.add_option("--listen", listen, "HOST:PORT to listen on");
     app.add_option("--data", dataDir, "directory of the database and the images");
     app.add_option("--postgres", postgres, "use PostgreSQL with this libpq connection string instead of SQLite");
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
     app.add_option("--threads", threads, "worker threads (default: one per core)");
     app.add_flag("--quiet", quiet, "do not log requests");
     app.add_flag("--no-rate-limits", noRateLimits, "for benchmarks, or behind a proxy that limits on its own");
+    app.add_option("--reports-to-hide", reportsToHide, "reports that hide a painting from every list")
+        ->check(CLI::Range(1, 1000000));
 
     auto* theme = app.add_subcommand("theme", "weekly themes");
     auto* themeAdd = theme->add_subcommand("add", "add a theme");
@@ -107,6 +110,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     server::ServerConfig config;
+    config.reportsToHide = reportsToHide;
     if (noRateLimits) {
         server::RateLimit unlimited{1e9, 1e9};
         config.perToken = config.perAddress = config.positionsPerAddress = config.tokensPerAddress = unlimited;
