@@ -30,8 +30,9 @@ struct SavedFields {
     bool alt = false;
 };
 
-// Reads an override; a member that is missing keeps the binding's current value, a
-// member of the wrong type or a key code outside the numbering refuses the whole text.
+// Reads an override; a member that is missing keeps the binding's current value; a
+// member of the wrong type, a member we do not know or a key code outside the numbering
+// refuses the whole text.
 bool ReadOverride(const std::string& text, const ControlBinding& current, SavedFields& out, std::string& why) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded()) {
@@ -41,6 +42,13 @@ bool ReadOverride(const std::string& text, const ControlBinding& current, SavedF
     if (!j.is_object()) {
         why = "not a JSON object";
         return false;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& name = it.key();
+        if (name != "keys" && name != "inputPaths" && name != "shift" && name != "control" && name != "alt") {
+            why = "unknown member \"" + name + "\"";
+            return false;
+        }
     }
     out = SavedFields{current.keys, current.inputPaths, current.shift, current.control, current.alt};
     if (auto it = j.find("keys"); it != j.end()) {

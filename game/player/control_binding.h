@@ -3,8 +3,8 @@
 // devices (gamepad buttons and the like) that the player bound to it. A rebind is kept
 // in the preferences store under the command's id plus "_control_override", as a JSON
 // object {"keys":[...],"inputPaths":[...],"shift":b,"control":b,"alt":b}; an override
-// that does not read back (bad JSON, wrong types, unknown key codes) is ignored with a
-// warning and the binding keeps what it had. Main thread only. Depends on the engine's
+// that does not read back (bad JSON, wrong types, unknown members or key codes) is
+// ignored with a warning and the binding keeps what it had. Main thread only. Depends on the engine's
 // input state, the preferences store, the log and the localiser.
 #pragma once
 

@@ -182,6 +182,7 @@ TEST_F(ControlBindingTest, OverridesThatDoNotReadBackAreIgnoredWithAWarning) {
         R"({"keys":["K"],"inputPaths":[]})",
         R"({"keys":[36],"inputPaths":[7]})",
         R"({"keys":[36],"shift":"yes"})",
+        R"({"kees":[36]})",                            // a member this format does not have
         "",
     };
     for (const char* text : bad) {
