@@ -1,6 +1,7 @@
 // The server's security rules, each with a test that fails without the rule.
 // Most run GameServer::Handle directly (no sockets) with an injected clock.
 #include <gtest/gtest.h>
+#include <boost/asio.hpp>
 #include <png.h>
 #include <zlib.h>
 
@@ -431,6 +432,54 @@ TEST(RateLimiterTest, AnOlderTimeArrivingLateDoesNotDrainTheBucket) {
     // Racing threads: a request stamped a millisecond earlier is handled later.
     for (int i = 0; i < 50; ++i) ASSERT_TRUE(limiter.Allow("k", 999)) << i;
     ASSERT_TRUE(limiter.Allow("k", 1000));
+}
+
+}  // namespace
+}  // namespace servertest
+
+namespace servertest {
+namespace {
+
+TEST_F(SecurityTest, MalformedRequestsAre400AndStoreNothing) {
+    DirectClient ann(*app);
+    std::string annId = ann.SignUp("ann");
+    struct Case {
+        const char* method;
+        std::string path;
+        std::string body;
+    } cases[] = {
+        {"POST", "users/login", "email=%zz&password=x"},
+        {"POST", "users/login", "password=only"},
+        {"POST", "users/signup", "username=%4"},
+        {"GET", "get/files/-1", ""},
+        {"GET", "get/files/99999999999", ""},
+        {"GET", "get/files/1e3", ""},
+        {"GET", "get/topinxdays/0/0", ""},
+        {"GET", "get/top/%zz", ""},
+        {"POST", "upload/1/not-an-id", AsString(CanvasPng(1))},
+        {"POST", "upload/1/1_1_2/%zz", AsString(CanvasPng(1))},
+        {"POST", "upload/draft/" + annId + "/x", AsString(CanvasPng(1))},
+    };
+    for (const Case& c : cases) {
+        auto r = ann.Call(c.method, c.path, c.body);
+        EXPECT_EQ(r.status, 400) << c.method << " " << c.path;
+        EXPECT_FALSE(r.body.empty()) << c.path;
+    }
+    EXPECT_EQ(store->CountPaintings(), 0);
+    EXPECT_TRUE(store->Drafts(annId).empty());
+    // Garbage on the socket gets a 400 from the transport, and the server keeps serving.
+    LoopbackServer srv(*store, dir.Path());
+    boost::asio::io_context ioc;
+    boost::asio::ip::tcp::socket socket(ioc);
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), srv.Port()});
+    std::string garbage = "NOT HTTP AT ALL\r\n\r\n";
+    boost::asio::write(socket, boost::asio::buffer(garbage));
+    std::string reply(64, '\0');
+    boost::system::error_code ec;
+    size_t n = socket.read_some(boost::asio::buffer(reply), ec);
+    EXPECT_EQ(reply.substr(0, std::min<size_t>(n, 12)), "HTTP/1.1 400");
+    EXPECT_EQ(HttpRequest(srv.Port(), "GET", "/").status, 200);
+    EXPECT_EQ(HttpRequest(srv.Port(), "POST", "/images/" + std::string(64, 'a') + ".png").status, 405);
 }
 
 }  // namespace
