@@ -8,8 +8,8 @@ namespace engine {
 namespace {
 int nextInstanceId = 1;
 std::vector<uint32_t>& freeSlots() {
-    static std::vector<uint32_t> f;
-    return f;
+    static auto* f = new std::vector<uint32_t>();  // never destroyed, like the slot table
+    return *f;
 }
 size_t liveCount = 0;
 }  // namespace

@@ -30,8 +30,9 @@ public:
     static void Remove(ObjectId id);
     // The live object of `id`, or nullptr.
     static Object* Resolve(ObjectId id) {
-        if (id.generation == 0 || id.index >= table.size()) return nullptr;
-        const Slot& s = table[id.index];
+        const auto& t = slots();
+        if (id.generation == 0 || id.index >= t.size()) return nullptr;
+        const Slot& s = t[id.index];
         return s.generation == id.generation ? s.object : nullptr;
     }
     static size_t LiveCount();
@@ -41,8 +42,12 @@ private:
         Object* object = nullptr;
         uint32_t generation = 1;
     };
-    static std::vector<Slot>& slots() { return table; }
-    static inline std::vector<Slot> table;
+    // Never destroyed: objects held by other statics unregister during exit, after
+    // this header's own statics would otherwise be gone.
+    static std::vector<Slot>& slots() {
+        static auto* table = new std::vector<Slot>();
+        return *table;
+    }
 };
 
 template <class T>
