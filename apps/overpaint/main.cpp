@@ -54,16 +54,20 @@ void WarnUnwired(const LaunchOptions& o) {
 volatile std::sig_atomic_t interrupted = 0;
 void OnSignal(int) { interrupted = 1; }
 
-// Advances a manual clock by a fixed step at the end of every frame, so a replay runs
-// with the same frame times on every machine and every run.
-class FixedStepClock final : public engine::EngineSystem {
+// Drives a manual clock during a replay: each frame runs with the time step the
+// recording noted for it (or the recording's fixed step, or 1/60 s), so a replay has
+// the same frame times on every machine and every run.
+class ReplayClock final : public engine::EngineSystem {
 public:
-    FixedStepClock(engine::ManualClock& clock, double step) : clock(clock), step(step) {}
-    void AudioUpdate() override { clock.Advance(step); }
+    ReplayClock(engine::ManualClock& clock, const engine::InputSystem& input) : clock(clock), input(input) {}
+    void AudioUpdate() override {
+        double next = input.NextReplayDelta();
+        clock.Advance(next > 0 ? next : 1.0 / 60);
+    }
 
 private:
     engine::ManualClock& clock;
-    double step;
+    const engine::InputSystem& input;
 };
 
 // Ends the loop cleanly on Ctrl-C or a termination request, so quit handlers still run.
@@ -104,9 +108,11 @@ int main(int argc, char** argv) {
             std::cerr << "overpaint: " << error << "\n";
             return 2;
         }
-        double step = recording->step > 0 ? recording->step : 1.0 / 60;
-        eng.AddSystem<FixedStepClock>(engine::Time::UseClock<engine::ManualClock>(), step);
         input.StartReplay(std::move(*recording), true);
+        auto& clock = engine::Time::UseClock<engine::ManualClock>();
+        double first = input.NextReplayDelta();  // the first frame's step, before any frame ran
+        clock.Advance(first > 0 ? first : 1.0 / 60);
+        eng.AddSystem<ReplayClock>(clock, input);
     }
     if (!options.record.empty()) input.StartRecording(0, options.record);
 

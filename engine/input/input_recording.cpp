@@ -1,6 +1,7 @@
 // The recording text format, the recorder and the replayer.
 #include "engine/input/input_recording.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <fstream>
@@ -325,15 +326,32 @@ uint32_t InputRecording::FrameCount() const {
     return frames.empty() ? 0 : frames.back().index + 1;
 }
 
-void InputRecording::Add(uint32_t index, InputEvent event) {
+namespace {
+InputRecording::Frame* FrameAt(std::vector<InputRecording::Frame>& frames, uint32_t index) {
     if (frames.empty() || frames.back().index != index) {
         if (!frames.empty() && frames.back().index > index) {
-            Log::Warning("Input recording: event for an earlier frame dropped: " + std::to_string(index));
-            return;
+            Log::Warning("Input recording: entry for an earlier frame dropped: " + std::to_string(index));
+            return nullptr;
         }
-        frames.push_back(Frame{index, {}});
+        frames.push_back(InputRecording::Frame{index, 0, {}});
     }
-    frames.back().events.push_back(std::move(event));
+    return &frames.back();
+}
+}  // namespace
+
+void InputRecording::Add(uint32_t index, InputEvent event) {
+    if (Frame* frame = FrameAt(frames, index)) frame->events.push_back(std::move(event));
+}
+
+void InputRecording::SetDelta(uint32_t index, double delta) {
+    if (Frame* frame = FrameAt(frames, index)) frame->delta = delta;
+}
+
+double InputRecording::DeltaOf(uint32_t index) const {
+    auto it = std::lower_bound(frames.begin(), frames.end(), index,
+                               [](const Frame& f, uint32_t i) { return f.index < i; });
+    if (it != frames.end() && it->index == index && it->delta > 0) return it->delta;
+    return step;
 }
 
 std::string InputRecording::ToText() const {
@@ -342,7 +360,9 @@ std::string InputRecording::ToText() const {
     if (screen.x > 0 && screen.y > 0) out << "screen " << screen.x << ' ' << screen.y << '\n';
     if (step > 0) out << "step " << Num(step) << '\n';
     for (const auto& frame : frames) {
-        out << "frame " << frame.index << '\n';
+        out << "frame " << frame.index;
+        if (frame.delta > 0) out << ' ' << Num(frame.delta);
+        out << '\n';
         for (const auto& event : frame.events) {
             std::string line = FormatInputEvent(event);
             if (!line.empty()) out << line << '\n';
@@ -390,16 +410,23 @@ std::optional<InputRecording> InputRecording::Parse(std::string_view text, std::
                 return fail("step takes a number of seconds");
             continue;
         }
-        if (w[0] == "frame" || w[0] == "end") {
+        if (w[0] == "end") {
             uint32_t n = 0;
-            if (w.size() != 2 || !ParseNumber(w[1], n)) return fail(w[0] + " takes a frame number");
+            if (w.size() != 2 || !ParseNumber(w[1], n)) return fail("end takes a frame number");
+            recording.length = n;
+            continue;
+        }
+        if (w[0] == "frame") {
+            uint32_t n = 0;
+            double delta = 0;
+            if (w.size() < 2 || w.size() > 3 || !ParseNumber(w[1], n))
+                return fail("frame takes a frame number and an optional time step");
+            if (w.size() == 3 && (!ParseNumber(w[2], delta) || !(delta >= 0) || delta > 60))
+                return fail("a frame's time step is a number of seconds");
             if (haveFrame && n < frame) return fail("frame numbers must not decrease");
-            if (w[0] == "end") {
-                recording.length = n;
-            } else {
-                frame = n;
-                haveFrame = true;
-            }
+            frame = n;
+            haveFrame = true;
+            if (delta > 0) recording.SetDelta(frame, delta);
             continue;
         }
         size_t at = 0;
@@ -458,6 +485,10 @@ bool InputRecording::Save(const std::filesystem::path& file, std::string* error)
 
 InputRecorder::~InputRecorder() {
     if (handle != 0) Input::Unsubscribe(handle);
+}
+
+void InputRecorder::NoteFrameDelta(double delta) {
+    if (handle != 0 && delta > 0) recording.SetDelta(Input::FrameIndex() - startFrame, delta);
 }
 
 void InputRecorder::Start(double step) {

@@ -9,6 +9,9 @@
 //   screen 1280 720              optional: the window size the positions refer to
 //   step 0.0166667               optional: the fixed frame time, seconds, to replay with
 //   frame 0                      the following events belong to input frame 0 of the replay
+//   frame 1 0.0171               ... with that frame's time step in seconds (recordings of
+//                                live play keep every frame's, so a replay runs the same
+//                                frame times as the session it came from)
 //   key down W                   keys by name (see key.h): down, repeat, up
 //   text "hello"                 committed text, a JSON string
 //   editing "かな" 1 0            IME composition: text, cursor, selection length
@@ -46,6 +49,7 @@ namespace engine {
 struct InputRecording {
     struct Frame {
         uint32_t index = 0;  // input frames since the start of the recording
+        double delta = 0;    // the frame's time step in seconds; 0 when not recorded
         std::vector<InputEvent> events;
     };
     std::vector<Frame> frames;  // ascending by index, no two alike
@@ -60,6 +64,10 @@ struct InputRecording {
     uint32_t FrameCount() const;
     // Adds an event to frame `index`, which must not be below the last frame's.
     void Add(uint32_t index, InputEvent event);
+    // Notes the time step of frame `index` (same ordering rule as Add).
+    void SetDelta(uint32_t index, double delta);
+    // The time step to replay frame `index` with: its recorded one, else `step`, else 0.
+    double DeltaOf(uint32_t index) const;
 
     std::string ToText() const;
     // Parses the text format; on failure returns nothing and sets `error` to a message
@@ -83,6 +91,8 @@ public:
 
     // Starts with the current input frame as frame 0. `step` is stored in the recording.
     void Start(double step = 0);
+    // Notes the current frame's time step (the input system calls it once per frame).
+    void NoteFrameDelta(double delta);
     // Stops and returns what was recorded; the recording lasts up to the current frame.
     InputRecording Stop();
     bool IsRecording() const { return handle != 0; }
@@ -103,6 +113,8 @@ public:
     // True once FrameCount() frames were played.
     bool Finished() const { return played >= recording.FrameCount(); }
     uint32_t FramesPlayed() const { return played; }
+    // The time step the next frame should run with (see InputRecording::DeltaOf).
+    double NextFrameDelta() const { return recording.DeltaOf(played); }
     const InputRecording& Recording() const { return recording; }
 
 private:

@@ -168,6 +168,7 @@ void InputSystem::PollEvents() {
         recorder.Start(recordStep);
         recordPending = false;
     }
+    recorder.NoteFrameDelta(Time::unscaledDeltaTime());
     UpdateScreenSize();
     if (eventsReady) {
         SDL_Event event;

@@ -55,6 +55,9 @@ public:
     void StartReplay(InputRecording recording, bool quitAtEnd);
     bool IsReplaying() const { return replayer.has_value(); }
     bool ReplayFinished() const { return replayer && replayer->Finished(); }
+    // The time step the replay's next frame was recorded with (or its fixed step); 0
+    // when that is unknown or nothing is replaying.
+    double NextReplayDelta() const { return replayer ? replayer->NextFrameDelta() : 0; }
 
     // Records the live input from the next frame on (`step`: the fixed frame time to note
     // in the recording, 0 if none). With a file, the recording is written there when it

@@ -227,3 +227,41 @@ TEST_F(InputRecordingTest, SystemRecordsLiveEventsFromTheNextFrameAndReplaysThem
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputRecordingTest, RecordedFrameTimesComeBackInTheReplay) {
+    const double deltas[] = {0.05, 0.01, 0.033, 0.02, 0.1};
+    std::vector<float> live;
+    InputRecording recording;
+    {
+        Engine eng;
+        auto& clock = Time::UseClock<ManualClock>();
+        auto& system = eng.AddSystem<InputSystem>();
+        system.StartRecording();
+        for (double d : deltas) {
+            clock.Advance(d);
+            eng.RunFrame();
+            live.push_back(Time::unscaledDeltaTime());
+        }
+        recording = system.StopRecording();
+    }
+    std::string error;
+    auto loaded = InputRecording::Parse(recording.ToText(), &error);
+    ASSERT_TRUE(loaded) << error;
+
+    // What the game program does: the clock moves by each frame's recorded step.
+    Engine eng;
+    auto& clock = Time::UseClock<ManualClock>();
+    auto& system = eng.AddSystem<InputSystem>();
+    system.StartReplay(*loaded, true);
+    std::vector<float> replayed;
+    while (!eng.quitRequested()) {
+        clock.Advance(system.NextReplayDelta());
+        eng.RunFrame();
+        replayed.push_back(Time::unscaledDeltaTime());
+    }
+    EXPECT_EQ(replayed, live);
+}
+
+}  // namespace
