@@ -19,7 +19,15 @@
 // The wait objects are plain values and can be awaited any number of times; each await
 // measures from its own start. Routines are stopped by handle, or silently when the host
 // component is disabled, its object deactivated, or destroyed. An exception escaping a
-// routine is logged and ends that routine. Main thread only. Depends on the standard
+// routine is logged and ends that routine. Main thread only.
+//
+// g++ 12 destroys a lambda written inside a co_await expression twice, so a lambda that
+// captures anything with a destructor (a shared_ptr, a string, a std::function) by value
+// frees it twice. Name the lambda or the wait first, then await it:
+//   engine::WaitUntil done{[job] { return job->IsDone(); }};
+//   co_await done;
+// Reference captures are harmless; waits built inside a plain function (not a
+// coroutine) and returned to co_await are too. Depends on the standard
 // library, object ids (ref.h) and the log.
 #pragma once
 
@@ -104,15 +112,20 @@ struct WaitAwaiter {
 struct NextFrame {
     WaitAwaiter operator co_await() const;
 };
+// The waits have constructors rather than being aggregates: g++ 12 also destroys twice
+// an aggregate brace-initialised inside co_await from a copied std::function.
 struct WaitSeconds {
-    float seconds = 0.0f;
+    explicit WaitSeconds(float s = 0.0f) : seconds(s) {}
+    float seconds;
     WaitAwaiter operator co_await() const;
 };
 struct WaitRealtime {
-    float seconds = 0.0f;
+    explicit WaitRealtime(float s = 0.0f) : seconds(s) {}
+    float seconds;
     WaitAwaiter operator co_await() const;
 };
 struct WaitUntil {
+    WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
     std::function<bool()> predicate;
     struct Awaiter : WaitAwaiter {
         bool now = false;
@@ -121,6 +134,7 @@ struct WaitUntil {
     Awaiter operator co_await() const;
 };
 struct WaitWhile {
+    WaitWhile(std::function<bool()> p) : predicate(std::move(p)) {}
     std::function<bool()> predicate;
     WaitUntil::Awaiter operator co_await() const;
 };

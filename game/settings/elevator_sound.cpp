@@ -23,9 +23,12 @@ engine::Routine ElevatorSound::SoundRoutine(float moveTime, float accelTime) {
             s->pitch = level * elevatorPitch;
         }
     };
-    co_await AnimRoutines::UIAnimRoutine(accelTime, [apply](float p) { apply(p); }, nullptr);
+    // Named, not written inside co_await: see the note on lambdas in routine.h.
+    auto rampUp = [apply](float p) { apply(p); };
+    auto rampDown = [apply](float p) { apply(1.0f - p); };
+    co_await AnimRoutines::UIAnimRoutine(accelTime, rampUp, nullptr);
     co_await engine::WaitSeconds{moveTime - 2.0f * accelTime};
-    co_await AnimRoutines::UIAnimRoutine(accelTime, [apply](float p) { apply(1.0f - p); }, nullptr);
+    co_await AnimRoutines::UIAnimRoutine(accelTime, rampDown, nullptr);
     if (auto* s = source.Get()) s->Stop();
 }
 

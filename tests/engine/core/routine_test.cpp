@@ -178,3 +178,24 @@ TEST_F(CoreTest, AwaitingAHandleWaitsForThatRoutine) {
     Step(0.1, 5);
     EXPECT_EQ(h->events, (std::vector<std::string>{"3"}));  // same pass: it ends first, the waiter sees it
 }
+
+// Waits whose predicates own heap state are copied into the awaiter; each copy must be
+// released exactly once, and the routine must leave nothing behind.
+TEST_F(CoreTest, OwningPredicatesAreReleasedWhenTheirWaitsEnd) {
+    Host* h = GameObject::Create("h")->AddComponent<Host>();
+    auto owned = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = owned;
+    auto body = [](Host* host, std::shared_ptr<int> counter) -> Routine {
+        WaitUntil first{[counter] { return ++*counter >= 2; }};
+        WaitWhile second{[counter] { return ++*counter < 4; }};
+        co_await first;
+        co_await second;
+        host->events.push_back("done");
+    };
+    (void)h->StartRoutine(body(h, owned));
+    Step(0.02, 5);
+    EXPECT_EQ(h->events, (std::vector<std::string>{"done"}));
+    EXPECT_EQ(owned.use_count(), 1);
+    owned.reset();
+    EXPECT_TRUE(watch.expired());
+}
