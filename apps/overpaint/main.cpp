@@ -4,11 +4,13 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/preferences.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
@@ -16,8 +18,8 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/render_system.h"
-#include "game/scenes/render_demo.h"
-#include "game/scenes/testroom.h"
+#include "game/scenes/game_startup.h"
+#include "server/embedded_server.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ struct LaunchOptions {
     std::string replay;        // input script to play back
     std::string record;        // write the live input to this recording when the game ends
     bool touch = false;        // touch controls instead of keyboard and mouse
-    std::string server;        // API base URL, overriding the configured one
+    std::string server;        // game server to join; empty: start one in this process
     bool noRender = false;     // skip drawing entirely
 };
 
@@ -41,14 +43,27 @@ void AddFlags(CLI::App& app, LaunchOptions& o) {
     app.add_option("--replay", o.replay, "Play back an input recording frame by frame, then quit");
     app.add_option("--record", o.record, "Record the input into this file");
     app.add_flag("--touch", o.touch, "Use the touch controls");
-    app.add_option("--server", o.server, "API base URL (ends in /api/)");
+    app.add_option("--server", o.server, "Join this game server (http:// or https:// URL) instead of a local one");
     app.add_flag("--no-render", o.noRender, "Skip drawing");
 }
 
-// Options parsed here whose subsystem is not wired into this program yet.
-void WarnUnwired(const LaunchOptions& o) {
-    auto warn = [](const char* flag) { engine::Log::Warning(std::string(flag) + " is not available in this build yet"); };
-    if (!o.server.empty()) warn("--server");
+// Without --server the game plays against its own server, run in this process on a
+// loopback port, with its data beside the preferences in the user's data directory.
+// Returns nullptr (after logging why) when it cannot start; the game then plays offline.
+std::unique_ptr<server::EmbeddedServer> StartLocalServer() {
+    std::filesystem::path prefs = engine::PlayerPrefs::DefaultPath();
+    if (prefs.empty()) {
+        engine::Log::Error("No user data directory (XDG_DATA_HOME or HOME) for the local server; playing offline");
+        return nullptr;
+    }
+    auto local = std::make_unique<server::EmbeddedServer>((prefs.parent_path() / "server").string());
+    std::string error;
+    if (!local->Start(&error)) {
+        engine::Log::Error("The local server did not start: " + error + "; playing offline");
+        return nullptr;
+    }
+    engine::Log::Info("Local server at " + local->BaseUrl());
+    return local;
 }
 
 volatile std::sig_atomic_t interrupted = 0;
@@ -91,10 +106,17 @@ int main(int argc, char** argv) {
         std::cerr << "overpaint: " << e.what() << "\n\n" << app.help();
         return 2;
     }
-    WarnUnwired(options);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+
+    // Declared before the engine so that it stops after the game's last request.
+    std::unique_ptr<server::EmbeddedServer> localServer;
+    std::string serverUrl = options.server;
+    if (serverUrl.empty()) {
+        localServer = StartLocalServer();
+        if (localServer) serverUrl = localServer->BaseUrl();
+    }
 
     engine::Engine eng;
     eng.AddSystem<SignalQuit>();
@@ -131,14 +153,18 @@ int main(int argc, char** argv) {
     }
     if (!options.screenshot.empty()) graphics->ScreenshotAtExit(options.screenshot);
     engine::RenderSystem& render = static_cast<engine::RenderSystem&>(eng.AddSystem(std::move(graphics)));
-    game::RegisterRenderDemoScene();
-    game::RegisterTestRoomScene();
-    if (!options.scene.empty()) {
-        if (!engine::SceneManager::HasScene(options.scene)) {
+    if (!game::InstallGame(eng, {serverUrl, true})) {
+        std::cerr << "overpaint: --server needs an http:// or https:// URL, not " << options.server << "\n";
+        return 2;
+    }
+    std::string firstScene = options.scene.empty() ? game::DEFAULT_SCENE : options.scene;
+    if (!engine::SceneManager::HasScene(firstScene)) {
+        if (!options.scene.empty()) {
             std::cerr << "overpaint: unknown scene: " << options.scene << "\n";
             return 2;
         }
-        engine::SceneManager::LoadScene(options.scene);
+    } else {
+        engine::SceneManager::LoadScene(firstScene);
     }
     eng.Run(options.frames);
     if (!options.screenshot.empty() && !render.exitScreenshotWritten()) return 1;
