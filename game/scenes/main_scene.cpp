@@ -1,0 +1,38 @@
+// Builds "MainScene" and "TopRatedScene": the lobby room and a gallery that fills it.
+#include "game/scenes/main_scene.h"
+
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene_manager.h"
+#include "game/frame/scenes.h"
+#include "game/scenes/lobby_canvas.h"
+#include "game/scenes/lobby_gallery.h"
+#include "game/scenes/lobby_room.h"
+#include "game/settings/localizer.h"
+
+namespace game {
+
+namespace {
+
+void BuildGalleryScene(engine::Scene scene, const char* titleKey, LobbyGallery::Source source) {
+    LobbyRoom room = BuildLobbyRoom(scene, Localizer::GetText(titleKey));
+    auto* gallery = engine::GameObject::Create("Lobby Gallery", scene)->AddComponent<LobbyGallery>();
+    gallery->source = source;
+    for (LobbyCanvas* canvas : room.canvases) gallery->canvases.emplace_back(canvas);
+}
+
+void BuildMainScene(engine::Scene scene) { BuildGalleryScene(scene, "main_gallery", LobbyGallery::Source::Feed); }
+
+void BuildTopRatedScene(engine::Scene scene) {
+    BuildGalleryScene(scene, "top_rated", LobbyGallery::Source::TopRated);
+}
+
+}  // namespace
+
+void RegisterMainScenes() {
+    engine::SceneManager::RegisterScene(ScenesExtensions::MAIN_SCENE_NAME, BuildMainScene);
+    engine::SceneManager::RegisterScene(ScenesExtensions::TOP_RATED_SCENE_NAME, BuildTopRatedScene);
+}
+
+}  // namespace game
