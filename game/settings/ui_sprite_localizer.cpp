@@ -11,6 +11,21 @@ void ShowLabel(engine::TextLabel* label, bool shown) {
     label->SetEnabled(shown);
 }
 
+std::shared_ptr<engine::Sprite> LocalizeLetteredSprite(const std::shared_ptr<engine::Sprite>& startSprite,
+                                                       engine::TextLabel* label) {
+    std::shared_ptr<engine::Sprite> sprite;
+    std::string text;
+    bool asIs = SpriteLocalizer::GetLocalizedSpriteInfo(startSprite, sprite, text);
+    if (label) {
+        if (!asIs) {
+            label->SetText(text);
+            label->font = Localizer::CurrentLangFont();
+        }
+        ShowLabel(label, !asIs);
+    }
+    return sprite;
+}
+
 bool UISpriteLocalizer::HasSpriteButton() const {
     engine::Button* b = mainButton.Get();
     return b && b->transition == engine::Transition::SpriteSwap;
@@ -23,19 +38,7 @@ void UISpriteLocalizer::Awake() {
     LanguageChangedHandler::Awake();
 }
 
-void UISpriteLocalizer::Refresh() {
-    std::shared_ptr<engine::Sprite> sprite;
-    std::string text;
-    bool asIs = SpriteLocalizer::GetLocalizedSpriteInfo(startSprite, sprite, text);
-    if (engine::TextLabel* label = mainText.Get()) {
-        if (!asIs) {
-            label->SetText(text);
-            label->font = Localizer::CurrentLangFont();
-        }
-        ShowLabel(label, !asIs);
-    }
-    SetSprite(sprite);
-}
+void UISpriteLocalizer::Refresh() { SetSprite(LocalizeLetteredSprite(startSprite, mainText.Get())); }
 
 void UISpriteLocalizer::SetSprite(const std::shared_ptr<engine::Sprite>& mainSprite) {
     if (engine::Image* img = mainImage.Get()) img->sprite = mainSprite;

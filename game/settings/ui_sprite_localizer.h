@@ -41,4 +41,10 @@ public:
 // Shows or hides a label: its whole object when it has one of its own.
 void ShowLabel(engine::TextLabel* label, bool shown);
 
+// The picture to show for `startSprite` in the current language; lays the translated text
+// over it on `label` (in the current language's font) or hides the label when the picture
+// is shown as it is. Shared by the interface and world lettered pictures.
+std::shared_ptr<engine::Sprite> LocalizeLetteredSprite(const std::shared_ptr<engine::Sprite>& startSprite,
+                                                       engine::TextLabel* label);
+
 }  // namespace game
