@@ -21,8 +21,8 @@ using namespace engine;
 // Pixels of the blank canvas: a 512 canvas is one world unit across, as every painting.
 constexpr float BLANK_PIXELS = 512;
 // The plaque, in canvas units, and its world size per canvas unit.
-constexpr Vector2 PLAQUE_SIZE{560, 64};
-constexpr float PLAQUE_SCALE = 0.0035f;
+constexpr Vector2 PLAQUE_SIZE{480, 56};
+constexpr float PLAQUE_SCALE = 0.005f;
 
 std::shared_ptr<Sprite> BlankSprite() {
     static std::shared_ptr<Sprite> blank =
@@ -70,7 +70,7 @@ LobbyCanvas* LobbyCanvas::Build(Scene scene, const std::string& name, Vector3 po
     plaque->transform()->SetLocalScale({PLAQUE_SCALE, PLAQUE_SCALE, PLAQUE_SCALE});
     Image* body = UIFactory::CreatePanel(plaque->transform(), "Plate", {0.5f, 0.5f}, {0, 0}, PLAQUE_SIZE, UIStyle::SURFACE);
     TextLabel* text = UIFactory::CreateText(body->transform(), "Names", "", {0.5f, 0.5f}, {0, 0},
-                                            PLAQUE_SIZE - Vector2{24, 8}, 28, TextAlignment::MiddleCenter);
+                                            PLAQUE_SIZE - Vector2{16, 4}, 26, TextAlignment::MiddleCenter);
     text->enableWordWrapping = false;
     canvas->label = Ref<TextLabel>(text);
     canvas->plaque = Ref<GameObject>(plaque->gameObject());

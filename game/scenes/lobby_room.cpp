@@ -86,7 +86,7 @@ std::vector<LobbyCanvas*> HangCanvases(Scene scene) {
 
 // UI objects go to the scene being built, as every object made without one.
 void BuildTitle(const std::string& title) {
-    Canvas* sign = UIFactory::CreateWorldCanvas("Title", {900, 110}, 0.005f);
+    Canvas* sign = UIFactory::CreateWorldCanvas("Title", {900, 110}, 0.007f);
     sign->worldRasterScale = 2;
     sign->transform()->SetPositionAndRotation({0, 3.85f, FAR_Z - 0.02f}, Quaternion::LookRotation(Vector3::Forward()));
     TextLabel* text = UIFactory::CreateText(sign->transform(), "Text", title, {0.5f, 0.5f}, {0, 0}, {900, 110}, 80,
