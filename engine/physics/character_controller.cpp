@@ -23,7 +23,10 @@
 namespace engine {
 
 using detail::PhysicsWorld;
+using detail::ChildIndex;
+using detail::FilteredCallback;
 using detail::QueryFilter;
+using detail::WorldHitNormal;
 
 Rigidbody* ControllerColliderHit::rigidbody() const {
     Collider* c = collider();
@@ -62,37 +65,26 @@ constexpr float SWEEP_BACKOFF = 0.001f;
 
 enum class Pass { Up, Across, Down };
 
-struct SweepResult final : btCollisionWorld::ConvexResultCallback {
-    const PhysicsWorld& world;
-    QueryFilter filter;
+struct SweepResult final : FilteredCallback<btCollisionWorld::ConvexResultCallback> {
     btVector3 dir;
     const btCollisionObject* obj = nullptr;
     int child = -1;
     btVector3 point, normal;
-    SweepResult(const PhysicsWorld& w, const QueryFilter& f, btVector3 d) : world(w), filter(f), dir(d) {
-        m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
-        m_collisionFilterMask = btBroadphaseProxy::AllFilter;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return world.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
-    }
+    SweepResult(const PhysicsWorld& w, const QueryFilter& f, btVector3 d) : FilteredCallback(w, f), dir(d) {}
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = WorldHitNormal(r.m_hitCollisionObject, r.m_hitNormalLocal, normalInWorldSpace);
         // Surfaces the capsule slides along or moves away from do not stop it.
         if (n.dot(dir) > -1e-4f) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         obj = r.m_hitCollisionObject;
-        child = r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1 ? r.m_localShapeInfo->m_triangleIndex : -1;
+        child = ChildIndex(r.m_localShapeInfo);
         point = r.m_hitPointLocal;
         normal = n.normalized();
         return r.m_hitFraction;
     }
 };
 
-struct PenetrationProbe final : btCollisionWorld::ContactResultCallback {
-    const PhysicsWorld& world;
-    QueryFilter filter;
+struct PenetrationProbe final : FilteredCallback<btCollisionWorld::ContactResultCallback> {
     const btCollisionObject* probe;
     struct Push {
         const btCollisionObject* obj;
@@ -101,13 +93,7 @@ struct PenetrationProbe final : btCollisionWorld::ContactResultCallback {
     };
     std::vector<Push> pushes;
     PenetrationProbe(const PhysicsWorld& w, const QueryFilter& f, const btCollisionObject* p)
-        : world(w), filter(f), probe(p) {
-        m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
-        m_collisionFilterMask = btBroadphaseProxy::AllFilter;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return world.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
-    }
+        : FilteredCallback(w, f), probe(p) {}
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
         float depth = -float(cp.getDistance());

@@ -14,7 +14,10 @@
 namespace engine {
 
 using detail::PhysicsWorld;
+using detail::ChildIndex;
+using detail::FilteredCallback;
 using detail::QueryFilter;
+using detail::WorldHitNormal;
 
 Collider* RaycastHit::collider() const { return colliderRef.Get(); }
 Transform* RaycastHit::transform() const {
@@ -36,11 +39,6 @@ QueryFilter MakeFilter(uint32_t mask, QueryTriggerInteraction triggers) {
     return f;
 }
 
-int ChildIndex(const btCollisionWorld::LocalShapeInfo* info) {
-    // Compound children report their index with shape part -1.
-    return info && info->m_shapePart == -1 ? info->m_triangleIndex : -1;
-}
-
 // Clamps the distance and normalises the direction; false when the query is empty.
 bool Prepare(Vector3& direction, float& maxDistance) {
     if (!(maxDistance >= 0)) return false;
@@ -51,9 +49,7 @@ bool Prepare(Vector3& direction, float& maxDistance) {
     return true;
 }
 
-struct RayCollector final : btCollisionWorld::RayResultCallback {
-    const PhysicsWorld& world;
-    QueryFilter filter;
+struct RayCollector final : FilteredCallback<btCollisionWorld::RayResultCallback> {
     bool all;
     btVector3 from, to;
     struct Found {
@@ -65,19 +61,13 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
     std::vector<Found> hits;
 
     RayCollector(const PhysicsWorld& w, QueryFilter f, bool allHits, btVector3 a, btVector3 b)
-        : world(w), filter(f), all(allHits), from(a), to(b) {
+        : FilteredCallback(w, f), all(allHits), from(a), to(b) {
         m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-        m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
-        m_collisionFilterMask = btBroadphaseProxy::AllFilter;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return world.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         // A ray that starts inside a shape does not see that shape.
         if (r.m_hitFraction <= 0) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = WorldHitNormal(r.m_collisionObject, r.m_hitNormalLocal, normalInWorldSpace);
         Found f{r.m_collisionObject, ChildIndex(r.m_localShapeInfo), float(r.m_hitFraction), n};
         if (all) {
             hits.push_back(f);
@@ -126,23 +116,14 @@ std::vector<RaycastHit> CastRay(Vector3 origin, Vector3 direction, float maxDist
     return out;
 }
 
-struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
-    const PhysicsWorld& world;
-    QueryFilter filter;
+struct SweepCollector final : FilteredCallback<btCollisionWorld::ConvexResultCallback> {
     Vector3 direction;
     const btCollisionObject* obj = nullptr;
     int child = -1;
     btVector3 point, normal;
-    SweepCollector(const PhysicsWorld& w, QueryFilter f, Vector3 dir) : world(w), filter(f), direction(dir) {
-        m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
-        m_collisionFilterMask = btBroadphaseProxy::AllFilter;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return world.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
-    }
+    SweepCollector(const PhysicsWorld& w, QueryFilter f, Vector3 dir) : FilteredCallback(w, f), direction(dir) {}
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = WorldHitNormal(r.m_hitCollisionObject, r.m_hitNormalLocal, normalInWorldSpace);
         // Shapes the sphere starts in, and surfaces it moves away from, are not hits.
         if (r.m_hitFraction <= 0 || n.dot(ToBt(direction)) > 0) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
@@ -213,18 +194,10 @@ bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, Raycas
 }
 
 namespace {
-struct OverlapQuery final : btCollisionWorld::ContactResultCallback {
-    const PhysicsWorld& world;
-    QueryFilter filter;
+struct OverlapQuery final : FilteredCallback<btCollisionWorld::ContactResultCallback> {
     const btCollisionObject* probe;
     std::vector<Collider*> found;
-    OverlapQuery(const PhysicsWorld& w, QueryFilter f, const btCollisionObject* p) : world(w), filter(f), probe(p) {
-        m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
-        m_collisionFilterMask = btBroadphaseProxy::AllFilter;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return world.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
-    }
+    OverlapQuery(const PhysicsWorld& w, QueryFilter f, const btCollisionObject* p) : FilteredCallback(w, f), probe(p) {}
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {
         if (cp.getDistance() > 0) return 0;

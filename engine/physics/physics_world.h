@@ -126,5 +126,32 @@ private:
     std::vector<TriggerPair> triggerPairs;
 };
 
+// A Bullet query callback that sees only what `filter` accepts in `world` (layers,
+// triggers, the ignored object); the public queries and the character capsule build
+// their result callbacks on it.
+template <class Callback>
+struct FilteredCallback : Callback {
+    const PhysicsWorld& world;
+    QueryFilter filter;
+    FilteredCallback(const PhysicsWorld& w, const QueryFilter& f) : world(w), filter(f) {
+        this->m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
+        this->m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return world.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+    }
+};
+
+// The child a hit names in a compound body, or -1.
+inline int ChildIndex(const btCollisionWorld::LocalShapeInfo* info) {
+    // Compound children report their index with shape part -1.
+    return info && info->m_shapePart == -1 ? info->m_triangleIndex : -1;
+}
+
+// A hit's normal in world space, whichever space Bullet reported it in.
+inline btVector3 WorldHitNormal(const btCollisionObject* obj, const btVector3& normal, bool normalInWorldSpace) {
+    return normalInWorldSpace ? normal : obj->getWorldTransform().getBasis() * normal;
+}
+
 }  // namespace detail
 }  // namespace engine
