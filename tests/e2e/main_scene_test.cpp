@@ -231,3 +231,27 @@ TEST_F(MainSceneTest, WithoutAServerTheRoomStaysBlankAndWarns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LobbyCanvasLabel, NamesThePaintingAndWhicheverPaintersItHas) {
+    struct Case {
+        const char* painter1;
+        const char* painter2;
+        const char* expected;
+    } cases[] = {
+        {"ada", "bo", "p1 \u2014 ada & bo"},
+        {"", "bo", "p1 \u2014 bo"},
+        {"ada", "", "p1 \u2014 ada"},
+        {"", "", "p1"},
+    };
+    for (const Case& c : cases) {
+        protocol::FileData data;
+        data.id = "p1";
+        data.creator1Username = c.painter1;
+        data.creator2Username = c.painter2;
+        EXPECT_EQ(LobbyCanvas::LabelText(data), c.expected) << c.painter1 << " / " << c.painter2;
+    }
+}
+
+}  // namespace
