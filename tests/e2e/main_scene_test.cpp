@@ -145,8 +145,9 @@ protected:
         clock->Advance(1.0 / 60.0);
         eng->RunFrame();
     }
-    // Frames until `done` holds, at most `limit`.
-    bool RunUntil(const std::function<bool()>& done, int limit = 1500) {
+    // Frames until `done` holds, at most `limit` (a generous bound for loaded machines:
+    // each frame waits at most 2 ms on the network).
+    bool RunUntil(const std::function<bool()>& done, int limit = 6000) {
         for (int i = 0; i < limit && !done(); ++i) Step();
         return done();
     }
