@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/image/png_codec.h"
+#include "tests/support/loopback_port.h"
 
 extern char** environ;
 
@@ -77,18 +78,6 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& outFile, const
     return pid;
 }
 
-int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
 bool CanConnect(int port) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -128,7 +117,7 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir / "data");
         for (int attempt = 0; attempt < 5 && serverPid <= 0; ++attempt) {
-            port = FreePort();
+            port = testsupport::FreeLoopbackPort();
             serverPid = Spawn({SERVER, "--listen", "127.0.0.1:" + std::to_string(port), "--data", (dir / "data").string(),
                                "--threads", "2"},
                               dir / "server.out", dir / "server.err");

@@ -20,23 +20,12 @@
 #include "protocol/file_id.h"
 #include "protocol/json_mapping.h"
 #include "server_test_support.h"
+#include "tests/support/loopback_port.h"
 
 namespace servertest {
 namespace {
 
 const std::string SERVER = std::string(OVERPAINT_BINARY_DIR) + "/apps/overpaint-server";
-
-int FreeLoopbackPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
 
 pid_t StartServer(const std::string& dataDir, int port) {
     pid_t child = fork();
@@ -66,7 +55,7 @@ std::vector<uint8_t> Pixels(const std::string& png) {
 TEST(DurabilityTest, AnsweredWritesSurviveKill9) {
     ASSERT_EQ(access(SERVER.c_str(), X_OK), 0) << SERVER << " is not built";
     TempDir dir;
-    int port = FreeLoopbackPort();
+    int port = testsupport::FreeLoopbackPort();
     pid_t pid = StartServer(dir.Path(), port);
     ASSERT_GT(pid, 0) << "server did not start";
     uint16_t p = static_cast<uint16_t>(port);

@@ -27,6 +27,7 @@
 #include "protocol/uri_escape.h"
 #include "server/postgres/postgres_storage.h"
 #include "server/sqlite/sqlite_storage.h"
+#include "tests/support/loopback_port.h"
 
 namespace servertest {
 
@@ -46,20 +47,6 @@ TempDir::~TempDir() {
 namespace {
 
 const char* PG_BIN = "/usr/lib/postgresql/15/bin";
-
-int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    int port = ntohs(addr.sin_port);
-    close(fd);
-    return port;
-}
 
 // Runs a program (as `user` when given) and waits; returns its exit status.
 int Run(const std::vector<std::string>& argv, const std::string& user, const std::string& logFile) {
@@ -136,7 +123,7 @@ bool TestPostgres::Start(std::string& reason) {
         reason = "initdb failed; see " + log;
         return false;
     }
-    port = FreePort();
+    port = testsupport::FreeLoopbackPort();
     std::string options = "-p " + std::to_string(port) + " -k " + dir +
                           " -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off"
                           " -c full_page_writes=off";
