@@ -18,6 +18,7 @@
 #include "server/passwords.h"
 #include "server/sqlite/sqlite_storage.h"
 #include "server_test_support.h"
+#include "tests/support/png_memory_writer.h"
 
 namespace servertest {
 namespace {
@@ -209,12 +210,8 @@ TEST_F(SecurityTest, PathsNamingAnotherUserAre403AndChangeNothing) {
 // PNG files of the wrong kind, written with libpng directly.
 std::string WritePng(int width, int height, int colorType, int depth, const char* textChunk = nullptr) {
     std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(png, &out, [](png_structp p, png_bytep d, png_size_t n) {
-        auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
-        v->insert(v->end(), d, d + n);
-    }, nullptr);
+    png_infop info = nullptr;
+    png_structp png = testsupport::NewMemoryPngWriter(out, info);
     png_set_IHDR(png, info, width, height, depth, colorType, 0, 0, 0);
     if (textChunk) {
         png_text text{};

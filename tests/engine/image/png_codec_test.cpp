@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "tests/support/png_memory_writer.h"
+
 namespace engine {
 namespace {
 
@@ -53,12 +55,8 @@ std::vector<uint8_t> FileWithHeader(uint32_t w, uint32_t h, uint8_t depth, uint8
 // Writes a grey or palette PNG with libpng directly, top row first.
 std::vector<uint8_t> WriteOtherKind(int colorType, int w, int h) {
     std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(png, &out, [](png_structp p, png_bytep d, png_size_t n) {
-        auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
-        v->insert(v->end(), d, d + n);
-    }, nullptr);
+    png_infop info = nullptr;
+    png_structp png = testsupport::NewMemoryPngWriter(out, info);
     png_set_IHDR(png, info, w, h, 8, colorType, PNG_INTERLACE_ADAM7, 0, 0);
     png_color palette[2] = {{10, 20, 30}, {200, 100, 50}};
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 2);
