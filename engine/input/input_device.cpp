@@ -2,7 +2,6 @@
 #include "engine/input/input_device.h"
 
 #include <array>
-#include <cctype>
 
 namespace engine {
 namespace {
@@ -23,20 +22,10 @@ constexpr std::array<std::string_view, 3> PEN_OTHER = {"position", "pressure", "
 constexpr std::array<std::string_view, 2> TOUCH_OTHER = {"position", "delta"};
 constexpr std::array<std::string_view, 2> GAMEPAD_OTHER = {"leftStick", "rightStick"};
 
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 template <size_t N>
 std::optional<int> IndexOf(const std::array<std::string_view, N>& names, std::string_view name) {
     for (size_t i = 0; i < N; ++i) {
-        if (SameText(names[i], name)) return static_cast<int>(i);
+        if (EqualsIgnoreCase(names[i], name)) return static_cast<int>(i);
     }
     return std::nullopt;
 }
@@ -62,7 +51,7 @@ std::string_view DeviceKindName(InputDeviceKind kind) {
 std::optional<InputDeviceKind> DeviceKindFromName(std::string_view name) {
     for (auto kind : {InputDeviceKind::Keyboard, InputDeviceKind::Mouse, InputDeviceKind::Pen,
                       InputDeviceKind::Touchscreen, InputDeviceKind::Gamepad}) {
-        if (SameText(DeviceKindName(kind), name)) return kind;
+        if (EqualsIgnoreCase(DeviceKindName(kind), name)) return kind;
     }
     return std::nullopt;
 }
@@ -132,9 +121,9 @@ bool PathMatchesDevice(const InputDevice& device, std::string_view path) {
     // Only one device segment is meaningful; anything deeper is not a path we make.
     if (head.find('/') != std::string_view::npos) return false;
     if (head.size() >= 2 && head.front() == '<' && head.back() == '>') {
-        return SameText(head.substr(1, head.size() - 2), DeviceKindName(device.kind));
+        return EqualsIgnoreCase(head.substr(1, head.size() - 2), DeviceKindName(device.kind));
     }
-    return SameText(head, device.name);
+    return EqualsIgnoreCase(head, device.name);
 }
 
 }  // namespace engine

@@ -26,6 +26,8 @@ constexpr std::array<std::string_view, KEY_COUNT> KEY_NAMES = {
     "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
 };
 
+}  // namespace
+
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -35,8 +37,6 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     }
     return true;
 }
-
-}  // namespace
 
 std::string_view KeyName(Key key) {
     int code = static_cast<int>(key);

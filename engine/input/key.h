@@ -45,4 +45,7 @@ std::optional<Key> KeyFromName(std::string_view name);
 // letter ("e", "space", "leftShift"), as control paths spell it ("<Keyboard>/space").
 std::string KeyControlName(Key key);
 
+// ASCII case-insensitive equality, as key, device and control names are compared.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
 }  // namespace engine
