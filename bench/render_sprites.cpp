@@ -78,15 +78,29 @@ Scene& Museum() {
     return scene;
 }
 
-void Report(benchmark::State& state, RenderSystem& g) {
+// Per-frame figures summed over the run, so the counters are means rather than one
+// frame's sample (a single frame is noisy on a busy machine).
+struct Totals {
+    double engineMicros = 0, driverMicros = 0, submitMicros = 0;
+    int frames = 0;
+    void Add(const RenderStats& s) {
+        engineMicros += s.passMicros - s.driverMicros;
+        driverMicros += s.driverMicros;
+        submitMicros += s.submitMicros;
+        ++frames;
+    }
+};
+
+void Report(benchmark::State& state, RenderSystem& g, const Totals& t) {
     state.counters["draw_calls"] = g.lastFrameStats().drawCalls;
     state.counters["triangles"] = g.lastFrameStats().triangles;
     state.counters["sprites"] = 20700;
+    const double frames = t.frames > 0 ? t.frames : 1;
     // The engine's own share of a camera pass (culling, sorting, batching), without the
     // time spent inside GL calls, which on llvmpipe includes software vertex work.
-    state.counters["engine_ms"] = (g.lastFrameStats().passMicros - g.lastFrameStats().driverMicros) / 1000.0;
-    state.counters["gl_calls_ms"] = g.lastFrameStats().driverMicros / 1000.0;
-    state.counters["cull_build_ms"] = g.lastFrameStats().submitMicros / 1000.0;
+    state.counters["engine_ms"] = t.engineMicros / frames / 1000.0;
+    state.counters["gl_calls_ms"] = t.driverMicros / frames / 1000.0;
+    state.counters["cull_build_ms"] = t.submitMicros / frames / 1000.0;
 }
 
 void BM_SpriteFrameSubmission(benchmark::State& state) {
@@ -97,13 +111,15 @@ void BM_SpriteFrameSubmission(benchmark::State& state) {
     }
     s.graphics->Render();  // warm: uploads and shader compiles
     s.graphics->WaitForGpu();
+    Totals totals;
     for (auto _ : state) {
         s.graphics->Render();
         state.PauseTiming();
+        totals.Add(s.graphics->lastFrameStats());
         s.graphics->WaitForGpu();
         state.ResumeTiming();
     }
-    Report(state, *s.graphics);
+    Report(state, *s.graphics, totals);
 }
 BENCHMARK(BM_SpriteFrameSubmission)->Unit(benchmark::kMillisecond);
 
@@ -113,11 +129,13 @@ void BM_SpriteFramePlusGpu(benchmark::State& state) {
         state.SkipWithError("no GL context");
         return;
     }
+    Totals totals;
     for (auto _ : state) {
         s.graphics->Render();
         s.graphics->WaitForGpu();
+        totals.Add(s.graphics->lastFrameStats());
     }
-    Report(state, *s.graphics);
+    Report(state, *s.graphics, totals);
 }
 BENCHMARK(BM_SpriteFramePlusGpu)->Unit(benchmark::kMillisecond);
 

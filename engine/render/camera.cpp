@@ -195,8 +195,18 @@ void Camera::Render() {
     const std::vector<Renderer*>& renderers = Renderer::ActiveRenderers();
     const size_t count = renderers.size();
     for (size_t i = 0; i < count; ++i) {
-        if (i + 12 < count) __builtin_prefetch(renderers[i + 12]);
-        if (i + 8 < count) __builtin_prefetch(renderers[i + 8]->gameObject());
+        if (i + 12 < count) {
+            // A sprite renderer spans three cache lines and Submit reads from each of them.
+            const char* r = reinterpret_cast<const char*>(renderers[i + 12]);
+            __builtin_prefetch(r);
+            __builtin_prefetch(r + 64);
+            __builtin_prefetch(r + 128);
+        }
+        if (i + 8 < count) {
+            const char* go = reinterpret_cast<const char*>(renderers[i + 8]->gameObject());
+            __builtin_prefetch(go);
+            __builtin_prefetch(go + 64);
+        }
         if (i + 4 < count) {
             if (GameObject* ahead = renderers[i + 4]->gameObject()) {
                 const char* t = reinterpret_cast<const char*>(ahead->transform());

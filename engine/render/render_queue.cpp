@@ -27,15 +27,19 @@ template <class Key>
 void RadixSort(std::vector<Key>& keys, std::vector<Key>& scratch) {
     const size_t n = keys.size();
     scratch.resize(n);
-    for (int shift = 0; shift < 64; shift += 8) {
-        size_t counts[257] = {};
-        for (const Key& k : keys) ++counts[((k.primary >> shift) & 0xFF) + 1];
+    // Every byte's histogram in one read of the keys; a pass only moves keys.
+    size_t counts[8][257] = {};
+    for (const Key& k : keys)
+        for (int byte = 0; byte < 8; ++byte) ++counts[byte][((k.primary >> (byte * 8)) & 0xFF) + 1];
+    for (int byte = 0; byte < 8; ++byte) {
+        size_t* c = counts[byte];
         bool allSame = false;
         for (int b = 1; b <= 256; ++b)
-            if (counts[b] == n) allSame = true;
+            if (c[b] == n) allSame = true;
         if (allSame) continue;  // this byte does not tell any two keys apart
-        for (int b = 1; b <= 256; ++b) counts[b] += counts[b - 1];
-        for (const Key& k : keys) scratch[counts[(k.primary >> shift) & 0xFF]++] = k;
+        for (int b = 1; b <= 256; ++b) c[b] += c[b - 1];
+        const int shift = byte * 8;
+        for (const Key& k : keys) scratch[c[(k.primary >> shift) & 0xFF]++] = k;
         keys.swap(scratch);
     }
     for (size_t i = 0; i < n;) {
@@ -123,8 +127,22 @@ void RenderQueueBuilder::AddGeometry(const Renderer& r, const Material& material
 
 void RenderQueueBuilder::AddQuad(const Renderer& r, const Material& material, const Texture* texture,
                                  const QuadVertex (&corners)[4], Vector3 sortPoint) {
-    // Quads keep no index list: the batch knows their two triangles.
-    AddGeometry(r, material, texture, corners, {}, sortPoint);
+    // Quads keep no index list: the batch knows their two triangles. Sprites come through
+    // here by the thousand, so the item is built in place.
+    Item& it = items.emplace_back();
+    it.queue = material.renderQueue();
+    it.sortingOrder = r.sortingOrder;
+    it.distance = SortDistance(sortPoint);
+    it.sequence = r.sequence();
+    it.material = &material;
+    it.texture = texture;
+    it.mesh = nullptr;
+    it.matrixIndex = 0;
+    it.firstVertex = static_cast<uint32_t>(vertices.size());
+    it.vertexCount = 4;
+    it.firstIndex = static_cast<uint32_t>(indices.size());
+    it.indexCount = 0;
+    vertices.insert(vertices.end(), corners, corners + 4);
 }
 
 void RenderQueueBuilder::Draw(GpuDevice& device, QuadBatch& batch) {
