@@ -24,6 +24,7 @@
 #include "game/player/input_util.h"
 #include "game/player/player_builder.h"
 #include "game/settings/settings_manager.h"
+#include "input_fixture.h"
 
 namespace playertest {
 
@@ -48,30 +49,17 @@ protected:
     }
 };
 
-class PlayerFixture : public ::testing::Test {
+// The input fixture's engine, with physics, a floor and a player on it.
+class PlayerFixture : public inputtest::InputFixture {
 protected:
     static constexpr double DT = 0.02;
 
     void SetUp() override {
-        engine::World::Reset();
-        engine::PlayerPrefs::UseInMemory();
         engine::Physics::ResetSettings();
         engine::Random::InitState(7);
-        eng = std::make_unique<engine::Engine>();
-        clock = &engine::Time::UseClock<engine::ManualClock>();
-        eng->AddSystem<engine::InputSystem>();
+        InputFixture::SetUp();
         eng->AddSystem<engine::PhysicsSystem>();
-        engine::Input::SetScreenSize(1000, 600);
-        game::InputUtil::ResetAll();
-        engine::GameObject::Create("InputUtil")->AddComponent<game::InputUtil>();
         Box({0, -0.5f, 0}, {60, 1, 60}, "Floor");
-    }
-    void TearDown() override {
-        eng.reset();
-        engine::World::Reset();
-        game::InputUtil::ResetAll();
-        engine::Input::SetTouchMode(false);
-        engine::Input::Reset();
     }
 
     game::Player* MakePlayer(engine::Vector3 pos, float yaw = 0) {
@@ -120,8 +108,6 @@ protected:
         for (int i = 0; i < limit && !(Grounded() && i > 2); ++i) Frame();
     }
 
-    std::unique_ptr<engine::Engine> eng;
-    engine::ManualClock* clock = nullptr;
     game::Player* player = nullptr;
     game::FirstPersonController* fpc = nullptr;
     RecordingSounds* sounds = nullptr;
