@@ -202,8 +202,7 @@ void World::RefreshActive(GameObject& go, bool parentActive, std::vector<GameObj
     for (Transform* c : go.transformPtr->children) RefreshActive(*c->gameObject(), now, changed);
 }
 
-void World::SetActive(GameObject& go, bool value) {
-    go.activeSelfFlag = value;
+void World::ApplyActiveChange(GameObject& go) {
     Transform* p = go.transformPtr->parentT;
     bool parentActive = p ? p->gameObject()->activeInHierarchyFlag : true;
     std::vector<GameObject*> changed;
@@ -216,6 +215,11 @@ void World::SetActive(GameObject& go, bool value) {
         ActivateTree(go);
     else
         DeactivateTree(go);
+}
+
+void World::SetActive(GameObject& go, bool value) {
+    go.activeSelfFlag = value;
+    ApplyActiveChange(go);
 }
 
 void World::SetEnabled(Component& c, bool value) {
@@ -233,17 +237,7 @@ void World::OnParentChanged(Transform& t) {
     GameObject& go = *t.owner;
     Transform* p = t.parentT;
     if (p && p->owner->sceneHandle != go.sceneHandle) MoveToScene(go, p->owner->sceneHandle);
-    bool parentActive = p ? p->owner->activeInHierarchyFlag : true;
-    std::vector<GameObject*> changed;
-    RefreshActive(go, parentActive, changed);
-    if (changed.empty() || buildDepth > 0) {
-        if (buildDepth > 0 && go.activeInHierarchyFlag) heldActivation.push_back(go.GetObjectId());
-        return;
-    }
-    if (go.activeInHierarchyFlag)
-        ActivateTree(go);
-    else
-        DeactivateTree(go);
+    ApplyActiveChange(go);
 }
 
 void World::MoveToScene(GameObject& root, int sceneHandle) {

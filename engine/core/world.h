@@ -86,6 +86,9 @@ private:
     void ActivateTree(GameObject& root);
     void DeactivateTree(GameObject& root);
     void RefreshActive(GameObject& go, bool parentActive, std::vector<GameObject*>& changed);
+    // Re-derives the active state of `go`'s tree under its parent, then activates or
+    // deactivates the tree (held until the build ends while one is open).
+    void ApplyActiveChange(GameObject& go);
     void CallActivate(Component& c);
     void CallDeactivate(Component& c);
     void DestroyGameObjectNow(GameObject& go);
