@@ -1,10 +1,9 @@
 // Runs the built game program: a short headless run, the usage text, and a bad flag.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
+
+#include "tests/support/run_command.h"
 
 namespace {
 
@@ -16,15 +15,8 @@ struct Result {
 Result RunProgram(const std::string& args, bool captureStderr = false) {
     std::string cmd = std::string(OVERPAINT_BINARY_DIR) + "/apps/overpaint " + args;
     cmd += captureStderr ? " 2>&1 1>/dev/null" : " 2>/dev/null";
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    testsupport::CommandRun run = testsupport::RunCommand(cmd);
+    return Result{run.exitCode, run.output};
 }
 
 }  // namespace

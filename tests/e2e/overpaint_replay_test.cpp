@@ -2,13 +2,12 @@
 // frame and quits at its end, and a broken file is refused with the line at fault.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
+
+#include "tests/support/run_command.h"
 
 namespace {
 
@@ -19,15 +18,8 @@ struct ProgramRun {
 
 ProgramRun Overpaint(const std::string& args) {
     std::string cmd = std::string(OVERPAINT_BINARY_DIR) + "/apps/overpaint " + args + " 2>&1 1>/dev/null";
-    ProgramRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.errors.append(buf.data(), n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    testsupport::CommandRun run = testsupport::RunCommand(cmd);
+    return ProgramRun{run.exitCode, run.output};
 }
 
 std::filesystem::path Temp(const std::string& name) { return std::filesystem::path(::testing::TempDir()) / name; }

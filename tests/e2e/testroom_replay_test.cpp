@@ -2,10 +2,10 @@
 // in front of the test object, targeting it, at the same position on every run.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
+
+#include "tests/support/run_command.h"
 
 namespace {
 
@@ -13,14 +13,9 @@ namespace {
 std::string ReplayReport(int* exitCode) {
     std::string cmd = std::string(OVERPAINT_BINARY_DIR) + "/apps/overpaint --headless --no-render --scene testroom --replay " +
                       std::string(OVERPAINT_SOURCE_DIR) + "/tests/e2e/data/testroom_walk.rec 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    int status = pclose(p);
-    *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    testsupport::CommandRun run = testsupport::RunCommand(cmd);
+    *exitCode = run.exitCode;
+    const std::string& out = run.output;
     size_t at = out.find("Test room: player at ");
     if (at == std::string::npos) return out;  // shows what went wrong
     return out.substr(at, out.find('\n', at) - at);
