@@ -153,8 +153,7 @@ void World::CallDeactivate(Component& c) {
     RoutineScheduler::StopAll(c);
 }
 
-// Runs the activation steps of every component in the subtree that is (still) active.
-void World::ActivateTree(GameObject& root) {
+std::vector<ObjectId> World::TreeOrder(GameObject& root) {
     std::vector<ObjectId> order;
     std::vector<GameObject*> stack{&root};
     while (!stack.empty()) {
@@ -164,7 +163,12 @@ void World::ActivateTree(GameObject& root) {
         auto& ch = g->transformPtr->children;
         for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back((*it)->gameObject());
     }
-    for (ObjectId id : order) {
+    return order;
+}
+
+// Runs the activation steps of every component in the subtree that is (still) active.
+void World::ActivateTree(GameObject& root) {
+    for (ObjectId id : TreeOrder(root)) {
         auto* g = static_cast<GameObject*>(ObjectRegistry::Resolve(id));
         if (!g || g->destroying) continue;
         for (size_t i = 1; i < g->components.size(); ++i) {
@@ -175,16 +179,7 @@ void World::ActivateTree(GameObject& root) {
 }
 
 void World::DeactivateTree(GameObject& root) {
-    std::vector<ObjectId> order;
-    std::vector<GameObject*> stack{&root};
-    while (!stack.empty()) {
-        GameObject* g = stack.back();
-        stack.pop_back();
-        order.push_back(g->GetObjectId());
-        auto& ch = g->transformPtr->children;
-        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back((*it)->gameObject());
-    }
-    for (ObjectId id : order) {
+    for (ObjectId id : TreeOrder(root)) {
         auto* g = static_cast<GameObject*>(ObjectRegistry::Resolve(id));
         if (!g) continue;
         for (size_t i = 1; i < g->components.size(); ++i) {

@@ -83,6 +83,8 @@ private:
     void ForEachComponent(F&& f);
     void SortComponents();
     static bool Callable(const Component& c);
+    // Ids of `root` and everything under it, parents before children, siblings in order.
+    static std::vector<ObjectId> TreeOrder(GameObject& root);
     void ActivateTree(GameObject& root);
     void DeactivateTree(GameObject& root);
     void RefreshActive(GameObject& go, bool parentActive, std::vector<GameObject*>& changed);
