@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdio>
 
 #include "engine/render/camera.h"
 #include "engine/render/gpu_device.h"
@@ -94,54 +95,44 @@ float RenderQueueBuilder::SortDistance(Vector3 p) const {
     return (p - camPos).SqrMagnitude();
 }
 
-void RenderQueueBuilder::AddMesh(const Renderer& r, Mesh& mesh, const Matrix4x4& model, const Material& material) {
-    Item it{};
-    it.queue = material.renderQueue();
-    it.sortingOrder = r.sortingOrder;
-    it.distance = SortDistance(model.GetPosition());
-    it.sequence = r.sequence();
-    it.material = &material;
-    it.mesh = &mesh;
-    it.matrixIndex = static_cast<uint32_t>(matrices.size());
-    matrices.push_back(model);
-    items.push_back(it);
-}
-
-void RenderQueueBuilder::AddGeometry(const Renderer& r, const Material& material, const Texture* texture,
-                                     std::span<const QuadVertex> v, std::span<const uint32_t> idx, Vector3 sortPoint) {
-    Item it{};
+RenderQueueBuilder::Item& RenderQueueBuilder::NewItem(const Renderer& r, const Material& material,
+                                                     const Texture* texture, Vector3 sortPoint) {
+    Item& it = items.emplace_back();  // value-initialised: all zero
     it.queue = material.renderQueue();
     it.sortingOrder = r.sortingOrder;
     it.distance = SortDistance(sortPoint);
     it.sequence = r.sequence();
     it.material = &material;
     it.texture = texture;
+    return it;
+}
+
+void RenderQueueBuilder::AddMesh(const Renderer& r, Mesh& mesh, const Matrix4x4& model, const Material& material) {
+    Item& it = NewItem(r, material, nullptr, model.GetPosition());
+    it.mesh = &mesh;
+    it.matrixIndex = static_cast<uint32_t>(matrices.size());
+    matrices.push_back(model);
+}
+
+void RenderQueueBuilder::AddGeometry(const Renderer& r, const Material& material, const Texture* texture,
+                                     std::span<const QuadVertex> v, std::span<const uint32_t> idx, Vector3 sortPoint) {
+    Item& it = NewItem(r, material, texture, sortPoint);
     it.firstVertex = static_cast<uint32_t>(vertices.size());
     it.vertexCount = static_cast<uint32_t>(v.size());
     it.firstIndex = static_cast<uint32_t>(indices.size());
     it.indexCount = static_cast<uint32_t>(idx.size());
     vertices.insert(vertices.end(), v.begin(), v.end());
     indices.insert(indices.end(), idx.begin(), idx.end());
-    items.push_back(it);
 }
 
 void RenderQueueBuilder::AddQuad(const Renderer& r, const Material& material, const Texture* texture,
                                  const QuadVertex (&corners)[4], Vector3 sortPoint) {
     // Quads keep no index list: the batch knows their two triangles. Sprites come through
     // here by the thousand, so the item is built in place.
-    Item& it = items.emplace_back();
-    it.queue = material.renderQueue();
-    it.sortingOrder = r.sortingOrder;
-    it.distance = SortDistance(sortPoint);
-    it.sequence = r.sequence();
-    it.material = &material;
-    it.texture = texture;
-    it.mesh = nullptr;
-    it.matrixIndex = 0;
+    Item& it = NewItem(r, material, texture, sortPoint);
     it.firstVertex = static_cast<uint32_t>(vertices.size());
     it.vertexCount = 4;
     it.firstIndex = static_cast<uint32_t>(indices.size());
-    it.indexCount = 0;
     vertices.insert(vertices.end(), corners, corners + 4);
 }
 
@@ -149,6 +140,7 @@ void RenderQueueBuilder::Draw(GpuDevice& device, QuadBatch& batch) {
     // Packed keys sort far faster than comparing items through indices. Opaque work:
     // queue, material, mesh, near to far. Transparent: queue, sorting order, far to near,
     // then creation order.
+    double tStart = ThreadCpuMicros();
     order.resize(items.size());
     for (uint32_t i = 0; i < items.size(); ++i) {
         const Item& it = items[i];
@@ -165,18 +157,29 @@ void RenderQueueBuilder::Draw(GpuDevice& device, QuadBatch& batch) {
             k.secondary = it.sequence;
         }
     }
+    double T0 = ThreadCpuMicros();
     RadixSort(order, scratch);
+    double T1 = ThreadCpuMicros();
+    double D1 = device.stats.driverMicros;
     batch.SetDepthTest(true);
     batch.SetScissor(std::nullopt);
     // Sorted order visits items and their vertices at random: fetch a few ahead.
     constexpr size_t AHEAD = 8;
-    for (size_t i = 0; i < AHEAD && i < order.size(); ++i) __builtin_prefetch(&items[order[i].index]);
+    // An item or a quad's vertices may straddle one more cache line than its size needs.
+    auto prefetchItem = [&](size_t o) {
+        const char* p = reinterpret_cast<const char*>(&items[order[o].index]);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + sizeof(Item) - 1);
+    };
+    for (size_t i = 0; i < AHEAD && i < order.size(); ++i) prefetchItem(i);
     for (size_t o = 0; o < order.size(); ++o) {
-        if (o + AHEAD < order.size()) __builtin_prefetch(&items[order[o + AHEAD].index]);
+        if (o + AHEAD < order.size()) prefetchItem(o + AHEAD);
         if (o + AHEAD / 2 < order.size()) {
             const Item& next = items[order[o + AHEAD / 2].index];
-            __builtin_prefetch(vertices.data() + next.firstVertex);
-            __builtin_prefetch(reinterpret_cast<const char*>(vertices.data() + next.firstVertex) + 64);
+            const char* v = reinterpret_cast<const char*>(vertices.data() + next.firstVertex);
+            __builtin_prefetch(v);
+            __builtin_prefetch(v + 64);
+            __builtin_prefetch(v + 4 * sizeof(QuadVertex) - 1);
         }
         const Item& it = items[order[o].index];
         if (it.mesh) {
@@ -190,6 +193,8 @@ void RenderQueueBuilder::Draw(GpuDevice& device, QuadBatch& batch) {
         }
     }
     batch.Flush();
+    double T2 = ThreadCpuMicros();
+    static double a=0,b=0,c=0; static int n=0; a+=T0-tStart; b+=T1-T0; c+=T2-T1-(device.stats.driverMicros-D1); if(++n%100==0) fprintf(stderr,"keys %.0f sort %.0f draw %.0f\n",a/n,b/n,c/n);
 }
 
 }  // namespace engine

@@ -60,6 +60,8 @@ private:
         uint32_t firstVertex, vertexCount, firstIndex, indexCount;  // batch geometry
     };
     float SortDistance(Vector3 p) const;
+    // A new zeroed item at the end of the list with the sort fields every kind shares.
+    Item& NewItem(const Renderer& r, const Material& material, const Texture* texture, Vector3 sortPoint);
 
     const Camera* cam = nullptr;
     Vector3 camPos, camForward;
