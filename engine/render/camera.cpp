@@ -196,24 +196,19 @@ void Camera::Render() {
     const size_t count = renderers.size();
     for (size_t i = 0; i < count; ++i) {
         if (i + 12 < count) {
-            // A sprite renderer spans three cache lines and Submit reads from each of them.
+            // A sprite renderer spans up to four cache lines (heap blocks are only 16-byte
+            // aligned) and Submit reads from each of them.
             const char* r = reinterpret_cast<const char*>(renderers[i + 12]);
-            __builtin_prefetch(r);
-            __builtin_prefetch(r + 64);
-            __builtin_prefetch(r + 128);
+            for (int line = 0; line < 4; ++line) __builtin_prefetch(r + line * 64);
         }
         if (i + 8 < count) {
             const char* go = reinterpret_cast<const char*>(renderers[i + 8]->gameObject());
-            __builtin_prefetch(go);
-            __builtin_prefetch(go + 64);
+            for (int line = 0; line < 3; ++line) __builtin_prefetch(go + line * 64);
         }
         if (i + 4 < count) {
             if (GameObject* ahead = renderers[i + 4]->gameObject()) {
                 const char* t = reinterpret_cast<const char*>(ahead->transform());
-                __builtin_prefetch(t);
-                __builtin_prefetch(t + 64);
-                __builtin_prefetch(t + 128);
-                __builtin_prefetch(t + 192);
+                for (int line = 0; line < 5; ++line) __builtin_prefetch(t + line * 64);
             }
         }
         Renderer* r = renderers[i];

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cstdio>
 
 #include "engine/render/camera.h"
 #include "engine/render/gpu_device.h"
@@ -140,7 +139,6 @@ void RenderQueueBuilder::Draw(GpuDevice& device, QuadBatch& batch) {
     // Packed keys sort far faster than comparing items through indices. Opaque work:
     // queue, material, mesh, near to far. Transparent: queue, sorting order, far to near,
     // then creation order.
-    double tStart = ThreadCpuMicros();
     order.resize(items.size());
     for (uint32_t i = 0; i < items.size(); ++i) {
         const Item& it = items[i];
@@ -157,10 +155,7 @@ void RenderQueueBuilder::Draw(GpuDevice& device, QuadBatch& batch) {
             k.secondary = it.sequence;
         }
     }
-    double T0 = ThreadCpuMicros();
     RadixSort(order, scratch);
-    double T1 = ThreadCpuMicros();
-    double D1 = device.stats.driverMicros;
     batch.SetDepthTest(true);
     batch.SetScissor(std::nullopt);
     // Sorted order visits items and their vertices at random: fetch a few ahead.
@@ -193,8 +188,6 @@ void RenderQueueBuilder::Draw(GpuDevice& device, QuadBatch& batch) {
         }
     }
     batch.Flush();
-    double T2 = ThreadCpuMicros();
-    static double a=0,b=0,c=0; static int n=0; a+=T0-tStart; b+=T1-T0; c+=T2-T1-(device.stats.driverMicros-D1); if(++n%100==0) fprintf(stderr,"keys %.0f sort %.0f draw %.0f\n",a/n,b/n,c/n);
 }
 
 }  // namespace engine
