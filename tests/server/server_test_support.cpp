@@ -33,17 +33,6 @@ namespace servertest {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "overpaint-test-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    path = made ? made : "";
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-}
-
 namespace {
 
 const char* PG_BIN = "/usr/lib/postgresql/15/bin";

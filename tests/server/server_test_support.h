@@ -13,18 +13,11 @@
 #include "server/game_server.h"
 #include "server/http_server.h"
 #include "server/storage.h"
+#include "tests/support/temp_dir.h"
 
 namespace servertest {
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::string& Path() const { return path; }
-
-private:
-    std::string path;
-};
+using testsupport::TempDir;
 
 // A PostgreSQL server started for this test program (as the unprivileged
 // "postgres" user when running as root) on a free loopback port, stopped by its

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "engine/core/log.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using engine::LogCapture;
@@ -18,19 +18,7 @@ using engine::PlayerPrefs;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("overpaint-prefs-test-" + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
+using testsupport::TempDir;
 
 class PreferencesTest : public ::testing::Test {
 protected:
@@ -83,7 +71,7 @@ TEST_F(PreferencesTest, DeleteKeyAndDeleteAll) {
 
 TEST_F(PreferencesTest, FileKeepsValuesAcrossReopening) {
     TempDir dir;
-    fs::path file = dir.path / "profile" / "prefs.sqlite";
+    fs::path file = fs::path(dir.Path()) / "profile" / "prefs.sqlite";
     ASSERT_TRUE(PlayerPrefs::UseFile(file));
     EXPECT_EQ(PlayerPrefs::CurrentPath(), file);
     PlayerPrefs::SetInt("count", 3);
@@ -94,7 +82,7 @@ TEST_F(PreferencesTest, FileKeepsValuesAcrossReopening) {
     // No Save(): every write is already in the database.
     PlayerPrefs::Close();
 
-    ASSERT_TRUE(PlayerPrefs::UseDirectory(dir.path / "profile"));
+    ASSERT_TRUE(PlayerPrefs::UseDirectory(fs::path(dir.Path()) / "profile"));
     EXPECT_EQ(PlayerPrefs::GetInt("count"), 3);
     EXPECT_EQ(PlayerPrefs::GetFloat("volume"), 0.3f);
     EXPECT_EQ(PlayerPrefs::GetString("name"), "ada");
@@ -104,7 +92,7 @@ TEST_F(PreferencesTest, FileKeepsValuesAcrossReopening) {
 
 TEST_F(PreferencesTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
     TempDir dir;
-    fs::path file = dir.path / "prefs.sqlite";
+    fs::path file = fs::path(dir.Path()) / "prefs.sqlite";
     {
         std::ofstream out(file, std::ios::binary);
         for (int i = 0; i < 4096; ++i) out.put(static_cast<char>((i * 131 + 7) & 0xff));
@@ -122,7 +110,7 @@ TEST_F(PreferencesTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(PlayerPrefs::GetInt("anything"), 1);
 
     int aside = 0;
-    for (const auto& entry : fs::directory_iterator(dir.path)) {
+    for (const auto& entry : fs::directory_iterator(fs::path(dir.Path()))) {
         std::string name = entry.path().filename().string();
         if (name.rfind("prefs.sqlite.corrupt-", 0) == 0) {
             ++aside;
@@ -136,7 +124,7 @@ TEST_F(PreferencesTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
 
 TEST_F(PreferencesTest, UnreachableLocationFallsBackToMemory) {
     TempDir dir;
-    fs::path blocker = dir.path / "file";
+    fs::path blocker = fs::path(dir.Path()) / "file";
     std::ofstream(blocker) << "x";
     LogCapture log;
     // A folder cannot be created under a regular file.
