@@ -215,6 +215,23 @@ TEST_F(MainSceneTest, TopRatedSceneHangsTheMostLikedFirst) {
     EXPECT_EQ(first->LabelShown(), s->id + " \u2014 bo & ada");
 }
 
+TEST_F(MainSceneTest, LeavingWhileImagesLoadHangsNothingOfTheOldRoomInTheNewOne) {
+    StartServer();
+    Open(game::ScenesExtensions::MAIN_SCENE_NAME);
+    ASSERT_TRUE(RunUntil([] {
+        for (LobbyCanvas* c : Canvases())
+            if (c->fileData()) return true;
+        return false;
+    }));
+    Open(game::ScenesExtensions::TOP_RATED_SCENE_NAME);
+    ASSERT_TRUE(RunUntil([] { return Textured() == 3; }));
+    for (int i = 0; i < 30; ++i) Step();  // late replies of the old room have landed
+    std::vector<LobbyCanvas*> canvases = Canvases();
+    ASSERT_EQ(canvases.size(), 6u);
+    EXPECT_EQ(Find(canvases[0]->fileData()->id)->likes, 3);
+    EXPECT_EQ(Textured(), 3);
+}
+
 TEST_F(MainSceneTest, WithoutAServerTheRoomStaysBlankAndWarns) {
     // A port nothing listens on: a server that was started and stopped.
     {
