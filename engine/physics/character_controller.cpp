@@ -22,9 +22,9 @@
 
 namespace engine {
 
-using detail::PhysicsWorld;
 using detail::ChildIndex;
 using detail::FilteredCallback;
+using detail::PhysicsWorld;
 using detail::QueryFilter;
 using detail::WorldHitNormal;
 

@@ -13,9 +13,9 @@
 
 namespace engine {
 
-using detail::PhysicsWorld;
 using detail::ChildIndex;
 using detail::FilteredCallback;
+using detail::PhysicsWorld;
 using detail::QueryFilter;
 using detail::WorldHitNormal;
 
