@@ -44,13 +44,17 @@ void ReadBytes(png_structp png, png_bytep out, png_size_t count) {
     state->offset += count;
 }
 
-// Opens a reader over `state` with the limits applied; null on allocation failure.
+// Opens a reader over `state` with the limits applied; null, with `state.message` set, on
+// allocation failure.
 png_structp OpenReader(ReadState& state, const PngLimits& limits, png_infop& info) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, OnError, OnWarning);
-    if (!png) return nullptr;
-    info = png_create_info_struct(png);
-    if (!info) {
+    if (png) info = png_create_info_struct(png);
+    if (png && !info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
+        png = nullptr;
+    }
+    if (!png) {
+        std::snprintf(state.message, sizeof state.message, "out of memory");
         return nullptr;
     }
     png_set_user_limits(png, limits.maxWidth, limits.maxHeight);
@@ -74,10 +78,7 @@ PngInfo InfoOf(png_structp png, png_infop info) {
 bool DecodeInto(ReadState& state, const PngLimits& limits, RgbaImage& image, std::vector<png_bytep>& rows) {
     png_infop info = nullptr;
     png_structp png = OpenReader(state, limits, info);
-    if (!png) {
-        std::snprintf(state.message, sizeof state.message, "out of memory");
-        return false;
-    }
+    if (!png) return false;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
@@ -106,10 +107,7 @@ bool DecodeInto(ReadState& state, const PngLimits& limits, RgbaImage& image, std
 bool ReadInfoInto(ReadState& state, const PngLimits& limits, PngInfo& out) {
     png_infop info = nullptr;
     png_structp png = OpenReader(state, limits, info);
-    if (!png) {
-        std::snprintf(state.message, sizeof state.message, "out of memory");
-        return false;
-    }
+    if (!png) return false;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
