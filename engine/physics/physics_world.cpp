@@ -64,6 +64,19 @@ void CallOnObject(GameObject* go, void (PhysicsCallbacks::*fn)(Collider&), Colli
     }
 }
 
+// Sends `fn` for each trigger pair to the trigger's object, then to the other's unless
+// the first call took either collider away. Skips pairs already broken.
+template <class Pairs>
+void NotifyPairs(Pairs& pairs, void (PhysicsCallbacks::*fn)(Collider&)) {
+    for (auto& pair : pairs) {
+        Collider* trig = pair.trigger.Get();
+        Collider* other = pair.other.Get();
+        if (!trig || !other) continue;
+        CallOnObject(trig->gameObject(), fn, *other);
+        if (pair.other.Get() && pair.trigger.Get()) CallOnObject(other->gameObject(), fn, *trig);
+    }
+}
+
 }  // namespace
 
 PhysicsWorld& PhysicsWorld::Get() {
@@ -486,30 +499,9 @@ void PhysicsWorld::RunTriggers() {
     for (auto& pair : triggerPairs) (pair.seen ? stayed : exited).push_back(pair);
     triggerPairs = stayed;
     for (auto& e : entered) triggerPairs.push_back(e);
-    for (auto& pair : exited) {
-        Collider* trig = pair.trigger.Get();
-        Collider* other = pair.other.Get();
-        if (!trig || !other) continue;
-        CallOnObject(trig->gameObject(), &PhysicsCallbacks::OnTriggerExit, *other);
-        if (pair.other.Get() && pair.trigger.Get())
-            CallOnObject(other->gameObject(), &PhysicsCallbacks::OnTriggerExit, *trig);
-    }
-    for (auto& pair : stayed) {
-        Collider* trig = pair.trigger.Get();
-        Collider* other = pair.other.Get();
-        if (!trig || !other) continue;
-        CallOnObject(trig->gameObject(), &PhysicsCallbacks::OnTriggerStay, *other);
-        if (pair.other.Get() && pair.trigger.Get())
-            CallOnObject(other->gameObject(), &PhysicsCallbacks::OnTriggerStay, *trig);
-    }
-    for (auto& pair : entered) {
-        Collider* trig = pair.trigger.Get();
-        Collider* other = pair.other.Get();
-        if (!trig || !other) continue;
-        CallOnObject(trig->gameObject(), &PhysicsCallbacks::OnTriggerEnter, *other);
-        if (pair.other.Get() && pair.trigger.Get())
-            CallOnObject(other->gameObject(), &PhysicsCallbacks::OnTriggerEnter, *trig);
-    }
+    NotifyPairs(exited, &PhysicsCallbacks::OnTriggerExit);
+    NotifyPairs(stayed, &PhysicsCallbacks::OnTriggerStay);
+    NotifyPairs(entered, &PhysicsCallbacks::OnTriggerEnter);
 }
 
 }  // namespace engine::detail
