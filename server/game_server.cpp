@@ -143,6 +143,15 @@ ApiResponse TooMany(int retryAfter) {
     return r;
 }
 
+// A stored picture as the reply, with the caching its URL allows.
+ApiResponse PngReply(const std::vector<uint8_t>& bytes, const char* cacheControl) {
+    ApiResponse r;
+    r.contentType = "image/png";
+    r.body.assign(bytes.begin(), bytes.end());
+    r.headers.emplace_back("Cache-Control", cacheControl);
+    return r;
+}
+
 }  // namespace
 
 GameServer::GameServer(Storage& s, std::string dataDir, ServerConfig c, Clock k)
@@ -296,12 +305,8 @@ ApiResponse GameServer::HandleImage(const std::string& rest) const {
     std::string hash = rest.substr(0, 64);
     auto bytes = images.Get(hash);
     if (!bytes) return ApiResponse::Text(404, "not found");
-    ApiResponse r;
-    r.contentType = "image/png";
-    r.body.assign(bytes->begin(), bytes->end());
     // Content-addressed: the bytes under this URL never change.
-    r.headers.emplace_back("Cache-Control", "public, max-age=31536000, immutable");
-    return r;
+    return PngReply(*bytes, "public, max-age=31536000, immutable");
 }
 
 ApiResponse GameServer::HandleDraftImage(const std::string& rest) {
@@ -311,12 +316,8 @@ ApiResponse GameServer::HandleDraftImage(const std::string& rest) {
     auto hash = storage.DraftImage(key);
     auto bytes = hash ? images.Get(*hash) : std::nullopt;
     if (!bytes) return ApiResponse::Text(404, "not found");
-    ApiResponse r;
-    r.contentType = "image/png";
-    r.body.assign(bytes->begin(), bytes->end());
     // A draft changes under the same URL.
-    r.headers.emplace_back("Cache-Control", "no-cache, no-store, must-revalidate");
-    return r;
+    return PngReply(*bytes, "no-cache, no-store, must-revalidate");
 }
 
 std::string RedactedRoute(const ApiRequest& request) {
