@@ -15,6 +15,18 @@ const std::shared_ptr<Material>& SpriteRenderer::DefaultMaterial() {
     return m;
 }
 
+namespace {
+// Color32::FromColor's rounding (halves away from zero, clamped to 0..255) without a
+// library call per channel: thousands of sprites a pass convert their tint.
+uint8_t Channel(float v) {
+    const float x = v * 255.0f;
+    if (!(x > 0.0f)) return 0;  // negative, zero or not a number
+    if (x >= 255.0f) return 255;
+    const int whole = static_cast<int>(x);
+    return static_cast<uint8_t>(whole + (x - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+}
+}  // namespace
+
 SpriteRenderer::SpriteRenderer() { shared = DefaultMaterial(); }
 
 Bounds SpriteRenderer::bounds() const {
@@ -42,7 +54,7 @@ void SpriteRenderer::Submit(RenderQueueBuilder& builder, const Camera&) {
                           o + ax * hi.x + ay * lo.y};
     if (!builder.IsVisible(corners, 4)) return;
     Vector2 uv0 = sprite->uvMin(), uv1 = sprite->uvMax();
-    Color32 c = Color32::FromColor(color);
+    const Color32 c(Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a));
     QuadVertex q[4] = {{corners[0], {uv0.x, uv0.y}, c},
                        {corners[1], {uv0.x, uv1.y}, c},
                        {corners[2], {uv1.x, uv1.y}, c},
