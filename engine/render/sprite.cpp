@@ -11,6 +11,8 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect 
     s->pixelRect = rect;
     s->pivotN = pivot;
     s->ppu = pixelsPerUnit > 0 ? pixelsPerUnit : 100.0f;
+    s->cornerMin = {-s->pivotN.x * rect.width / s->ppu, -s->pivotN.y * rect.height / s->ppu};
+    s->cornerMax = {(1 - s->pivotN.x) * rect.width / s->ppu, (1 - s->pivotN.y) * rect.height / s->ppu};
     if (s->tex) s->name = s->tex->name;
     return s;
 }

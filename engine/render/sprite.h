@@ -31,10 +31,9 @@ public:
     Vector2 pivot() const { return {pivotN.x * pixelRect.width, pivotN.y * pixelRect.height}; }
     float pixelsPerUnit() const { return ppu; }
     // Local-space corners: lower-left and upper-right, in world units around the pivot.
-    Vector2 localMin() const { return {-pivotN.x * pixelRect.width / ppu, -pivotN.y * pixelRect.height / ppu}; }
-    Vector2 localMax() const {
-        return {(1 - pivotN.x) * pixelRect.width / ppu, (1 - pivotN.y) * pixelRect.height / ppu};
-    }
+    // Worked out once in Create: sprite renderers read them every frame.
+    Vector2 localMin() const { return cornerMin; }
+    Vector2 localMax() const { return cornerMax; }
     Bounds bounds() const;
     // Texture coordinates of the rect: lower-left and upper-right.
     Vector2 uvMin() const;
@@ -45,6 +44,9 @@ private:
     Rect pixelRect;
     Vector2 pivotN{0.5f, 0.5f};
     float ppu = 100.0f;
+    // What the pose above gives (an empty rect here).
+    Vector2 cornerMin{-0.0f, -0.0f};
+    Vector2 cornerMax{0.0f, 0.0f};
 };
 
 using SpritePtr = std::shared_ptr<Sprite>;
