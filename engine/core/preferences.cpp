@@ -215,7 +215,9 @@ std::filesystem::path AsideName(const std::filesystem::path& file) {
     std::error_code ec;
     for (int n = 2; std::filesystem::exists(candidate, ec); ++n) {
         candidate = base;
-        candidate += "-" + std::to_string(n);
+        // Appended in two steps: g++ 12 at -O3 warns falsely (-Wrestrict) about "-" + string.
+        candidate += "-";
+        candidate += std::to_string(n);
     }
     return candidate;
 }
