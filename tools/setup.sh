@@ -60,12 +60,15 @@ case "$mode" in
     ;;
   --test)
     jobs=$(nproc)
+    # A virtual X display, so the tests that read X11 devices run too.
+    xrun=()
+    command -v xvfb-run >/dev/null && xrun=(xvfb-run -a -s "-screen 0 1280x720x24")
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVERPAINT_WERROR=$werror
-    (cd build && ctest -j"$jobs" --output-on-failure --timeout 600)
+    (cd build && "${xrun[@]}" ctest -j"$jobs" --output-on-failure --timeout 600)
     if [[ "${OVERPAINT_SKIP_SANITIZE:-}" != "1" ]]; then
       build build-asan -DCMAKE_BUILD_TYPE=Debug -DOVERPAINT_SANITIZE=ON -DOVERPAINT_BENCH=OFF \
         -DOVERPAINT_WERROR=$werror
-      (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest -j"$jobs" --output-on-failure --timeout 900)
+      (cd build-asan && ASAN_OPTIONS=detect_leaks=0 "${xrun[@]}" ctest -j"$jobs" --output-on-failure --timeout 900)
     fi
     ;;
   *)
