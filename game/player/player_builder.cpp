@@ -3,8 +3,23 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/layer_mask.h"
+#include "game/settings/sound_library.h"
 
 namespace game {
+
+namespace {
+
+// The game's own footstep, jump, land and slide clips; any that are not registered (tests
+// without the sound library) are simply left out, and those sounds are silent.
+void UseStandardClips(FPSSounds& s) {
+    for (const char* name : {"footstep_1", "footstep_2", "footstep_3", "footstep_4"})
+        if (auto clip = SoundLibrary::Clip(name)) s.m_FootstepSounds.push_back(clip);
+    s.m_JumpSound = SoundLibrary::Clip("jump");
+    s.m_LandSound = SoundLibrary::Clip("land");
+    s.m_SlideSound = SoundLibrary::Clip("slide");
+}
+
+}  // namespace
 
 int PlayerBuilder::PlayerLayer() {
     int layer = engine::LayerMask::NameToLayer("Player");
@@ -43,7 +58,10 @@ Player* PlayerBuilder::Build(engine::Scene scene, const PlayerBuildOptions& opti
     wall->layerMask = notPlayer;
 
     FPSSounds* sounds = options.sounds;
-    if (!sounds) sounds = body->AddComponent<FPSSounds>();
+    if (!sounds) {
+        sounds = body->AddComponent<FPSSounds>();
+        UseStandardClips(*sounds);
+    }
     auto* touch = body->AddComponent<TouchScreenMoveAndLook>();
 
     auto* fpc = body->AddComponent<FirstPersonController>();

@@ -14,7 +14,7 @@ struct PlayerBuildOptions {
     engine::Vector3 position;
     float yawDegrees = 0;
     PlayerHud* hud = nullptr;
-    FPSSounds* sounds = nullptr;  // made when none is given
+    FPSSounds* sounds = nullptr;  // made, with the standard clips, when none is given
     bool withCamera = true;       // a Camera component on the eye (tests may go without)
 };
 

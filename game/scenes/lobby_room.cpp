@@ -20,7 +20,6 @@
 #include "game/player/player_builder.h"
 #include "game/scenes/lobby_canvas.h"
 #include "game/settings/audio_manager.h"
-#include "game/settings/sound_library.h"
 
 namespace game {
 
@@ -100,16 +99,6 @@ void BuildHud(Scene scene) {
     UIFactory::CreatePanel(canvas->transform(), "Crosshair", {0.5f, 0.5f}, {0, 0}, {8, 8}, UIStyle::INK);
 }
 
-FPSSounds* BuildSounds(Scene scene) {
-    auto* s = GameObject::Create("Player Sounds", scene)->AddComponent<FPSSounds>();
-    for (const char* name : {"footstep_1", "footstep_2", "footstep_3", "footstep_4"})
-        if (auto clip = SoundLibrary::Clip(name)) s->m_FootstepSounds.push_back(clip);
-    s->m_JumpSound = SoundLibrary::Clip("jump");
-    s->m_LandSound = SoundLibrary::Clip("land");
-    s->m_SlideSound = SoundLibrary::Clip("slide");
-    return s;
-}
-
 void BuildFade(Scene scene) {
     GameObject* fade = GameObject::Create("Fade In", scene);
     fade->AddComponent<ScreenOverlay>();
@@ -132,7 +121,6 @@ LobbyRoom BuildLobbyRoom(Scene scene, const std::string& title) {
 
     PlayerBuildOptions o;
     o.position = LOBBY_START;
-    o.sounds = BuildSounds(scene);
     room.player = PlayerBuilder::Build(scene, o);
     if (Camera* cam = room.player->mainCamera.Get()) {
         cam->clearFlags = CameraClearFlags::SolidColor;

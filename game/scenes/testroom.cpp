@@ -28,7 +28,6 @@
 #include "game/player/touch_controls_view.h"
 #include "game/settings/audio_manager.h"
 #include "game/settings/localizer.h"
-#include "game/settings/sound_library.h"
 
 namespace game {
 
@@ -157,17 +156,6 @@ TestRoomHud* BuildHud(Scene scene) {
     return hud;
 }
 
-FPSSounds* BuildSounds(Scene scene) {
-    GameObject* go = GameObject::Create("Player Sounds", scene);
-    auto* s = go->AddComponent<FPSSounds>();
-    for (const char* name : {"footstep_1", "footstep_2", "footstep_3", "footstep_4"})
-        if (auto clip = SoundLibrary::Clip(name)) s->m_FootstepSounds.push_back(clip);
-    s->m_JumpSound = SoundLibrary::Clip("jump");
-    s->m_LandSound = SoundLibrary::Clip("land");
-    s->m_SlideSound = SoundLibrary::Clip("slide");
-    return s;
-}
-
 void Build(Scene scene) {
     if (!FindObjectOfType<InputUtil>(true)) InputUtil::EnsureExists();
     if (!Resources::Has(AudioManager::AUDIO_MANAGER_PATH)) AudioManager::RegisterTemplate();
@@ -183,7 +171,6 @@ void Build(Scene scene) {
     PlayerBuildOptions o;
     o.position = TEST_ROOM_START;
     o.hud = BuildHud(scene);
-    o.sounds = BuildSounds(scene);
     Player* player = PlayerBuilder::Build(scene, o);
     if (Camera* cam = player->mainCamera.Get()) {
         cam->clearFlags = CameraClearFlags::SolidColor;
