@@ -1,14 +1,21 @@
-# overpaint_module(NAME DIR <dir> [DEPS ...]): a static library made of every
-# .cpp under <dir>. Each folder of the layering is one library, so an include
-# that goes the wrong way fails to link.
+# overpaint_module(NAME DIR <dir> [DEPS ...] [PRIVATE_DEPS ...]): a static library
+# made of every .cpp under <dir>. Each folder of the layering is one library, so an
+# include that goes the wrong way fails to link. DEPS are what the module's headers
+# need (its users get them too); PRIVATE_DEPS are the libraries the module wraps, which
+# only its own sources see: a user that includes their headers does not compile.
+# (Static libraries still pass them on to the final link.) tools/check_layers.py checks
+# the includes the compiler cannot catch.
 function(overpaint_module name)
-  cmake_parse_arguments(M "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${M_DIR}/*.cpp)
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${M_DEPS})
+    target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
   else()
+    if(M_PRIVATE_DEPS)
+      message(FATAL_ERROR "${name}: a module without sources cannot keep PRIVATE_DEPS to itself")
+    endif()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${M_DEPS})

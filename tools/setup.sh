@@ -13,7 +13,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 PACKAGES=(
-  g++ cmake ninja-build pkg-config git
+  g++ cmake ninja-build pkg-config git python3
   libsdl2-dev libgl-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev
   libbullet-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev
   libopenal-dev libsndfile1-dev libvorbis-dev

@@ -2,8 +2,6 @@
 // touches, text, and the notifications. Everything changes only through Apply().
 #include "engine/input/input.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -11,6 +9,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/input/platform_hooks.h"
 
 #if defined(__APPLE__)
 #include <TargetConditionals.h>
@@ -353,8 +352,6 @@ void SetUpDefaultDevices() {
     AddDeviceState(InputDeviceKind::Mouse, {}, {});
 }
 
-bool VideoReady() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
-
 }  // namespace
 
 // ---- frames and events ----
@@ -471,7 +468,7 @@ void Input::Reset() {
     bool locked = s.cursorLocked;
     s = State{};
     s.ready = true;
-    if (locked && VideoReady()) SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (locked) PlatformHooks::SetRelativeMouseMode(false);
     SetUpDefaultDevices();
 }
 
@@ -522,19 +519,18 @@ const TextComposition& Input::Composition() { return S().composition; }
 
 void Input::StartTextInput() {
     S().textInputActive = true;
-    if (VideoReady()) SDL_StartTextInput();
+    PlatformHooks::StartTextInput();
 }
 void Input::StopTextInput() {
     S().textInputActive = false;
     S().composition = {};
-    if (VideoReady()) SDL_StopTextInput();
+    PlatformHooks::StopTextInput();
 }
 bool Input::IsTextInputActive() { return S().textInputActive; }
 
 void Input::SetTextInputRect(int x, int y, int width, int height) {
-    if (!VideoReady()) return;
-    SDL_Rect rect{x, S().screen.y - y - height, width, height};
-    SDL_SetTextInputRect(&rect);
+    // Engine coordinates grow upwards; the platform's window coordinates grow downwards.
+    PlatformHooks::SetTextInputRect(x, S().screen.y - y - height, width, height);
 }
 
 // ---- mouse ----
@@ -575,13 +571,9 @@ void Input::ResetMouse() {
 
 void Input::SetCursorLocked(bool locked) {
     S().cursorLocked = locked;
-    if (!VideoReady()) return;
-    if (SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE) != 0 && locked) {
-        // Relative mode is unsupported (some headless drivers): at least hide the cursor.
-        SDL_ShowCursor(SDL_DISABLE);
-        return;
-    }
-    SDL_ShowCursor(locked ? SDL_DISABLE : SDL_ENABLE);
+    PlatformHooks::SetRelativeMouseMode(locked);
+    // Hidden even where relative mode is unsupported (some headless drivers).
+    PlatformHooks::ShowCursor(!locked);
 }
 bool Input::IsCursorLocked() { return S().cursorLocked; }
 

@@ -15,7 +15,8 @@
 // Devices: a desktop platform starts with a keyboard and a mouse; a pen, touchscreen or
 // gamepad appears when the platform reports one or when an event for that kind arrives.
 // Main thread only; notifications are delivered on the main thread, inside Apply().
-// Depends on the math types, the log and (for the cursor and text input) SDL.
+// Depends on the math types, the log and (for the cursor and text input) the platform
+// hooks (platform_hooks.h), never on SDL itself.
 #pragma once
 
 #include <cstdint>

@@ -1,16 +1,30 @@
 // SDL2 events to engine input events (see the header).
 #include "engine/input/input_system.h"
 
+#include <SDL.h>
+
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/input/sdl_platform_hooks.h"
 #include "engine/input/x11_pen_reader.h"
 
 namespace engine {
+
+struct InputSystem::SdlDevices {
+    struct Gamepad {
+        SDL_GameController* controller = nullptr;
+        int deviceId = -1;
+    };
+    std::map<SDL_JoystickID, Gamepad> gamepads;
+    std::map<SDL_TouchID, int> touchDevices;
+};
+
 namespace {
 
 struct ScancodeKey {
@@ -93,7 +107,7 @@ Vector2 FromWindow(float x, float y) {
 
 }  // namespace
 
-Key KeyFromScancode(SDL_Scancode scancode) {
+Key KeyFromScancode(int scancode) {
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
         return static_cast<Key>(static_cast<int>(Key::A) + (scancode - SDL_SCANCODE_A));
     if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
@@ -109,7 +123,7 @@ Key KeyFromScancode(SDL_Scancode scancode) {
     return Key::None;
 }
 
-InputSystem::InputSystem() {
+InputSystem::InputSystem() : sdl(std::make_unique<SdlDevices>()), previousHooks(PlatformHooks::Install(SdlPlatformHooks())) {
     // Gamepads keep reporting while no window has focus (and virtual ones only then).
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     eventsReady = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
@@ -119,7 +133,10 @@ InputSystem::InputSystem() {
     Input::Reset();
 }
 
-InputSystem::~InputSystem() { Shutdown(); }
+InputSystem::~InputSystem() {
+    Shutdown();
+    PlatformHooks::Install(std::move(previousHooks));
+}
 
 void InputSystem::Shutdown() {
     if (IsRecording() && !recordFile.empty()) {
@@ -127,8 +144,8 @@ void InputSystem::Shutdown() {
         StopRecordingToFile(file);
     }
     recorder.Stop();
-    for (auto& [instance, pad] : gamepads) SDL_GameControllerClose(pad.controller);
-    gamepads.clear();
+    for (auto& [instance, pad] : sdl->gamepads) SDL_GameControllerClose(pad.controller);
+    sdl->gamepads.clear();
     pen.reset();
     if (controllersReady) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (eventsReady) SDL_QuitSubSystem(SDL_INIT_EVENTS);
@@ -223,11 +240,11 @@ void InputSystem::PollPen() {
     button(PenButton::Barrel2, s.barrel2);
 }
 
-int InputSystem::TouchDevice(SDL_TouchID touch) {
-    auto it = touchDevices.find(touch);
-    if (it != touchDevices.end() && Input::FindDevice(it->second)) return it->second;
+int InputSystem::TouchDevice(int64_t touch) {
+    auto it = sdl->touchDevices.find(touch);
+    if (it != sdl->touchDevices.end() && Input::FindDevice(it->second)) return it->second;
     int id = Input::AddDevice(InputDeviceKind::Touchscreen);
-    touchDevices[touch] = id;
+    sdl->touchDevices[touch] = id;
     return id;
 }
 
@@ -238,21 +255,21 @@ void InputSystem::OpenGamepad(int deviceIndex) {
         return;
     }
     SDL_JoystickID instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-    if (gamepads.count(instance)) {  // already open (SDL reports some pads twice)
+    if (sdl->gamepads.count(instance)) {  // already open (SDL reports some pads twice)
         SDL_GameControllerClose(controller);
         return;
     }
     const char* product = SDL_GameControllerName(controller);
     int id = Input::AddDevice(InputDeviceKind::Gamepad, {}, product ? product : "");
-    gamepads[instance] = Gamepad{controller, id};
+    sdl->gamepads[instance] = SdlDevices::Gamepad{controller, id};
 }
 
-void InputSystem::CloseGamepad(SDL_JoystickID instance) {
-    auto it = gamepads.find(instance);
-    if (it == gamepads.end()) return;
+void InputSystem::CloseGamepad(int32_t instance) {
+    auto it = sdl->gamepads.find(instance);
+    if (it == sdl->gamepads.end()) return;
     SDL_GameControllerClose(it->second.controller);
     Input::RemoveDevice(it->second.deviceId);
-    gamepads.erase(it);
+    sdl->gamepads.erase(it);
 }
 
 void InputSystem::HandleSdlEvent(const SDL_Event& ev) {
@@ -330,8 +347,8 @@ void InputSystem::HandleSdlEvent(const SDL_Event& ev) {
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
-            auto it = gamepads.find(ev.cbutton.which);
-            if (it == gamepads.end() || ev.cbutton.button >= SDL_CONTROLLER_BUTTON_MAX) break;
+            auto it = sdl->gamepads.find(ev.cbutton.which);
+            if (it == sdl->gamepads.end() || ev.cbutton.button >= SDL_CONTROLLER_BUTTON_MAX) break;
             GamepadButton b = SDL_BUTTONS[ev.cbutton.button];
             int device = it->second.deviceId;
             Input::Apply(ev.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::GamepadDown(b, device)
@@ -339,8 +356,8 @@ void InputSystem::HandleSdlEvent(const SDL_Event& ev) {
             break;
         }
         case SDL_CONTROLLERAXISMOTION: {
-            auto it = gamepads.find(ev.caxis.which);
-            if (it == gamepads.end()) break;
+            auto it = sdl->gamepads.find(ev.caxis.which);
+            if (it == sdl->gamepads.end()) break;
             float v = std::max(-1.0f, ev.caxis.value / 32767.0f);
             GamepadAxis axis;
             switch (ev.caxis.axis) {

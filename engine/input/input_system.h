@@ -13,26 +13,33 @@
 // What other platforms lack: pen pressure and range come only from X11 here; on
 // Wayland, Windows and macOS SDL2 reports a pen as a mouse (pressure reads as absent),
 // and touch pressure is real only on Android and iOS.
-// Depends on SDL2, libXi (through the pen reader), the engine core and the input state.
+//
+// While it lives, its SDL backend is the installed PlatformHooks table (clipboard, text
+// input, cursor); the table it replaced comes back when it goes.
+// Depends on SDL2 and libXi (both in the .cpp files only: SDL's types are only declared
+// here), the engine core and the input state.
 #pragma once
 
-#include <SDL.h>
-
+#include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 
 #include "engine/core/engine.h"
 #include "engine/input/input_recording.h"
 #include "engine/input/key.h"
+#include "engine/input/platform_hooks.h"
+
+union SDL_Event;
+struct SDL_Window;
 
 namespace engine {
 
 class X11PenReader;
 
-// The engine key for an SDL scancode; Key::None for keys outside the numbering.
-Key KeyFromScancode(SDL_Scancode scancode);
+// The engine key for an SDL scancode (an SDL_Scancode value); Key::None for keys outside
+// the numbering.
+Key KeyFromScancode(int scancode);
 
 class InputSystem : public EngineSystem {
 public:
@@ -73,16 +80,14 @@ private:
     void UpdateScreenSize(SDL_Window* window = nullptr);
     void ReleaseEverything();
     void OpenGamepad(int deviceIndex);
-    void CloseGamepad(SDL_JoystickID instance);
-    int TouchDevice(SDL_TouchID touch);
+    void CloseGamepad(int32_t instance);  // an SDL_JoystickID
+    int TouchDevice(int64_t touch);       // an SDL_TouchID
     void PollPen();
 
-    struct Gamepad {
-        SDL_GameController* controller = nullptr;
-        int deviceId = -1;
-    };
-    std::map<SDL_JoystickID, Gamepad> gamepads;
-    std::map<SDL_TouchID, int> touchDevices;
+    // Open game controllers and known touch devices, by SDL's ids.
+    struct SdlDevices;
+    std::unique_ptr<SdlDevices> sdl;
+    PlatformHooks previousHooks;
     bool eventsReady = false;
     bool controllersReady = false;
     bool quit = false;

@@ -19,6 +19,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/rect.h"
+#include "engine/render/render_stats.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/texture.h"
 
@@ -38,19 +39,6 @@ struct DrawVertex {
 
 // CPU time of the calling thread, microseconds (not disturbed by other busy threads).
 double ThreadCpuMicros();
-
-struct RenderStats {
-    int drawCalls = 0;
-    int triangles = 0;
-    int textureUploads = 0;
-    int batches = 0;
-    // Main-thread CPU time spent inside GL draw calls (the driver's share: with llvmpipe
-    // this includes software vertex processing), and in whole camera passes.
-    double driverMicros = 0;
-    double passMicros = 0;
-    // Of the passes: renderers culled and their geometry built (before sorting).
-    double submitMicros = 0;
-};
 
 class GpuDevice {
 public:

@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/gpu_device.h"
 #include "engine/render/quad_batch.h"
 #include "engine/render/render_hooks.h"
 

@@ -13,10 +13,12 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/graphics_context.h"
-#include "engine/render/gpu_device.h"
+#include "engine/render/render_stats.h"
 #include "engine/render/texture.h"
 
 namespace engine {
+
+class GpuDevice;
 
 class RenderSystem : public EngineSystem {
 public:

@@ -1,8 +1,8 @@
 #include "engine/ui/ui_clipboard.h"
 
-#include <SDL.h>
-
 #include <memory>
+
+#include "engine/input/platform_hooks.h"
 
 namespace engine {
 
@@ -19,16 +19,12 @@ Hooks& hooks() {
 
 std::string UIClipboard::Get() {
     if (hooks().get) return hooks().get();
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return {};
-    char* t = SDL_GetClipboardText();
-    std::string s = t ? t : "";
-    SDL_free(t);
-    return s;
+    return PlatformHooks::ClipboardText();
 }
 
 void UIClipboard::Set(const std::string& text) {
     if (hooks().set) return hooks().set(text);
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetClipboardText(text.c_str());
+    PlatformHooks::SetClipboardText(text);
 }
 
 void UIClipboard::Override(std::function<std::string()> get, std::function<void(const std::string&)> set) {

@@ -1,5 +1,6 @@
-// The clipboard that text fields copy to and paste from: the system's (through SDL) unless
-// a test or a headless run installs its own. Depends on the standard library (SDL in .cpp).
+// The clipboard that text fields copy to and paste from: the platform's (through the
+// platform hooks) unless a test or a headless run installs its own. Depends on the
+// standard library (the platform hooks in the .cpp).
 #pragma once
 
 #include <functional>

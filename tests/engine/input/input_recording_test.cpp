@@ -1,6 +1,7 @@
 // Input recordings: the text format, a record-save-load-replay round trip that
 // reproduces the input state exactly, the replay inside the engine's frame, and
 // clear errors for broken files.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -4,6 +4,7 @@
 #include "render_fixture.h"
 
 #include "engine/core/random.h"
+#include "engine/render/gpu_device.h"
 #include "engine/render/mesh.h"
 #include "engine/render/quad_batch.h"
 #include "engine/render/render_hooks.h"
