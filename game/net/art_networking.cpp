@@ -1,7 +1,7 @@
 // Every server call. Calls whose replies are parsed on a worker thread run as a small
 // routine of their own: the request routine is awaited, the parse job is awaited, and the
-// caller's callback runs last, so stopping the routine (the component went away) stops
-// the whole chain without a callback.
+// caller's completion runs last, so stopping the routine (the component went away) stops
+// the whole chain, and the completion, dropped uncalled, hears Cancelled.
 #include "game/net/art_networking.h"
 
 #include <atomic>
@@ -115,6 +115,7 @@ Completion<std::string> OnSuccessText(std::function<void(const std::string&)> on
     });
 }
 
+// The server's "false" for an id it does not hold: a refusal without an HTTP status.
 engine::Error NoSuchRecord(std::string message) {
     return engine::Error::Make(engine::ErrorKind::Refused, std::move(message));
 }

@@ -6,9 +6,9 @@
 // does not parse is logged and its callback is not called.
 //
 // Each call comes in two forms. The one taking a Completion hears exactly once how the
-// call ended: the record, or an Error (Refused with the HTTP status for a refusal and for
-// the server's "false" for an unknown id, Unreachable, Failed for a reply that does not
-// parse, Cancelled when this component went away first). The older form, built on it,
+// call ended: the record, or an Error (Refused with the HTTP status for a refusal, and
+// without one for the server's "false" for an unknown id; Unreachable; Failed for a reply
+// that does not parse; Cancelled when this component went away first). The older form, built on it,
 // takes the game's success callbacks and hears failures only where noted.
 //
 // The selected weekly theme and the top-rated period belong to the gallery; they reach
