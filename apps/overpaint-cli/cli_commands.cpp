@@ -1,6 +1,7 @@
-// Each command starts one call, runs the session until its callback ran (or the call gave
-// up without one, which the request layer reports only in the log) and prints the result.
-// User records are printed without their id: it is a secret of the account.
+// Each command starts one call, runs the session until the call's completion ran (it
+// always does, with the result or the failure) and prints the result, or names the
+// failure's kind and status on standard error. User records are printed without their
+// id: it is a secret of the account.
 #include "apps/overpaint-cli/cli_commands.h"
 
 #include <fstream>
@@ -16,12 +17,15 @@
 namespace cli {
 namespace {
 
+using engine::ErrorKind;
 using game::ArtNetworking;
+using game::Completion;
 using game::LoginManager;
 using nlohmann::ordered_json;
 
 constexpr size_t MAX_PNG_FILE_BYTES = 16u * 1024u * 1024u;
 constexpr int CANVAS_SIZE = 512;
+constexpr size_t MAX_DETAIL_CHARS = 200;
 
 ordered_json UserJson(const protocol::UserRecord& record) {
     ordered_json user = protocol::ToJson(record);
@@ -47,8 +51,41 @@ int Commands::Fail(const std::string& message, int code) {
     return code;
 }
 
-int Commands::NoAnswer(const std::string& what) {
-    return Fail(what + " failed: the server did not answer or refused the request (see the log above)");
+int Commands::Failure(const std::string& what, const engine::Error& error) {
+    std::string text = what + " failed: " + engine::ToString(error.kind);
+    if (error.status != 0) text += " (HTTP " + std::to_string(error.status) + ")";
+    // A refusal's message is the server's reply: its first line, kept short.
+    std::string detail = error.message.substr(0, error.message.find('\n'));
+    if (detail.size() > MAX_DETAIL_CHARS) detail = detail.substr(0, MAX_DETAIL_CHARS) + "...";
+    if (!detail.empty()) text += ": " + detail;
+    return Fail(text);
+}
+
+template <class T>
+std::optional<engine::Result<T>> Commands::Await(const std::function<void(game::Completion<T>)>& start) {
+    // Shared with the completion, which may still run (as Cancelled) after a timed-out
+    // command has returned.
+    auto slot = std::make_shared<std::optional<engine::Result<T>>>();
+    start(game::Completion<T>([slot](engine::Result<T> result) { slot->emplace(std::move(result)); }));
+    if (!session.RunUntil([&] { return slot->has_value(); })) return std::nullopt;
+    return std::move(*slot);
+}
+
+template <class T>
+int Commands::Run(const std::string& what, const std::function<void(game::Completion<T>)>& start,
+                  const std::function<int(T&)>& onSuccess) {
+    std::optional<engine::Result<T>> result = Await<T>(start);
+    if (!result) return Failure(what, engine::Error::Make(engine::ErrorKind::Unreachable, "no answer in time"));
+    if (!result->ok()) return Failure(what, result->error());
+    return onSuccess(result->value());
+}
+
+int Commands::RunStatus(const std::string& what, const std::function<void(game::Completion<void>)>& start,
+                        const std::function<int()>& onSuccess) {
+    std::optional<engine::Status> result = Await<void>(start);
+    if (!result) return Failure(what, engine::Error::Make(engine::ErrorKind::Unreachable, "no answer in time"));
+    if (!result->ok()) return Failure(what, result->error());
+    return onSuccess();
 }
 
 void Commands::UseTheme(const std::string& theme) {
@@ -94,35 +131,37 @@ std::optional<game::Bytes> Commands::ReadCanvasPng(const std::string& path) {
 
 // ---- accounts ----
 
+namespace {
+
+bool RefusedWith400(const engine::Error& error) { return error.kind == ErrorKind::Refused && error.status == 400; }
+
+}  // namespace
+
 int Commands::SignUp(const CommandArgs& a) {
-    bool done = false, ok = false;
-    std::string message;
-    std::optional<protocol::UserRecord> user;
-    session.Net().SignUp(a.username, a.email, a.password,
-                         [&](bool success, const std::string& text, std::optional<protocol::UserRecord> record) {
-                             done = true;
-                             ok = success;
-                             message = text;
-                             user = std::move(record);
-                         });
-    if (!session.RunUntil([&] { return done; })) return NoAnswer("sign-up");
-    if (!ok || !user) return Fail("sign-up refused: " + (message.empty() ? std::string("no reason given") : message));
-    LoginManager::LogIn(*user);
-    return Print({{"ok", true}, {"user", UserJson(*user)}});
+    auto result = Await<protocol::UserRecord>([&](Completion<protocol::UserRecord> done) {
+        session.Net().SignUp(a.username, a.email, a.password, std::move(done));
+    });
+    if (!result) return Failure("sign-up", engine::Error::Make(ErrorKind::Unreachable, "no answer in time"));
+    if (!result->ok()) {
+        const engine::Error& error = result->error();
+        if (!RefusedWith400(error)) return Failure("sign-up", error);
+        return Fail("sign-up refused: " + (error.message.empty() ? std::string("no reason given") : error.message));
+    }
+    LoginManager::LogIn(result->value());
+    return Print({{"ok", true}, {"user", UserJson(result->value())}});
 }
 
 int Commands::Login(const CommandArgs& a) {
-    bool done = false, ok = false;
-    std::optional<protocol::UserRecord> user;
-    session.Net().Login(a.email, a.password, [&](bool success, std::optional<protocol::UserRecord> record) {
-        done = true;
-        ok = success;
-        user = std::move(record);
+    auto result = Await<protocol::UserRecord>([&](Completion<protocol::UserRecord> done) {
+        session.Net().Login(a.email, a.password, std::move(done));
     });
-    if (!session.RunUntil([&] { return done; })) return NoAnswer("login");
-    if (!ok || !user) return Fail("login refused: wrong e-mail or password");
-    LoginManager::LogIn(*user);
-    return Print({{"ok", true}, {"user", UserJson(*user)}});
+    if (!result) return Failure("login", engine::Error::Make(ErrorKind::Unreachable, "no answer in time"));
+    if (!result->ok()) {
+        if (RefusedWith400(result->error())) return Fail("login refused: wrong e-mail or password");
+        return Failure("login", result->error());
+    }
+    LoginManager::LogIn(result->value());
+    return Print({{"ok", true}, {"user", UserJson(result->value())}});
 }
 
 int Commands::Logout() {
@@ -134,16 +173,13 @@ int Commands::Logout() {
 int Commands::WhoAmI() {
     auto id = LoginManager::CurrentID();
     if (!id) return Print({{"loggedIn", false}});
-    bool done = false;
-    protocol::UserRecord user;
-    session.Net().GetUserData(*id, [&](protocol::UserRecord record) {
-        done = true;
-        user = std::move(record);
-    });
-    if (!session.RunUntil([&] { return done; }))
-        return Fail("the stored login could not be checked with the server (log in again if it was removed)");
-    LoginManager::LogIn(user);
-    return Print({{"loggedIn", true}, {"user", UserJson(user)}});
+    return Run<protocol::UserRecord>(
+        "checking the stored login with the server (log in again if it was removed)",
+        [&](Completion<protocol::UserRecord> done) { session.Net().GetUserData(*id, std::move(done)); },
+        [&](protocol::UserRecord& user) {
+            LoginManager::LogIn(user);
+            return Print({{"loggedIn", true}, {"user", UserJson(user)}});
+        });
 }
 
 // ---- lists ----
@@ -153,16 +189,10 @@ int Commands::Feed(const CommandArgs& a) {
     // Ask for exactly the page named: no shuffle of the first five.
     net.shuffledPageIndices = {0, 1, 2, 3, 4};
     net.fileListPageIndex = a.page;
-    bool done = false;
-    protocol::FileListResponse page;
-    net.LoadNextPageOfFiles(
-        [&](protocol::FileListResponse response) {
-            done = true;
-            page = std::move(response);
-        },
-        nullptr);
-    if (!session.RunUntil([&] { return done; })) return NoAnswer("loading the feed");
-    return Print(protocol::ToJson(page));
+    return Run<protocol::FileListResponse>(
+        "loading the feed",
+        [&](Completion<protocol::FileListResponse> done) { net.LoadNextPageOfFiles(std::move(done)); },
+        [&](protocol::FileListResponse& page) { return Print(protocol::ToJson(page)); });
 }
 
 int Commands::Top(const CommandArgs& a) {
@@ -173,55 +203,36 @@ int Commands::Top(const CommandArgs& a) {
     ArtNetworking::topRatedDaysSource = [days] { return days; };
     ArtNetworking& net = session.Net();
     net.topFilePageIndex = a.page;
-    bool done = false;
-    ArtNetworking::FileList files;
-    net.LoadTopFiles([&](ArtNetworking::FileList list) {
-        done = true;
-        files = std::move(list);
-    });
-    if (!session.RunUntil([&] { return done; })) return NoAnswer("loading the top list");
-    return Print(protocol::ToJson(files));
+    return Run<ArtNetworking::FileList>(
+        "loading the top list", [&](Completion<ArtNetworking::FileList> done) { net.LoadTopFiles(std::move(done)); },
+        [&](ArtNetworking::FileList& files) { return Print(protocol::ToJson(files)); });
 }
 
 int Commands::Hot(const CommandArgs& a) {
-    bool done = false;
-    ArtNetworking::FileList files;
     std::optional<std::string> theme = a.theme.empty() ? std::nullopt : std::optional<std::string>(a.theme);
-    session.Net().LoadHotFiles(
-        [&](ArtNetworking::FileList list) {
-            done = true;
-            files = std::move(list);
-        },
-        theme);
-    if (!session.RunUntil([&] { return done; })) return NoAnswer("loading the hall of fame");
-    return Print(protocol::ToJson(files));
+    return Run<ArtNetworking::FileList>(
+        "loading the hall of fame",
+        [&](Completion<ArtNetworking::FileList> done) { session.Net().LoadHotFiles(std::move(done), theme); },
+        [&](ArtNetworking::FileList& files) { return Print(protocol::ToJson(files)); });
 }
 
 int Commands::Piece(const CommandArgs& a) {
-    bool done = false, missing = false;
-    protocol::FileData file;
-    session.Net().GetPieceById(
-        a.id,
-        [&](protocol::FileData found) {
-            done = true;
-            file = std::move(found);
-        },
-        [&] { missing = true; });
-    session.RunUntil([&] { return done || missing; });
-    if (missing) return Fail("no painting with the id " + a.id + " (or the server did not answer)");
-    if (!done) return NoAnswer("loading the painting");
-    return Print(protocol::ToJson(file));
+    auto result = Await<protocol::FileData>(
+        [&](Completion<protocol::FileData> done) { session.Net().GetPieceById(a.id, std::move(done)); });
+    if (!result) return Failure("loading the painting", engine::Error::Make(ErrorKind::Unreachable, "no answer in time"));
+    if (!result->ok()) {
+        const engine::Error& error = result->error();
+        // The server's "false": it holds no such painting.
+        if (error.kind == ErrorKind::Refused && error.status == 0) return Fail("no painting with the id " + a.id);
+        return Failure("loading the painting", error);
+    }
+    return Print(protocol::ToJson(result->value()));
 }
 
 int Commands::Themes() {
-    bool done = false;
-    std::vector<protocol::WeeklyThemeData> themes;
-    session.Net().GetWeeklyThemes([&](std::vector<protocol::WeeklyThemeData> list) {
-        done = true;
-        themes = std::move(list);
-    });
-    if (!session.RunUntil([&] { return done; })) return NoAnswer("loading the themes");
-    return Print(protocol::ToJson(themes));
+    return Run<ArtNetworking::ThemeList>(
+        "loading the themes", [&](Completion<ArtNetworking::ThemeList> done) { session.Net().GetWeeklyThemes(std::move(done)); },
+        [&](ArtNetworking::ThemeList& themes) { return Print(protocol::ToJson(themes)); });
 }
 
 // ---- paintings ----
@@ -230,10 +241,11 @@ int Commands::UploadStep1(const CommandArgs& a) {
     auto png = ReadCanvasPng(a.png);
     if (!png) return EXIT_CODE_FAILED;
     UseTheme(a.theme);
-    bool done = false;
-    std::string id = session.Net().SendUnfinishedImage(std::move(*png), [&](const std::string&) { done = true; });
-    if (!session.RunUntil([&] { return done; })) return NoAnswer("the upload");
-    return Print({{"id", id}});
+    std::string id;
+    return Run<std::string>(
+        "the upload",
+        [&](Completion<std::string> done) { id = session.Net().SendUnfinishedImage(std::move(*png), std::move(done)); },
+        [&](std::string&) { return Print({{"id", id}}); });
 }
 
 int Commands::Complete(const CommandArgs& a) {
@@ -242,26 +254,23 @@ int Commands::Complete(const CommandArgs& a) {
     UseTheme(a.theme);
     auto painting = std::make_shared<protocol::FileData>();
     painting->id = a.id;
-    bool done = false;
-    session.Net().SendFinishedImage(std::move(*png), painting, [&](const std::string&) { done = true; });
-    if (!session.RunUntil([&] { return done; })) return NoAnswer("the upload");
-    return Print({{"id", painting->id}, {"completes", a.id}});
+    return Run<std::string>(
+        "the upload",
+        [&](Completion<std::string> done) { session.Net().SendFinishedImage(std::move(*png), painting, std::move(done)); },
+        [&](std::string&) { return Print({{"id", painting->id}, {"completes", a.id}}); });
 }
 
 int Commands::Like(const CommandArgs& a) {
-    std::optional<bool> result;
-    session.Net().SendLike(a.id, LoginManager::CurrentID(), [&](bool ok) { result = ok; });
-    session.RunUntil([&] { return result.has_value(); });
-    if (!result || !*result) return NoAnswer("the like");
-    return Print({{"ok", true}, {"liked", a.id}});
+    return RunStatus(
+        "the like",
+        [&](Completion<void> done) { session.Net().SendLike(a.id, LoginManager::CurrentID(), std::move(done)); },
+        [&] { return Print({{"ok", true}, {"liked", a.id}}); });
 }
 
 int Commands::Report(const CommandArgs& a) {
-    std::optional<bool> result;
-    session.Net().SendReport(a.id, [&](bool ok) { result = ok; });
-    session.RunUntil([&] { return result.has_value(); });
-    if (!result || !*result) return NoAnswer("the report");
-    return Print({{"ok", true}, {"reported", a.id}});
+    return RunStatus(
+        "the report", [&](Completion<void> done) { session.Net().SendReport(a.id, std::move(done)); },
+        [&] { return Print({{"ok", true}, {"reported", a.id}}); });
 }
 
 // ---- drafts ----
@@ -271,35 +280,26 @@ int Commands::DraftSave(const CommandArgs& a) {
     if (!id) return Fail("drafts belong to an account: log in first");
     auto png = ReadCanvasPng(a.png);
     if (!png) return EXIT_CODE_FAILED;
-    bool done = false;
-    std::string url;
-    session.Net().SendDraft(std::move(*png), *id, a.slot, [&](const std::string& reply) {
-        done = true;
-        url = reply;
-    });
-    if (!session.RunUntil([&] { return done; })) return NoAnswer("saving the draft");
-    return Print({{"slot", a.slot}, {"url", url}});
+    return Run<std::string>(
+        "saving the draft",
+        [&](Completion<std::string> done) { session.Net().SendDraft(std::move(*png), *id, a.slot, std::move(done)); },
+        [&](std::string& url) { return Print({{"slot", a.slot}, {"url", url}}); });
 }
 
 int Commands::DraftClear(const CommandArgs& a) {
     auto id = LoginManager::CurrentID();
     if (!id) return Fail("drafts belong to an account: log in first");
-    bool done = false;
-    session.Net().ClearDraft(*id, a.slot, [&](const std::string&) { done = true; });
-    if (!session.RunUntil([&] { return done; })) return NoAnswer("clearing the draft");
-    return Print({{"ok", true}, {"slot", a.slot}});
+    return Run<std::string>(
+        "clearing the draft", [&](Completion<std::string> done) { session.Net().ClearDraft(*id, a.slot, std::move(done)); },
+        [&](std::string&) { return Print({{"ok", true}, {"slot", a.slot}}); });
 }
 
 int Commands::DraftSend(const CommandArgs& a) {
     if (!LoginManager::IsLoggedIn()) return Fail("drafts belong to an account: log in first");
-    bool done = false;
-    std::string url;
-    session.Net().SendToEasel(a.id, a.slot, [&](const std::string& reply) {
-        done = true;
-        url = reply;
-    });
-    if (!session.RunUntil([&] { return done; })) return NoAnswer("sending to the easel");
-    return Print({{"slot", a.slot}, {"url", url}, {"painting", a.id}});
+    return Run<std::string>(
+        "sending to the easel",
+        [&](Completion<std::string> done) { session.Net().SendToEasel(a.id, a.slot, std::move(done)); },
+        [&](std::string& url) { return Print({{"slot", a.slot}, {"url", url}, {"painting", a.id}}); });
 }
 
 }  // namespace cli

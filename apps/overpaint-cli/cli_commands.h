@@ -1,7 +1,9 @@
 // The commands of overpaint-cli, each a thin use of ArtNetworking and LoginManager: start
-// the call, run frames until it answered or gave up, print the result as JSON.
+// the call, run frames until its completion ran, print the result as JSON or the failure
+// (its kind, and the HTTP status where there is one) on standard error.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -9,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/overpaint-cli/cli_session.h"
+#include "engine/base/result.h"
+#include "game/net/completion.h"
 #include "game/net/net_utility.h"
 
 namespace cli {
@@ -54,7 +58,18 @@ public:
 private:
     int Print(const nlohmann::ordered_json& value);
     int Fail(const std::string& message, int code = EXIT_CODE_FAILED);
-    int NoAnswer(const std::string& what);
+    // "<what> failed: " with the error's kind, status and message.
+    int Failure(const std::string& what, const engine::Error& error);
+    // Starts a call with a completion and runs frames until it completed; nothing when it
+    // did not within the session's limit.
+    template <class T>
+    std::optional<engine::Result<T>> Await(const std::function<void(game::Completion<T>)>& start);
+    // Await(), then `onSuccess` with the value, or the failure reported as `what` failing.
+    template <class T>
+    int Run(const std::string& what, const std::function<void(game::Completion<T>)>& start,
+            const std::function<int(T&)>& onSuccess);
+    int RunStatus(const std::string& what, const std::function<void(game::Completion<void>)>& start,
+                  const std::function<int()>& onSuccess);
     // The file as a 512 x 512 RGBA canvas PNG, re-encoded as the game encodes its canvases.
     std::optional<game::Bytes> ReadCanvasPng(const std::string& path);
     void UseTheme(const std::string& theme);

@@ -1,7 +1,8 @@
 // The command line's engine: a headless frame loop with the HTTP client pumped in each
 // frame, so the commands run the game's own network code (NetUtility, ArtNetworking,
 // LoginManager) exactly as the game does, only without a window. Log lines go to standard
-// error; errors are counted so a command can tell a failed request from a quiet success.
+// error. Every call a command makes completes with a Result, so a command waits for that
+// and never has to guess an outcome from the log.
 #pragma once
 
 #include <chrono>
@@ -27,12 +28,8 @@ public:
 
     game::ArtNetworking& Net();
 
-    // Runs frames until `finished()` is true, or until nothing is left to wait for (no
-    // request in flight, no routine running), or `limit` passed. True when finished.
+    // Runs frames until `finished()` is true or `limit` passed. True when finished.
     bool RunUntil(const std::function<bool()>& finished, std::chrono::seconds limit = std::chrono::seconds(120));
-
-    // Errors logged since the session began.
-    int ErrorsLogged() const;
 
 private:
     std::unique_ptr<engine::Engine> engine;

@@ -1,6 +1,7 @@
 // libcurl multi behind HttpClient. Each request is one easy handle owned by a Transfer;
-// Pump() advances them all and collects the finished ones before running any callback,
-// so a callback may freely start or cancel other requests.
+// Pump() advances them all and collects the finished ones before running any completion,
+// so a completion may freely start or cancel other requests. A Transfer's completion is
+// moved out before it runs, which is what makes every request complete once only.
 #include "engine/http/http_client.h"
 
 #include <curl/curl.h>
@@ -32,6 +33,25 @@ std::string_view Trim(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
     return text;
+}
+
+// Runs a completion; an exception from it is logged and goes no further than here.
+void Complete(HttpCompletion& onDone, Result<HttpResponse> answer) {
+    if (!onDone) return;
+    try {
+        onDone(std::move(answer));
+    } catch (const std::exception& e) {
+        Log::Error(std::string("HttpClient: exception in a request callback: ") + e.what());
+    } catch (...) {
+        Log::Error("HttpClient: unknown exception in a request callback");
+    }
+}
+
+Error CancelledError() { return Error::Make(ErrorKind::Cancelled, "cancelled"); }
+
+// Failures of the URL itself, which no retry can mend.
+bool IsInvalidRequest(CURLcode code) {
+    return code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL;
 }
 
 }  // namespace
@@ -67,12 +87,22 @@ std::string HttpResponse::Header(std::string_view name) const {
     return {};
 }
 
+Status HttpResponse::ToStatus() const {
+    switch (result) {
+        case HttpResult::Success: return {};
+        case HttpResult::ProtocolError: return Error::Make(ErrorKind::Refused, error, static_cast<int>(status));
+        case HttpResult::DataProcessingError: return Error::Make(ErrorKind::Failed, error, static_cast<int>(status));
+        case HttpResult::ConnectionError: break;
+    }
+    return Error::Make(ErrorKind::Unreachable, error);
+}
+
 struct HttpClient::Transfer {
     HttpRequestId id = 0;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     HttpRequest request;
-    HttpCallback onDone;
+    HttpCompletion onDone;
     std::string body;
     std::string statusLine;
     std::vector<std::pair<std::string, std::string>> headers;
@@ -114,8 +144,8 @@ struct HttpClient::Transfer {
 struct HttpClient::Impl {
     CURLM* multi = nullptr;
     std::map<HttpRequestId, std::unique_ptr<Transfer>> transfers;
-    // Requests that could not even start; reported by the next Pump(), never from Send().
-    std::vector<std::pair<HttpCallback, HttpResponse>> failedToStart;
+    // Requests that could not even start; reported by the next Pump(), never from Submit().
+    std::vector<std::pair<HttpCompletion, Error>> failedToStart;
     HttpRequestId nextId = 1;
 };
 
@@ -126,7 +156,8 @@ HttpClient::HttpClient() : impl(std::make_unique<Impl>()) {
 }
 
 HttpClient::~HttpClient() {
-    CancelAll();
+    // A completion may start another request; that one is cancelled too.
+    while (PendingCount() > 0) CancelAll();
     if (impl->multi) curl_multi_cleanup(impl->multi);
 }
 
@@ -136,6 +167,23 @@ HttpClient& HttpClient::Main() {
 }
 
 HttpRequestId HttpClient::Send(HttpRequest request, HttpCallback onDone) {
+    if (!onDone) return Submit(std::move(request), nullptr);
+    return Submit(std::move(request), [onDone = std::move(onDone)](Result<HttpResponse> answer) {
+        if (answer.ok()) {
+            onDone(answer.value());
+            return;
+        }
+        const Error& error = answer.error();
+        if (error.kind == ErrorKind::Cancelled) return;
+        HttpResponse response;
+        response.result = error.kind == ErrorKind::Failed ? HttpResult::DataProcessingError : HttpResult::ConnectionError;
+        response.status = error.status;
+        response.error = error.message;
+        onDone(response);
+    });
+}
+
+HttpRequestId HttpClient::Submit(HttpRequest request, HttpCompletion onDone) {
     HttpRequestId id = impl->nextId++;
     auto transfer = std::make_unique<Transfer>();
     transfer->id = id;
@@ -145,10 +193,7 @@ HttpRequestId HttpClient::Send(HttpRequest request, HttpCallback onDone) {
     transfer->easy = curl_easy_init();
 
     auto failNow = [&](const std::string& reason) {
-        HttpResponse response;
-        response.result = HttpResult::ConnectionError;
-        response.error = reason;
-        impl->failedToStart.emplace_back(std::move(transfer->onDone), std::move(response));
+        impl->failedToStart.emplace_back(std::move(transfer->onDone), Error::Make(ErrorKind::Unreachable, reason));
         return id;
     };
     if (!impl->multi || !transfer->easy) return failNow("could not create a request");
@@ -199,20 +244,28 @@ HttpRequestId HttpClient::Send(HttpRequest request, HttpCallback onDone) {
 void HttpClient::Cancel(HttpRequestId id) {
     auto it = impl->transfers.find(id);
     if (it == impl->transfers.end()) return;
-    curl_multi_remove_handle(impl->multi, it->second->easy);
+    std::unique_ptr<Transfer> transfer = std::move(it->second);
     impl->transfers.erase(it);
+    curl_multi_remove_handle(impl->multi, transfer->easy);
+    Complete(transfer->onDone, CancelledError());
 }
 
 void HttpClient::CancelAll() {
-    for (auto& [id, transfer] : impl->transfers) curl_multi_remove_handle(impl->multi, transfer->easy);
+    // Taken out first: a completion may start or cancel requests while these are told.
+    auto transfers = std::move(impl->transfers);
+    auto failed = std::move(impl->failedToStart);
     impl->transfers.clear();
     impl->failedToStart.clear();
+    for (auto& [id, transfer] : transfers) curl_multi_remove_handle(impl->multi, transfer->easy);
+    for (auto& [id, transfer] : transfers) Complete(transfer->onDone, CancelledError());
+    for (auto& [onDone, error] : failed) Complete(onDone, CancelledError());
 }
 
 size_t HttpClient::PendingCount() const { return impl->transfers.size() + impl->failedToStart.size(); }
 
 size_t HttpClient::Pump(int waitMs) {
-    std::vector<std::pair<HttpCallback, HttpResponse>> done = std::move(impl->failedToStart);
+    std::vector<std::pair<HttpCompletion, Result<HttpResponse>>> done;
+    for (auto& [onDone, error] : impl->failedToStart) done.emplace_back(std::move(onDone), std::move(error));
     impl->failedToStart.clear();
 
     if (impl->multi && impl->transfers.empty() && done.empty() && waitMs > 0) {
@@ -236,11 +289,13 @@ size_t HttpClient::Pump(int waitMs) {
             impl->transfers.erase(it);
             curl_multi_remove_handle(impl->multi, transfer->easy);
 
-            HttpResponse response;
-            curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &response.status);
-            response.body = std::move(transfer->body);
-            response.headers = std::move(transfer->headers);
+            long status = 0;
+            curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
             if (code == CURLE_OK) {
+                HttpResponse response;
+                response.status = status;
+                response.body = std::move(transfer->body);
+                response.headers = std::move(transfer->headers);
                 if (response.status >= 400) {
                     response.result = HttpResult::ProtocolError;
                     response.error = !transfer->statusLine.empty() ? transfer->statusLine
@@ -248,30 +303,25 @@ size_t HttpClient::Pump(int waitMs) {
                 } else {
                     response.result = HttpResult::Success;
                 }
+                done.emplace_back(std::move(transfer->onDone), std::move(response));
             } else if (transfer->tooLarge) {
-                response.result = HttpResult::DataProcessingError;
-                response.error = "response larger than " + std::to_string(transfer->maxBytes) + " bytes";
-                response.body.clear();
+                done.emplace_back(std::move(transfer->onDone),
+                                  Error::Make(ErrorKind::Failed,
+                                              "response larger than " + std::to_string(transfer->maxBytes) + " bytes",
+                                              static_cast<int>(status)));
             } else {
-                response.result = HttpResult::ConnectionError;
-                response.error = transfer->errorBuffer[0] ? std::string(transfer->errorBuffer) : curl_easy_strerror(code);
-                response.body.clear();
+                std::string reason = transfer->errorBuffer[0] ? std::string(transfer->errorBuffer) : curl_easy_strerror(code);
+                ErrorKind kind = IsInvalidRequest(code) ? ErrorKind::Invalid : ErrorKind::Unreachable;
+                done.emplace_back(std::move(transfer->onDone), Error::Make(kind, std::move(reason)));
             }
-            done.emplace_back(std::move(transfer->onDone), std::move(response));
         }
     }
 
     size_t ran = 0;
-    for (auto& [callback, response] : done) {
-        if (!callback) continue;
+    for (auto& [onDone, answer] : done) {
+        if (!onDone) continue;
         ++ran;
-        try {
-            callback(response);
-        } catch (const std::exception& e) {
-            Log::Error(std::string("HttpClient: exception in a request callback: ") + e.what());
-        } catch (...) {
-            Log::Error("HttpClient: unknown exception in a request callback");
-        }
+        Complete(onDone, std::move(answer));
     }
     return ran;
 }

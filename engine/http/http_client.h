@@ -1,9 +1,11 @@
 // The engine's HTTP client: requests run on the libcurl multi interface and are driven by
 // Pump(), which the frame loop calls once per frame (HttpSystem does it), so no frame ever
-// waits on the network. Results come back through callbacks, always on the thread that
-// pumps (the main thread), never from inside Send(). A blocking helper pumps until one
-// request is done, for command-line tools. Depends on libcurl and the engine log only;
-// knows nothing of the game or its server.
+// waits on the network. Every request started with Submit() completes exactly once with a
+// Result: the answer, or why none came (cancelled and shut-down requests included).
+// Completions run on the thread that pumps (the main thread), never from inside Submit().
+// Send() is the older, answer-only form on top of it. A blocking helper pumps until one
+// request is done, for command-line tools. Depends on libcurl, the engine log and the
+// result type only; knows nothing of the game or its server.
 #pragma once
 
 #include <chrono>
@@ -14,6 +16,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "engine/base/result.h"
 
 namespace engine {
 
@@ -56,25 +60,42 @@ struct HttpResponse {
     bool Succeeded() const { return result == HttpResult::Success; }
     // The first header of that name (case-insensitive), or empty.
     std::string Header(std::string_view name) const;
+    // The outcome as a Status: Refused with the status for an answer of 400 or more,
+    // Unreachable without an answer, Failed for a body that could not be taken.
+    Status ToStatus() const;
 };
 
+// How a submitted request ended. The value is the answer whatever its status (a status
+// error is an answer: its body often says why, and callers decide what a refusal means;
+// ToStatus() names it). The Error says why no answer came: Unreachable (no connection,
+// timed out), Failed (the answer could not be taken: too large), Invalid (the request
+// could not be sent as built: a malformed URL, a protocol other than http and https),
+// Cancelled (Cancel(), CancelAll() or the client's end came first).
+using HttpCompletion = std::function<void(Result<HttpResponse> answer)>;
 using HttpCallback = std::function<void(const HttpResponse&)>;
 using HttpRequestId = uint64_t;
 
 class HttpClient {
 public:
     HttpClient();
-    ~HttpClient();  // drops every pending request without calling back
+    ~HttpClient();  // cancels every pending request (see CancelAll)
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
     // The process-wide client the game and its tools share.
     static HttpClient& Main();
 
-    // Starts a request; `onDone` runs from a later Pump() with the result. Never blocks.
+    // Starts a request; `onDone` runs exactly once: from a later Pump() with the answer or
+    // its failure, or from Cancel()/CancelAll() with Cancelled. Never blocks.
+    HttpRequestId Submit(HttpRequest request, HttpCompletion onDone);
+    // Submit() for callers that only take answers: `onDone` gets the answer, or a response
+    // whose `result` and `error` tell the failure, and is never called for a cancelled
+    // request.
     HttpRequestId Send(HttpRequest request, HttpCallback onDone);
-    // Stops a pending request; its callback is never called. Unknown ids are ignored.
+    // Stops a pending request and completes it with Cancelled at once. Unknown ids (also
+    // of requests already done) are ignored.
     void Cancel(HttpRequestId id);
+    // Cancel() for every pending request, including those that could not start.
     void CancelAll();
 
     // Moves every transfer forward without waiting (`waitMs` = 0) or waits up to `waitMs`

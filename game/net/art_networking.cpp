@@ -1,7 +1,7 @@
 // Every server call. Calls whose replies are parsed on a worker thread run as a small
 // routine of their own: the request routine is awaited, the parse job is awaited, and the
-// caller's callback runs last, so stopping the routine (the component went away) stops
-// the whole chain without a callback.
+// caller's completion runs last, so stopping the routine (the component went away) stops
+// the whole chain, and the completion, dropped uncalled, hears Cancelled.
 #include "game/net/art_networking.h"
 
 #include <atomic>
@@ -74,89 +74,151 @@ Bytes EncodeTexture(const NetTexture& texture) {
     return texture->EncodeToPNG();
 }
 
-// Runs the request, then parses the user record on a worker; `deliver` gets the outcome.
-engine::Routine AccountRoutine(std::string uri, FormFields fields,
-                               std::function<void(bool ok, const std::string& body, std::optional<UserRecord>)> deliver) {
-    std::optional<std::pair<bool, std::string>> reply;
-    co_await NetUtility::Post(uri, std::move(fields), [&reply](bool ok, const std::string& body) { reply.emplace(ok, body); });
-    if (!reply) co_return;  // failed twice: nothing reaches the caller
-    if (!reply->first) {
-        deliver(false, reply->second, std::nullopt);
-        co_return;
-    }
-    auto job = StartParse<UserRecord>(reply->second, &protocol::ParseUserRecord);
-    co_await Parsed(job);
-    if (!job->result) {
-        LogUnreadable(uri, job->error);
-        co_return;
-    }
-    deliver(true, reply->second, std::move(job->result));
+engine::Error Unreadable(std::string_view uri, const std::string& error) {
+    LogUnreadable(uri, error);
+    return engine::Error::Make(engine::ErrorKind::Failed, "could not read the reply: " + error);
 }
 
-engine::Routine UserDataRoutine(std::string userID, ArtNetworking::UserCallback onComplete) {
-    std::optional<std::string> reply;
-    co_await NetUtility::Get("users/byid/" + userID, [&reply](const std::string& body) { reply = body; }, nullptr);
-    if (!reply) co_return;
-    if (IsFalseReply(*reply)) {
+// A reply read on the main thread, inside the request's completion.
+template <class Record>
+engine::Result<Record> ReadReply(std::string_view uri, const std::string& body,
+                                 std::optional<Record> (*parse)(std::string_view, std::string*)) {
+    std::string error;
+    std::optional<Record> record = parse(body, &error);
+    if (!record) return Unreadable(uri, error);
+    return std::move(*record);
+}
+
+// The request's own failure, or the reply read by `read`, goes to `onDone`.
+template <class Record, class Read>
+Completion<std::string> Reading(Completion<Record> onDone, Read read) {
+    return Completion<std::string>([onDone = std::move(onDone), read = std::move(read)](NetReply reply) {
+        if (!reply.ok()) {
+            onDone(reply.error());
+            return;
+        }
+        onDone(read(*reply));
+    });
+}
+
+// Success only, for the game's callbacks that hear nothing of failures.
+template <class Record>
+Completion<Record> OnSuccess(std::function<void(Record)> onSuccess) {
+    return Completion<Record>([onSuccess = std::move(onSuccess)](engine::Result<Record> result) {
+        if (result.ok() && onSuccess) onSuccess(std::move(result).value());
+    });
+}
+
+Completion<std::string> OnSuccessText(std::function<void(const std::string&)> onSuccess) {
+    return Completion<std::string>([onSuccess = std::move(onSuccess)](NetReply reply) {
+        if (reply.ok() && onSuccess) onSuccess(*reply);
+    });
+}
+
+// The server's "false" for an id it does not hold: a refusal without an HTTP status.
+engine::Error NoSuchRecord(std::string message) {
+    return engine::Error::Make(engine::ErrorKind::Refused, std::move(message));
+}
+
+// Runs one request of the request layer and keeps its reply in `*reply`, which the
+// awaiting routine owns and which outlives this one.
+engine::Routine SendAndKeep(NetRequest request, std::optional<NetReply>* reply) {
+    Completion<std::string> keep([reply](NetReply r) { reply->emplace(std::move(r)); });
+    co_await NetUtility::Send(std::move(request), keep);
+}
+
+// Runs the request, then parses the user record on a worker.
+engine::Routine AccountRoutine(std::string uri, FormFields fields, Completion<UserRecord> onDone) {
+    NetRequest request = NetRequest::Form(uri, std::move(fields));
+    std::optional<NetReply> reply;
+    co_await SendAndKeep(std::move(request), &reply);
+    if (!reply->ok()) {
+        onDone(reply->error());
+        co_return;
+    }
+    auto job = StartParse<UserRecord>(reply->value(), &protocol::ParseUserRecord);
+    co_await Parsed(job);
+    if (!job->result) {
+        onDone(Unreadable(uri, job->error));
+        co_return;
+    }
+    onDone(std::move(*job->result));
+}
+
+engine::Routine UserDataRoutine(std::string userID, Completion<UserRecord> onDone) {
+    NetRequest request = NetRequest::Get("users/byid/" + userID);
+    std::optional<NetReply> reply;
+    co_await SendAndKeep(std::move(request), &reply);
+    if (!reply->ok()) {
+        onDone(reply->error());
+        co_return;
+    }
+    if (IsFalseReply(reply->value())) {
         Log::Error("user id doesn't exist: " + RedactedUserId(userID));
+        onDone(NoSuchRecord("user id doesn't exist"));
         co_return;
     }
-    auto job = StartParse<UserRecord>(*reply, &protocol::ParseUserRecord);
+    auto job = StartParse<UserRecord>(reply->value(), &protocol::ParseUserRecord);
     co_await Parsed(job);
     if (!job->result) {
-        LogUnreadable("users/byid/", job->error);
+        onDone(Unreadable("users/byid/", job->error));
         co_return;
     }
-    if (onComplete) onComplete(std::move(*job->result));
+    onDone(std::move(*job->result));
 }
 
-engine::Routine PageRoutine(std::string uri, ArtNetworking::PageCallback onGetFiles, ArtNetworking::ErrorCallback onError) {
-    std::optional<std::string> reply;
-    bool failed = false;
-    co_await NetUtility::Get(uri, [&reply](const std::string& body) { reply = body; }, [&failed] { failed = true; });
-    if (failed) {
-        if (onError) onError();
+// `onRequestFailed` is the game's feed callback for a failed request (not for a reply
+// that does not parse).
+engine::Routine PageRoutine(std::string uri, Completion<FileListResponse> onDone,
+                            ArtNetworking::ErrorCallback onRequestFailed) {
+    NetRequest request = NetRequest::Get(uri);
+    std::optional<NetReply> reply;
+    co_await SendAndKeep(std::move(request), &reply);
+    if (!reply->ok()) {
+        engine::Error error = reply->error();
+        if (error.kind != engine::ErrorKind::Cancelled && onRequestFailed) onRequestFailed();
+        onDone(std::move(error));
         co_return;
     }
-    if (!reply) co_return;
-    auto job = StartParse<FileListResponse>(*reply, &protocol::ParseFileListResponse);
+    auto job = StartParse<FileListResponse>(reply->value(), &protocol::ParseFileListResponse);
     co_await Parsed(job);
     if (!job->result) {
-        LogUnreadable(uri, job->error);
+        onDone(Unreadable(uri, job->error));
         co_return;
     }
-    if (onGetFiles) onGetFiles(std::move(*job->result));
+    onDone(std::move(*job->result));
+}
+
+// `onMissing` is the game's callback for a failed request and for an id the server does
+// not hold.
+Completion<std::string> PieceReader(std::string uri, Completion<FileData> onDone, ArtNetworking::ErrorCallback onMissing) {
+    return Completion<std::string>([uri = std::move(uri), onDone = std::move(onDone), onMissing](NetReply reply) {
+        if (!reply.ok()) {
+            if (reply.error().kind != engine::ErrorKind::Cancelled && onMissing) onMissing();
+            onDone(reply.error());
+            return;
+        }
+        if (IsFalseReply(*reply)) {
+            if (onMissing) onMissing();
+            onDone(NoSuchRecord("no painting with that id"));
+            return;
+        }
+        onDone(ReadReply<FileData>(uri, *reply, &protocol::ParseFileData));
+    });
 }
 
 engine::Routine PositionRoutine(std::string json, ArtNetworking::PositionsCallback onComplete) {
     static constexpr const char* URI = "playerposition/update";
-    std::optional<std::pair<bool, std::string>> reply;
-    co_await NetUtility::PostJson(URI, std::move(json), [&reply](bool ok, const std::string& body) { reply.emplace(ok, body); });
-    if (!reply) co_return;
-    if (!reply->first) {
-        if (onComplete) onComplete(std::nullopt);
+    NetRequest request = NetRequest::Json(URI, std::move(json));
+    std::optional<NetReply> reply;
+    co_await SendAndKeep(std::move(request), &reply);
+    if (!reply->ok()) {
+        bool refused = reply->error().kind == engine::ErrorKind::Refused && reply->error().status == 400;
+        if (refused && onComplete) onComplete(std::nullopt);
         co_return;
     }
-    std::string error;
-    auto result = protocol::ParsePlayerPosResult(reply->second, &error);
-    if (!result) {
-        LogUnreadable(URI, error);
-        co_return;
-    }
-    if (onComplete) onComplete(std::move(result->playerPositions));
-}
-
-// A GET whose reply is an array of paintings, parsed on the main thread.
-NetUtility::TextCallback FilesReader(std::string uri, ArtNetworking::FilesCallback onGetFiles) {
-    return [uri = std::move(uri), onGetFiles = std::move(onGetFiles)](const std::string& body) {
-        std::string error;
-        auto files = protocol::ParseFileDataArray(body, &error);
-        if (!files) {
-            LogUnreadable(uri, error);
-            return;
-        }
-        if (onGetFiles) onGetFiles(std::move(*files));
-    };
+    auto result = ReadReply<protocol::PlayerPosResult>(URI, reply->value(), &protocol::ParsePlayerPosResult);
+    if (result.ok() && onComplete) onComplete(std::move(result->playerPositions));
 }
 
 }  // namespace
@@ -210,42 +272,50 @@ std::string ArtNetworking::TopFilesURL() const {
     return "get/topinxdays/" + std::to_string(*days) + "/" + std::to_string(topFilePageIndex) + ThemePostfix();
 }
 
-void ArtNetworking::LoadNextPageOfFiles(PageCallback onGetFiles, ErrorCallback onError) {
+std::string ArtNetworking::NextPageUri() {
     int32_t page = fileListPageIndex <= 4 ? shuffledPageIndices[static_cast<size_t>(fileListPageIndex)] : fileListPageIndex;
     ++fileListPageIndex;
-    Run(PageRoutine("get/files/" + std::to_string(page) + ThemePostfix(), std::move(onGetFiles), std::move(onError)));
+    return "get/files/" + std::to_string(page) + ThemePostfix();
 }
 
-void ArtNetworking::LoadTopFiles(FilesCallback onGetFiles) {
+void ArtNetworking::LoadNextPageOfFiles(PageCallback onGetFiles, ErrorCallback onError) {
+    Run(PageRoutine(NextPageUri(), OnSuccess<FileListResponse>(std::move(onGetFiles)), std::move(onError)));
+}
+
+void ArtNetworking::LoadNextPageOfFiles(Completion<FileListResponse> onDone) {
+    Run(PageRoutine(NextPageUri(), std::move(onDone), nullptr));
+}
+
+void ArtNetworking::LoadTopFiles(FilesCallback onGetFiles) { LoadTopFiles(OnSuccess<FileList>(std::move(onGetFiles))); }
+
+void ArtNetworking::LoadTopFiles(Completion<FileList> onDone) {
     std::string uri = TopFilesURL();
     ++topFilePageIndex;
-    Run(NetUtility::Get(uri, FilesReader(uri, std::move(onGetFiles)), nullptr));
+    Run(NetUtility::Send(NetRequest::Get(uri), Reading(std::move(onDone), [uri](const std::string& body) {
+        return ReadReply<FileList>(uri, body, &protocol::ParseFileDataArray);
+    })));
 }
 
 void ArtNetworking::LoadHotFiles(FilesCallback onGetFiles, std::optional<std::string> overrideTheme) {
+    LoadHotFiles(OnSuccess<FileList>(std::move(onGetFiles)), std::move(overrideTheme));
+}
+
+void ArtNetworking::LoadHotFiles(Completion<FileList> onDone, std::optional<std::string> overrideTheme) {
     std::string postfix = overrideTheme ? protocol::BuildThemePostfix(*overrideTheme) : ThemePostfix();
     std::string uri = "get/hot" + postfix;
-    Run(NetUtility::Get(uri, FilesReader(uri, std::move(onGetFiles)), nullptr));
+    Run(NetUtility::Send(NetRequest::Get(uri), Reading(std::move(onDone), [uri](const std::string& body) {
+        return ReadReply<FileList>(uri, body, &protocol::ParseFileDataArray);
+    })));
 }
 
 void ArtNetworking::GetPieceById(std::string_view pieceId, FileCallback onComplete, ErrorCallback onError) {
     std::string uri = "piece/id/" + ExtractPieceId(pieceId).value_or("");
-    Run(NetUtility::Get(
-        uri,
-        [uri, onComplete = std::move(onComplete), onError](const std::string& body) {
-            if (IsFalseReply(body)) {
-                if (onError) onError();
-                return;
-            }
-            std::string error;
-            auto file = protocol::ParseFileData(body, &error);
-            if (!file) {
-                LogUnreadable(uri, error);
-                return;
-            }
-            if (onComplete) onComplete(std::move(*file));
-        },
-        onError));
+    Run(NetUtility::Send(NetRequest::Get(uri), PieceReader(uri, OnSuccess<FileData>(std::move(onComplete)), std::move(onError))));
+}
+
+void ArtNetworking::GetPieceById(std::string_view pieceId, Completion<FileData> onDone) {
+    std::string uri = "piece/id/" + ExtractPieceId(pieceId).value_or("");
+    Run(NetUtility::Send(NetRequest::Get(uri), PieceReader(uri, std::move(onDone), nullptr)));
 }
 
 // ---- uploads and drafts ----
@@ -255,8 +325,12 @@ std::string ArtNetworking::SendUnfinishedImage(const NetTexture& imageTex, TextC
 }
 
 std::string ArtNetworking::SendUnfinishedImage(Bytes png, TextCallback onSuccess) {
+    return SendUnfinishedImage(std::move(png), OnSuccessText(std::move(onSuccess)));
+}
+
+std::string ArtNetworking::SendUnfinishedImage(Bytes png, Completion<std::string> onDone) {
     std::string fileId = GetFileId();
-    Run(NetUtility::PostPNGData("upload/1/" + fileId + ThemePostfix(), std::move(png), std::move(onSuccess)));
+    Run(NetUtility::Send(NetRequest::Png("upload/1/" + fileId + ThemePostfix(), png), std::move(onDone)));
     return fileId;
 }
 
@@ -266,15 +340,24 @@ void ArtNetworking::SendFinishedImage(const NetTexture& imageTex, std::shared_pt
 }
 
 void ArtNetworking::SendFinishedImage(Bytes png, std::shared_ptr<FileData> fileData, TextCallback onSuccess) {
-    if (!fileData) return;
+    SendFinishedImage(std::move(png), std::move(fileData), OnSuccessText(std::move(onSuccess)));
+}
+
+void ArtNetworking::SendFinishedImage(Bytes png, std::shared_ptr<FileData> fileData, Completion<std::string> onDone) {
+    if (!fileData) {
+        onDone(engine::Error::Make(engine::ErrorKind::Invalid, "no painting to complete"));
+        return;
+    }
     std::string uri = "upload/2/" + fileData->id + ThemePostfix();
-    Run(NetUtility::PostPNGData(uri, std::move(png), [fileData, onSuccess = std::move(onSuccess)](const std::string& reply) {
-        // The completed painting is a new piece: later likes and reports use its id.
-        fileData->id = reply;
-        fileData->path.clear();
-        fileData->mainBytes.clear();
-        if (onSuccess) onSuccess(reply);
-    }));
+    Run(NetUtility::Send(NetRequest::Png(uri, png), Completion<std::string>([fileData, onDone](NetReply reply) {
+        if (reply.ok()) {
+            // The completed painting is a new piece: later likes and reports use its id.
+            fileData->id = *reply;
+            fileData->path.clear();
+            fileData->mainBytes.clear();
+        }
+        onDone(std::move(reply));
+    })));
 }
 
 void ArtNetworking::SendDraft(const NetTexture& imageTex, std::string_view userID, int draftNumber,
@@ -283,94 +366,132 @@ void ArtNetworking::SendDraft(const NetTexture& imageTex, std::string_view userI
 }
 
 void ArtNetworking::SendDraft(Bytes png, std::string_view userID, int draftNumber, TextCallback onComplete) {
+    SendDraft(std::move(png), userID, draftNumber, OnSuccessText(std::move(onComplete)));
+}
+
+void ArtNetworking::SendDraft(Bytes png, std::string_view userID, int draftNumber, Completion<std::string> onDone) {
     std::string uri = "upload/draft/" + std::string(userID) + "/" + std::to_string(draftNumber);
-    Run(NetUtility::PostPNGData(uri, std::move(png), std::move(onComplete)));
+    Run(NetUtility::Send(NetRequest::Png(uri, png), std::move(onDone)));
 }
 
 void ArtNetworking::ClearDraft(std::string_view userID, int easelSlot, TextCallback onComplete) {
+    ClearDraft(userID, easelSlot, OnSuccessText(std::move(onComplete)));
+}
+
+void ArtNetworking::ClearDraft(std::string_view userID, int easelSlot, Completion<std::string> onDone) {
     LoginManager::SetDraftPaintingURL("", easelSlot);
     LoginManager::SetDraftPaintingID("", easelSlot);
     std::string uri = "upload/cleardraft/" + std::string(userID) + "/" + std::to_string(easelSlot);
-    Run(NetUtility::Get(uri, std::move(onComplete), nullptr));
+    Run(NetUtility::Send(NetRequest::Get(uri), std::move(onDone)));
 }
 
 void ArtNetworking::SendToEasel(std::string_view imageID, int easelSlot, TextCallback onComplete) {
+    SendToEasel(imageID, easelSlot, OnSuccessText(std::move(onComplete)));
+}
+
+void ArtNetworking::SendToEasel(std::string_view imageID, int easelSlot, Completion<std::string> onDone) {
     std::string uri = "upload/sendtodraft/" + LoginManager::CurrentID().value_or("") + "/" + std::string(imageID) +
                       "/" + std::to_string(easelSlot);
-    Run(NetUtility::Get(uri, std::move(onComplete), nullptr));
+    Run(NetUtility::Send(NetRequest::Get(uri), std::move(onDone)));
 }
 
 // ---- rating and removal ----
 
-void ArtNetworking::FireAndForget(std::string uri, DoneCallback onDone) {
-    if (!onDone) {
-        Run(NetUtility::Get(std::move(uri), nullptr, nullptr));
-        return;
-    }
-    Run(NetUtility::Get(std::move(uri), [onDone](const std::string&) { onDone(true); }, [onDone] { onDone(false); }));
+void ArtNetworking::FireAndForget(std::string uri, Completion<void> onDone) {
+    Run(NetUtility::Send(NetRequest::Get(std::move(uri)), Completion<std::string>([onDone](NetReply reply) {
+        if (reply.ok()) {
+            onDone(engine::Status());
+        } else {
+            onDone(reply.error());
+        }
+    })));
 }
 
-void ArtNetworking::SendLike(std::string_view imageID, std::optional<std::string> userID, DoneCallback onDone) {
+void ArtNetworking::SendLike(std::string_view imageID, std::optional<std::string> userID, Completion<void> onDone) {
     LikedPaintingLog::LogLikedPainting(imageID);
     std::string uri = "likes/like/" + std::string(imageID);
     if (userID && !userID->empty()) uri += "/" + *userID;
     FireAndForget(std::move(uri), std::move(onDone));
 }
 
-void ArtNetworking::SendReport(std::string_view imageID, DoneCallback onDone) {
+void ArtNetworking::SendReport(std::string_view imageID, Completion<void> onDone) {
     FireAndForget("likes/dislike/" + std::string(imageID), std::move(onDone));
 }
 
-void ArtNetworking::RemoveFromMyPaintings(std::string_view imageID, DoneCallback onDone) {
+void ArtNetworking::RemoveFromMyPaintings(std::string_view imageID, Completion<void> onDone) {
     FireAndForget("piece/deletereferencetouserfrompiece/" + std::string(imageID), std::move(onDone));
 }
 
-void ArtNetworking::RemoveFromMyLikes(std::string_view userID, std::string_view imageID, DoneCallback onDone) {
+void ArtNetworking::RemoveFromMyLikes(std::string_view userID, std::string_view imageID, Completion<void> onDone) {
     FireAndForget("users/removefromuserlikedpieceids/" + std::string(userID) + "/" + std::string(imageID),
                   std::move(onDone));
 }
 
-void ArtNetworking::MarkFeedChecked(DoneCallback onDone) {
+void ArtNetworking::MarkFeedChecked(Completion<void> onDone) {
     FireAndForget("users/checkedfeed/" + LoginManager::CurrentID().value_or(""), std::move(onDone));
 }
 
 // ---- accounts, themes and presence ----
 
+namespace {
+
+bool RefusedWith400(const engine::Error& error) { return error.kind == engine::ErrorKind::Refused && error.status == 400; }
+
+}  // namespace
+
+// These adapters take the Result by reference: by value, g++ 12 raises a false
+// maybe-uninitialized alarm on the moved variant.
 void ArtNetworking::Login(std::string email, std::string password, LoginCallback onComplete) {
+    Login(std::move(email), std::move(password),
+          Completion<UserRecord>([onComplete = std::move(onComplete)](const engine::Result<UserRecord>& result) {
+              if (!onComplete) return;
+              if (!result.ok()) {
+                  if (RefusedWith400(result.error())) onComplete(false, std::nullopt);
+                  return;
+              }
+              onComplete(true, result.value());
+          }));
+}
+
+void ArtNetworking::Login(std::string email, std::string password, Completion<UserRecord> onDone) {
     FormFields fields{{"email", std::move(email)}, {"password", std::move(password)}};
-    Run(AccountRoutine("users/login", std::move(fields),
-                       [onComplete = std::move(onComplete)](bool ok, const std::string&, std::optional<UserRecord> record) {
-                           if (onComplete) onComplete(ok, std::move(record));
-                       }));
+    Run(AccountRoutine("users/login", std::move(fields), std::move(onDone)));
 }
 
 void ArtNetworking::SignUp(std::string username, std::string email, std::string password, SignUpCallback onComplete) {
+    SignUp(std::move(username), std::move(email), std::move(password),
+           Completion<UserRecord>([onComplete = std::move(onComplete)](const engine::Result<UserRecord>& result) {
+               if (!onComplete) return;
+               if (!result.ok()) {
+                   if (RefusedWith400(result.error())) onComplete(false, result.error().message, std::nullopt);
+                   return;
+               }
+               onComplete(true, std::string(), result.value());
+           }));
+}
+
+void ArtNetworking::SignUp(std::string username, std::string email, std::string password, Completion<UserRecord> onDone) {
     FormFields fields{{"username", std::move(username)}, {"email", std::move(email)}, {"password", std::move(password)}};
-    Run(AccountRoutine("users/signup", std::move(fields),
-                       [onComplete = std::move(onComplete)](bool ok, const std::string& body,
-                                                            std::optional<UserRecord> record) {
-                           if (onComplete) onComplete(ok, ok ? std::string() : body, std::move(record));
-                       }));
+    Run(AccountRoutine("users/signup", std::move(fields), std::move(onDone)));
 }
 
 void ArtNetworking::GetUserData(std::string userID, UserCallback onComplete) {
-    Run(UserDataRoutine(std::move(userID), std::move(onComplete)));
+    GetUserData(std::move(userID), OnSuccess<UserRecord>(std::move(onComplete)));
+}
+
+void ArtNetworking::GetUserData(std::string userID, Completion<UserRecord> onDone) {
+    Run(UserDataRoutine(std::move(userID), std::move(onDone)));
 }
 
 void ArtNetworking::GetWeeklyThemes(ThemesCallback onComplete) {
+    GetWeeklyThemes(OnSuccess<ThemeList>(std::move(onComplete)));
+}
+
+void ArtNetworking::GetWeeklyThemes(Completion<ThemeList> onDone) {
     static constexpr const char* URI = "collections/weekly";
-    Run(NetUtility::Get(
-        URI,
-        [onComplete = std::move(onComplete)](const std::string& body) {
-            std::string error;
-            auto themes = protocol::ParseWeeklyThemes(body, &error);
-            if (!themes) {
-                LogUnreadable(URI, error);
-                return;
-            }
-            if (onComplete) onComplete(std::move(*themes));
-        },
-        nullptr));
+    Run(NetUtility::Send(NetRequest::Get(URI), Reading(std::move(onDone), [](const std::string& body) {
+        return ReadReply<ThemeList>(URI, body, &protocol::ParseWeeklyThemes);
+    })));
 }
 
 void ArtNetworking::UpdatePlayerPosition(std::string uniqueId, engine::Vector3 position, engine::Vector3 rotation,

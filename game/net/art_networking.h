@@ -5,6 +5,12 @@
 // main thread. User records and feed pages are parsed on a worker thread. A reply that
 // does not parse is logged and its callback is not called.
 //
+// Each call comes in two forms. The one taking a Completion hears exactly once how the
+// call ended: the record, or an Error (Refused with the HTTP status for a refusal, and
+// without one for the server's "false" for an unknown id; Unreachable; Failed for a reply
+// that does not parse; Cancelled when this component went away first). The older form, built on it,
+// takes the game's success callbacks and hears failures only where noted.
+//
 // The selected weekly theme and the top-rated period belong to the gallery; they reach
 // this class through the two sources below. Depends on the engine, the protocol records
 // and the rest of game/net.
@@ -40,6 +46,7 @@ public:
     using UserCallback = std::function<void(protocol::UserRecord record)>;
     using ThemesCallback = std::function<void(std::vector<protocol::WeeklyThemeData> themes)>;
     using PositionsCallback = std::function<void(std::optional<std::vector<protocol::PlayerPosInfo>> players)>;
+    using ThemeList = std::vector<protocol::WeeklyThemeData>;
 
     // The selected weekly theme's id; nothing (or blank) in the main gallery.
     static std::function<std::optional<std::string>()> currentThemeSource;
@@ -52,6 +59,10 @@ public:
     void LoadTopFiles(FilesCallback onGetFiles);
     void LoadHotFiles(FilesCallback onGetFiles, std::optional<std::string> overrideTheme = std::nullopt);
     void GetPieceById(std::string_view pieceId, FileCallback onComplete, ErrorCallback onError);
+    void LoadNextPageOfFiles(Completion<protocol::FileListResponse> onDone);
+    void LoadTopFiles(Completion<FileList> onDone);
+    void LoadHotFiles(Completion<FileList> onDone, std::optional<std::string> overrideTheme = std::nullopt);
+    void GetPieceById(std::string_view pieceId, Completion<protocol::FileData> onDone);
 
     // Uploads and drafts. The texture overloads encode the texture as PNG first.
     std::string SendUnfinishedImage(const NetTexture& imageTex, TextCallback onSuccess);
@@ -63,22 +74,32 @@ public:
     void SendDraft(Bytes png, std::string_view userID, int draftNumber, TextCallback onComplete);
     void ClearDraft(std::string_view userID, int easelSlot, TextCallback onComplete);
     void SendToEasel(std::string_view imageID, int easelSlot, TextCallback onComplete);
+    std::string SendUnfinishedImage(Bytes png, Completion<std::string> onDone);
+    void SendFinishedImage(Bytes png, std::shared_ptr<protocol::FileData> fileData, Completion<std::string> onDone);
+    void SendDraft(Bytes png, std::string_view userID, int draftNumber, Completion<std::string> onDone);
+    void ClearDraft(std::string_view userID, int easelSlot, Completion<std::string> onDone);
+    void SendToEasel(std::string_view imageID, int easelSlot, Completion<std::string> onDone);
 
     // Rating and removal: fire and forget. The game passes no `onDone`; tools that must
-    // report the outcome pass one and hear true on success, false once the retry failed.
-    using DoneCallback = std::function<void(bool success)>;
+    // report the outcome pass one.
     void SendLike(std::string_view imageID, std::optional<std::string> userID = std::nullopt,
-                  DoneCallback onDone = nullptr);
-    void SendReport(std::string_view imageID, DoneCallback onDone = nullptr);
-    void RemoveFromMyPaintings(std::string_view imageID, DoneCallback onDone = nullptr);
-    void RemoveFromMyLikes(std::string_view userID, std::string_view imageID, DoneCallback onDone = nullptr);
-    void MarkFeedChecked(DoneCallback onDone = nullptr);
+                  Completion<void> onDone = Completion<void>());
+    void SendReport(std::string_view imageID, Completion<void> onDone = Completion<void>());
+    void RemoveFromMyPaintings(std::string_view imageID, Completion<void> onDone = Completion<void>());
+    void RemoveFromMyLikes(std::string_view userID, std::string_view imageID,
+                           Completion<void> onDone = Completion<void>());
+    void MarkFeedChecked(Completion<void> onDone = Completion<void>());
 
     // Accounts, themes and presence.
     void Login(std::string email, std::string password, LoginCallback onComplete);
     void SignUp(std::string username, std::string email, std::string password, SignUpCallback onComplete);
     void GetUserData(std::string userID, UserCallback onComplete);
     void GetWeeklyThemes(ThemesCallback onComplete);
+    // A refused login or sign-up is Refused with status 400, the server's reason as the message.
+    void Login(std::string email, std::string password, Completion<protocol::UserRecord> onDone);
+    void SignUp(std::string username, std::string email, std::string password, Completion<protocol::UserRecord> onDone);
+    void GetUserData(std::string userID, Completion<protocol::UserRecord> onDone);
+    void GetWeeklyThemes(Completion<ThemeList> onDone);
     // Single flight: while an update is in flight this sends nothing and never calls back.
     void UpdatePlayerPosition(std::string uniqueId, engine::Vector3 position, engine::Vector3 rotation,
                               std::string locationId, PositionsCallback onComplete);
@@ -107,7 +128,8 @@ public:
 
 private:
     void Run(engine::Routine routine);
-    void FireAndForget(std::string uri, DoneCallback onDone);
+    void FireAndForget(std::string uri, Completion<void> onDone);
+    std::string NextPageUri();
 };
 
 }  // namespace game

@@ -1,9 +1,12 @@
-// The request routines. Each one waits for its HTTP answer by polling a small shared
+// The request routines. Send() waits for its HTTP answer by polling a small shared
 // record once a frame; a guard in the routine's frame cancels the request when the
-// routine ends first (its host was destroyed), so no callback ever outlives its routine.
+// routine ends first (its host was destroyed), so no HTTP callback ever outlives its
+// routine, and the routine's Completion, dropped uncalled with the frame, reports
+// Cancelled. Retries are a loop inside one routine, so one Completion sees one end.
 #include "game/net/net_utility.h"
 
 #include <chrono>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/http/http_client.h"
@@ -16,6 +19,8 @@
 namespace game {
 namespace {
 
+using engine::Error;
+using engine::ErrorKind;
 using engine::HttpRequest;
 using engine::HttpResponse;
 using engine::HttpResult;
@@ -25,7 +30,10 @@ struct HttpCall {
     engine::HttpClient* client = nullptr;
     engine::HttpRequestId requestId = 0;
     bool done = false;
-    HttpResponse response;
+    std::optional<engine::Result<HttpResponse>> answer;
+
+    // A usable answer with a status below 400.
+    bool Succeeded() const { return answer && answer->ok() && answer->value().Succeeded(); }
 };
 
 // Releases the request when the routine ends, however it ends.
@@ -46,9 +54,9 @@ std::shared_ptr<HttpCall> StartCall(HttpRequest request) {
     auto call = std::make_shared<HttpCall>();
     call->client = &NetUtility::Http();
     std::weak_ptr<HttpCall> weak = call;
-    call->requestId = call->client->Send(std::move(request), [weak](const HttpResponse& response) {
+    call->requestId = call->client->Submit(std::move(request), [weak](engine::Result<HttpResponse> answer) {
         if (auto c = weak.lock()) {
-            c->response = response;
+            c->answer.emplace(std::move(answer));
             c->done = true;
         }
     });
@@ -66,14 +74,26 @@ engine::WaitUntil LimiterAllows() {
 std::string TokenUrlSegment() { return "token?id=" + engine::UrlEscape::EscapeQueryValue(NetUtility::GameId()); }
 
 // Applies a token reply's fields; nothing when fewer than token, tsMod and validUntil read.
-bool ApplyTokenReply(const std::string& body) {
+engine::Status ApplyTokenReply(const std::string& body) {
     protocol::DecodedTokenReply decoded = protocol::DecodeTokenReply(body);
-    if (decoded.fields < 3) return false;
+    if (decoded.fields < 3) return Error::Make(ErrorKind::Failed, "malformed token reply");
     NetUtility::token = decoded.reply.token;
     NetUtility::tsMod = decoded.reply.tsMod;
     NetUtility::validUntil = decoded.reply.validUntil;
     if (decoded.fields >= 4 && decoded.reply.sTs) NetUtility::sTs = *decoded.reply.sTs;
-    return true;
+    return {};
+}
+
+HttpRequest ToHttpRequest(const NetRequest& request) {
+    switch (request.kind) {
+        case NetRequest::Kind::Get: return HttpRequest::Get(NetSettings::apiBaseUrl + request.uri + NetUtility::GetParams());
+        case NetRequest::Kind::Form:
+            return HttpRequest::PostForm(NetSettings::apiBaseUrl + request.uri + NetUtility::GetParams(), request.fields);
+        case NetRequest::Kind::Json: return HttpRequest::PostJson(NetSettings::apiBaseUrl + request.uri, request.body);
+        case NetRequest::Kind::Png: break;
+    }
+    return HttpRequest::PostRaw(NetSettings::apiBaseUrl + request.uri + NetUtility::GetParams(), request.body,
+                                "application/x-www-form-urlencoded");
 }
 
 engine::HttpClient* httpOverride = nullptr;
@@ -138,105 +158,134 @@ engine::Routine NetUtility::ResetToken() {
     HttpCallGuard guard(call);
     co_await Finished(call);
 
-    const HttpResponse& r = call->response;
-    if (r.result == HttpResult::Success) {
-        if (!ApplyTokenReply(r.body)) Log::Error(segment + ": Error: malformed token reply");
-    } else if (r.result == HttpResult::ProtocolError) {
-        Log::Error(segment + ": HTTP Error: " + r.error);
-    } else {
-        Log::Error(segment + ": Error: " + r.error);
+    const engine::Result<HttpResponse>& answer = *call->answer;
+    if (!answer.ok()) {
+        if (answer.error().kind != ErrorKind::Cancelled) Log::Error(segment + ": Error: " + answer.error().message);
+    } else if (answer->result == HttpResult::ProtocolError) {
+        Log::Error(segment + ": HTTP Error: " + answer->error);
+    } else if (engine::Status applied = ApplyTokenReply(answer->body); !applied.ok()) {
+        Log::Error(segment + ": Error: " + applied.error().message);
+    }
+}
+
+engine::Routine NetUtility::Send(NetRequest request, Completion<std::string> onDone, bool autoRetry) {
+    const bool json = request.kind == NetRequest::Kind::Json;
+    // A refusal of a post itself (bad credentials, name taken): the token is fine and
+    // trying again would change nothing.
+    const bool finalOn400 = json || request.kind == NetRequest::Kind::Form;
+    for (int attemptsLeft = autoRetry ? 2 : 1; attemptsLeft > 0; --attemptsLeft) {
+        if (request.kind == NetRequest::Kind::Png && onUploadStarted) onUploadStarted();
+        if (!json) {
+            if (!TokenIsValid()) co_await ResetToken();
+            co_await LimiterAllows();
+            limiter.RequestMade();
+        }
+
+        auto call = StartCall(ToHttpRequest(request));
+        HttpCallGuard guard(call);
+        co_await Finished(call);
+
+        const engine::Result<HttpResponse>& answer = *call->answer;
+        Error error;
+        if (answer.ok() && answer->Succeeded()) {
+            if (request.kind == NetRequest::Kind::Png && onUploadComplete) onUploadComplete();
+            onDone(answer->body);
+            co_return;
+        }
+        if (answer.ok()) {
+            Log::Error(ForLog(request.uri) + ": HTTP Error: " + answer->error);
+            error = Error::Make(ErrorKind::Refused, answer->body, static_cast<int>(answer->status));
+            if (finalOn400 && answer->status == 400) {
+                onDone(std::move(error));
+                co_return;
+            }
+        } else {
+            error = answer.error();
+            if (error.kind == ErrorKind::Cancelled) {
+                onDone(std::move(error));
+                co_return;
+            }
+            // A GET logs every failure as an HTTP error; the posts tell the two apart.
+            bool get = request.kind == NetRequest::Kind::Get;
+            Log::Error(ForLog(request.uri) + (get ? ": HTTP Error: " : ": Error: ") + error.message);
+        }
+        if (!json) validUntil = -1;  // the retry starts with a fresh token
+        if (attemptsLeft == 1) onDone(std::move(error));
     }
 }
 
 engine::Routine NetUtility::Get(std::string uri, TextCallback onComplete, ErrorCallback onError, bool autoRetry) {
-    if (!TokenIsValid()) co_await ResetToken();
-    co_await LimiterAllows();
-    limiter.RequestMade();
-
-    auto call = StartCall(HttpRequest::Get(NetSettings::apiBaseUrl + uri + GetParams()));
-    HttpCallGuard guard(call);
-    co_await Finished(call);
-
-    const HttpResponse& r = call->response;
-    if (r.result == HttpResult::Success) {
-        if (onComplete) onComplete(r.body);
-        co_return;
-    }
-    Log::Error(ForLog(uri) + ": HTTP Error: " + r.error);
-    validUntil = -1;
-    if (autoRetry) {
-        co_await Get(std::move(uri), std::move(onComplete), std::move(onError), false);
-    } else if (onError) {
-        onError();
-    }
+    return Send(NetRequest::Get(std::move(uri)),
+                Completion<std::string>([onComplete = std::move(onComplete), onError = std::move(onError)](NetReply reply) {
+                    if (reply.ok()) {
+                        if (onComplete) onComplete(*reply);
+                    } else if (reply.error().kind != ErrorKind::Cancelled && onError) {
+                        onError();
+                    }
+                }),
+                autoRetry);
 }
 
+namespace {
+
+// Post's and PostJson's callback: true and the body, or false and the body of a 400.
+Completion<std::string> SuccessOr400(NetUtility::ResultCallback onComplete) {
+    return Completion<std::string>([onComplete = std::move(onComplete)](NetReply reply) {
+        if (!onComplete) return;
+        if (reply.ok()) {
+            onComplete(true, *reply);
+        } else if (reply.error().kind == ErrorKind::Refused && reply.error().status == 400) {
+            onComplete(false, reply.error().message);
+        }
+    });
+}
+
+}  // namespace
+
 engine::Routine NetUtility::Post(std::string uri, FormFields bodyParams, ResultCallback onComplete, bool autoRetry) {
-    if (!TokenIsValid()) co_await ResetToken();
-    co_await LimiterAllows();
-    limiter.RequestMade();
-
-    auto call = StartCall(HttpRequest::PostForm(NetSettings::apiBaseUrl + uri + GetParams(), bodyParams));
-    HttpCallGuard guard(call);
-    co_await Finished(call);
-
-    const HttpResponse& r = call->response;
-    if (r.result == HttpResult::Success) {
-        if (onComplete) onComplete(true, r.body);
-        co_return;
-    }
-    if (r.result == HttpResult::ProtocolError && r.status == 400) {
-        // A refusal of the request itself (bad credentials, name taken): the caller shows
-        // the body; the token is fine and trying again would change nothing.
-        Log::Error(ForLog(uri) + ": HTTP Error: " + r.error);
-        if (onComplete) onComplete(false, r.body);
-        co_return;
-    }
-    Log::Error(ForLog(uri) + (r.result == HttpResult::ProtocolError ? ": HTTP Error: " : ": Error: ") + r.error);
-    validUntil = -1;
-    if (autoRetry) co_await Post(std::move(uri), std::move(bodyParams), std::move(onComplete), false);
+    return Send(NetRequest::Form(std::move(uri), std::move(bodyParams)), SuccessOr400(std::move(onComplete)), autoRetry);
 }
 
 engine::Routine NetUtility::PostJson(std::string uri, std::string json, ResultCallback onComplete, bool autoRetry) {
-    auto call = StartCall(HttpRequest::PostJson(NetSettings::apiBaseUrl + uri, json));
-    HttpCallGuard guard(call);
-    co_await Finished(call);
-
-    const HttpResponse& r = call->response;
-    if (r.result == HttpResult::Success) {
-        if (onComplete) onComplete(true, r.body);
-        co_return;
-    }
-    bool statusError = r.result == HttpResult::ProtocolError;
-    Log::Error(ForLog(uri) + (statusError ? ": HTTP Error: " : ": Error: ") + r.error);
-    if (statusError && r.status == 400) {
-        if (onComplete) onComplete(false, r.body);
-        co_return;
-    }
-    if (autoRetry) co_await PostJson(std::move(uri), std::move(json), std::move(onComplete), false);
+    return Send(NetRequest::Json(std::move(uri), std::move(json)), SuccessOr400(std::move(onComplete)), autoRetry);
 }
 
 engine::Routine NetUtility::PostPNGData(std::string uri, Bytes pngData, TextCallback onComplete, bool autoRetry) {
-    if (onUploadStarted) onUploadStarted();
-    if (!TokenIsValid()) co_await ResetToken();
-    co_await LimiterAllows();
-    limiter.RequestMade();
+    return Send(NetRequest::Png(std::move(uri), pngData),
+                Completion<std::string>([onComplete = std::move(onComplete)](NetReply reply) {
+                    if (reply.ok() && onComplete) onComplete(*reply);
+                }),
+                autoRetry);
+}
 
-    std::string body(pngData.begin(), pngData.end());
-    auto call = StartCall(HttpRequest::PostRaw(NetSettings::apiBaseUrl + uri + GetParams(), std::move(body),
-                                               "application/x-www-form-urlencoded"));
-    HttpCallGuard guard(call);
-    co_await Finished(call);
+NetRequest NetRequest::Get(std::string uri) {
+    NetRequest request;
+    request.uri = std::move(uri);
+    return request;
+}
 
-    const HttpResponse& r = call->response;
-    if (r.result == HttpResult::Success) {
-        if (onUploadComplete) onUploadComplete();
-        if (onComplete) onComplete(r.body);
-        co_return;
-    }
-    Log::Error(ForLog(uri) + (r.result == HttpResult::ProtocolError ? ": HTTP Error: " : ": Error: ") + r.error);
-    validUntil = -1;
-    if (autoRetry) co_await PostPNGData(std::move(uri), std::move(pngData), std::move(onComplete), false);
+NetRequest NetRequest::Form(std::string uri, FormFields fields) {
+    NetRequest request;
+    request.kind = Kind::Form;
+    request.uri = std::move(uri);
+    request.fields = std::move(fields);
+    return request;
+}
+
+NetRequest NetRequest::Json(std::string uri, std::string json) {
+    NetRequest request;
+    request.kind = Kind::Json;
+    request.uri = std::move(uri);
+    request.body = std::move(json);
+    return request;
+}
+
+NetRequest NetRequest::Png(std::string uri, const Bytes& png) {
+    NetRequest request;
+    request.kind = Kind::Png;
+    request.uri = std::move(uri);
+    request.body.assign(png.begin(), png.end());
+    return request;
 }
 
 std::string NetUtility::GetTextureURL(std::string_view url, bool useCache) {
@@ -262,14 +311,17 @@ engine::Routine NetUtility::GetTexture(std::string url, TextureCallback onGetTex
     auto call = StartCall(HttpRequest::Get(GetTextureURL(url, useCache)));
     HttpCallGuard guard(call);
     co_await Finished(call);
-    if (!call->response.Succeeded()) {
-        if (onError) onError();
+    if (!call->Succeeded()) {
+        // A download the client gave up on at shutdown is no failure of the image.
+        bool cancelled = !call->answer->ok() && call->answer->error().kind == ErrorKind::Cancelled;
+        if (onError && !cancelled) onError();
         co_return;
     }
 
     // The download decodes its own image, off the main thread and outside the
     // one-decode-per-frame budget that cached images keep to.
-    auto bytes = std::make_shared<Bytes>(call->response.body.begin(), call->response.body.end());
+    const std::string& body = call->answer->value().body;
+    auto bytes = std::make_shared<Bytes>(body.begin(), body.end());
     auto job = PngDecodeJob::Start(*bytes);
     // A named wait: g++ 12 destroys a braced temporary in a co_await expression twice.
     engine::WaitUntil decoded{[job] { return job->IsDone(); }};

@@ -3,7 +3,9 @@
 // through callbacks; before a request leaves, the session token is refreshed when it is
 // not valid (ResetToken), the rate limiter is asked, and "?token=" (plus "&userId=" for a
 // logged-in user) is appended. Failures are logged, invalidate the token and are retried
-// once. GetTexture downloads images (no token, no limiter) through a byte cache by URL.
+// once. All four are built on Send(), whose Completion hears exactly once how the request
+// ended; the routines' own callbacks hear successes (and Post's refusals) only. GetTexture
+// downloads images (no token, no limiter) through a byte cache by URL.
 //
 // Static state for the whole run, never persisted. Main thread only: the requests run on
 // the engine's HTTP client, which the frame loop pumps (engine/http/http_system.h).
@@ -21,7 +23,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/result.h"
 #include "engine/core/routine.h"
+#include "game/net/completion.h"
 #include "game/net/request_rate_limiter.h"
 
 namespace engine {
@@ -35,12 +39,44 @@ using NetTexture = std::shared_ptr<engine::Texture2D>;
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 using Bytes = std::vector<uint8_t>;
 
+// One server request as NetUtility sends it: the path relative to the API base URL and
+// how its body is made.
+struct NetRequest {
+    enum class Kind {
+        Get,   // GET with the token query
+        Form,  // form POST of `fields` in order, with the token query
+        Json,  // POST of `body` as JSON; no query, no token, no limiter
+        Png,   // POST of the PNG bytes in `body` as they are, with the token query
+    };
+    Kind kind = Kind::Get;
+    std::string uri;
+    FormFields fields;
+    std::string body;
+
+    static NetRequest Get(std::string uri);
+    static NetRequest Form(std::string uri, FormFields fields);
+    static NetRequest Json(std::string uri, std::string json);
+    static NetRequest Png(std::string uri, const Bytes& png);
+};
+
+// The reply body of a request, or why there is none.
+using NetReply = engine::Result<std::string>;
+
 class NetUtility {
 public:
     using TextCallback = std::function<void(const std::string& body)>;
     using ResultCallback = std::function<void(bool success, const std::string& body)>;
     using ErrorCallback = std::function<void()>;
     using TextureCallback = std::function<void(NetTexture texture, const Bytes& bytes)>;
+
+    // Sends one request and completes `onDone` exactly once: with the reply body on
+    // success, else with an Error (after the retry, when `autoRetry`, for failures that
+    // are retried): Refused with the HTTP status when the server answered with an error
+    // status, its reply body as the message as it stands; Unreachable when no answer
+    // came; Failed when the answer could not be taken; Invalid for a request that could
+    // not be sent as built; Cancelled when the routine was stopped or the HTTP client shut
+    // down first. A form or JSON post refused with 400 is not retried, and keeps the token.
+    static engine::Routine Send(NetRequest request, Completion<std::string> onDone, bool autoRetry = true);
 
     // GET of API base URL + uri + GetParams(). onComplete(body) on success, onError() when
     // the last attempt failed.

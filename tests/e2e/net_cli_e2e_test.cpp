@@ -257,6 +257,19 @@ TEST_F(NetCliEndToEnd, ErrorsGoToStderrWithNonZeroExit) {
     EXPECT_EQ(whoami.Json()["loggedIn"], false);
 }
 
+// A failed call names how it failed: no server at all, or one that would not have it.
+TEST_F(NetCliEndToEnd, FailuresNameTheirKind) {
+    std::string nowhere = "http://127.0.0.1:" + std::to_string(testsupport::FreeLoopbackPort()) + "/";
+    CliRun unreachable = RunCli({CLI, "--server", nowhere, "--profile", (dir / "profile-lost").string(), "feed"});
+    EXPECT_EQ(unreachable.exitCode, 1);
+    EXPECT_TRUE(unreachable.out.empty());
+    EXPECT_NE(unreachable.err.find("loading the feed failed: unreachable"), std::string::npos) << unreachable.err;
+
+    CliRun missing = Cli("nobody", {"piece", "123_456_2"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("no painting with the id 123_456_2"), std::string::npos) << missing.err;
+}
+
 // --embedded runs the server inside the client, its data under the user's data directory,
 // seeded with sample paintings on first start; the login made there lasts to the next run.
 TEST_F(NetCliEndToEnd, EmbeddedServerServesSamplesAndKeepsItsData) {

@@ -1,17 +1,19 @@
 // HttpClient against a loopback server: methods and bodies as sent, the three kinds of
-// failure, callbacks only from Pump(), cancellation, and that one slow request does not
-// hold up the others.
+// failure, callbacks only from Pump(), cancellation, that one slow request does not hold
+// up the others, and that every submitted request completes exactly once.
 #include "engine/http/http_client.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "tests/engine/http/loopback_server.h"
 
 namespace {
 
+using engine::ErrorKind;
 using engine::HttpClient;
 using engine::HttpRequest;
 using engine::HttpResponse;
@@ -172,6 +174,93 @@ TEST(HttpClient, BlockingHelperGivesUpAtItsLimit) {
     EXPECT_EQ(r.result, HttpResult::ConnectionError);
     EXPECT_EQ(r.error, "timed out");
     EXPECT_EQ(client.PendingCount(), 0u);
+}
+
+// One completion per request, whatever the outcome: the answer (an error status is one),
+// or the kind of failure with the far side's status where there was one.
+TEST(HttpClient, EverySubmittedRequestCompletesOnce) {
+    LoopbackServer server(Echo);
+    struct Case {
+        std::string url;
+        bool answered;
+        long status;                  // of the answer, or the error's status
+        std::optional<ErrorKind> kind;  // of the error, or of the answer's ToStatus()
+    };
+    const std::string base = server.BaseUrl();
+    const std::vector<Case> cases{
+        {base + "a", true, 200, std::nullopt},
+        {base + "missing", true, 404, ErrorKind::Refused},
+        {base + "fail", true, 500, ErrorKind::Refused},
+        {"http://127.0.0.1:" + std::to_string(UnusedPort()) + "/", false, 0, ErrorKind::Unreachable},
+        {base + "big", false, 200, ErrorKind::Failed},
+        {"file:///etc/hostname", false, 0, ErrorKind::Invalid},
+        {"not a url", false, 0, ErrorKind::Invalid},
+    };
+    HttpClient client;
+    client.maxResponseBytes = 1000;
+    std::vector<std::vector<engine::Result<HttpResponse>>> outcomes(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        client.Submit(HttpRequest::Get(cases[i].url),
+                      [&outcomes, i](engine::Result<HttpResponse> r) { outcomes[i].push_back(std::move(r)); });
+    }
+    EXPECT_TRUE(client.PumpUntilIdle(std::chrono::seconds(20)));
+    client.Pump(20);  // nothing more may arrive
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.url);
+        ASSERT_EQ(outcomes[i].size(), 1u);
+        const engine::Result<HttpResponse>& r = outcomes[i][0];
+        ASSERT_EQ(r.ok(), c.answered);
+        if (r.ok()) {
+            EXPECT_EQ(r->status, c.status);
+            engine::Status status = r->ToStatus();
+            EXPECT_EQ(status.ok(), !c.kind.has_value());
+            if (!status.ok()) {
+                EXPECT_EQ(status.error().kind, *c.kind);
+                EXPECT_EQ(status.error().status, c.status);
+            }
+        } else {
+            EXPECT_EQ(r.error().kind, *c.kind);
+            EXPECT_EQ(r.error().status, c.status);
+            EXPECT_FALSE(r.error().message.empty());
+        }
+    }
+}
+
+TEST(HttpClient, CancelledRequestsCompleteOnceWithCancelled) {
+    LoopbackServer server(Echo);
+    std::vector<ErrorKind> kinds;
+    auto record = [&kinds](engine::Result<HttpResponse> r) {
+        kinds.push_back(r.ok() ? ErrorKind::Failed : r.error().kind);
+        EXPECT_FALSE(r.ok());
+    };
+    {
+        HttpClient client;
+        auto one = client.Submit(HttpRequest::Get(server.BaseUrl() + "slow"), record);
+        client.Pump(5);
+        client.Cancel(one);
+        EXPECT_EQ(kinds, std::vector<ErrorKind>{ErrorKind::Cancelled}) << "Cancel() completes at once";
+        client.Cancel(one);  // a second cancel of the same request does nothing
+
+        client.Submit(HttpRequest::Get(server.BaseUrl() + "slow"), record);
+        client.Submit(HttpRequest::Get(server.BaseUrl() + "slow"), record);
+        client.CancelAll();  // as the frame loop does at shutdown
+        EXPECT_EQ(kinds.size(), 3u);
+
+        client.Submit(HttpRequest::Get(server.BaseUrl() + "slow"), record);
+    }  // the client's end cancels what is left
+    EXPECT_EQ(kinds, std::vector<ErrorKind>(4, ErrorKind::Cancelled));
+}
+
+TEST(HttpClient, AnswerOnlyCallbacksHearNothingOfCancellation) {
+    LoopbackServer server(Echo);
+    int calls = 0;
+    {
+        HttpClient client;
+        client.Send(HttpRequest::Get(server.BaseUrl() + "slow"), [&](const HttpResponse&) { ++calls; });
+        client.Pump(5);
+    }
+    EXPECT_EQ(calls, 0);
 }
 
 }  // namespace
