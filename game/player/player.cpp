@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "game/frame/player_body.h"
 #include "game/net/login_manager.h"
 #include "game/player/input_util.h"
 #include "game/settings/audio_manager.h"
@@ -47,6 +48,7 @@ void Player::RemapRefs(const engine::RefRemap& remap) {
 void Player::Awake() {
     instance = engine::Ref<Player>(this);
     if (!t) t = engine::Ref<engine::Transform>(transform());
+    PlayerBody::Track(t.Get());
     if (!mainCameraTransform && mainCamera) mainCameraTransform = engine::Ref<engine::Transform>(mainCamera->transform());
     playerStartPos = t->position();
     playerStartRotation = t->rotation();
@@ -67,7 +69,10 @@ engine::Routine Player::AnnounceExploring() {
 }
 
 void Player::OnDestroy() {
-    if (instance.Get() == this) instance.Reset();
+    if (instance.Get() == this) {
+        instance.Reset();
+        if (PlayerBody::Current() == t.Get()) PlayerBody::Track(nullptr);
+    }
 }
 
 engine::Component& Player::RoutineHost() {
