@@ -42,9 +42,13 @@ public:
                       entries.end());
     }
     void Clear() { entries.clear(); }
-    // Handlers still listed, including owner-bound ones whose owner has gone but that no
-    // Add or Invoke has dropped yet.
-    size_t Count() const { return entries.size(); }
+    // Handlers that can still be called: owner-bound ones whose owner has gone do not
+    // count, even before an Add or Invoke drops them.
+    size_t Count() const {
+        return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [](const Entry& e) {
+            return !e.bound || ObjectRegistry::Resolve(e.owner);
+        }));
+    }
 
     void Invoke(Args... args) const {
         DropOrphans();

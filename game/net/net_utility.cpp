@@ -99,8 +99,8 @@ int64_t NetUtility::tsMod = 0;
 int64_t NetUtility::sTs = 0;
 int64_t NetUtility::validUntil = 0;
 std::mt19937 NetUtility::rnd{std::random_device{}()};
-std::function<void()> NetUtility::onUploadStarted;
-std::function<void()> NetUtility::onUploadComplete;
+engine::Event<> NetUtility::uploadStarted;
+engine::Event<> NetUtility::uploadCompleted;
 
 engine::HttpClient& NetUtility::Http() { return httpOverride ? *httpOverride : engine::HttpClient::Main(); }
 
@@ -217,7 +217,7 @@ engine::Routine NetUtility::PostJson(std::string uri, std::string json, ResultCa
 }
 
 engine::Routine NetUtility::PostPNGData(std::string uri, Bytes pngData, TextCallback onComplete, bool autoRetry) {
-    if (onUploadStarted) onUploadStarted();
+    uploadStarted.Invoke();
     if (!TokenIsValid()) co_await ResetToken();
     co_await LimiterAllows();
     limiter.RequestMade();
@@ -230,7 +230,7 @@ engine::Routine NetUtility::PostPNGData(std::string uri, Bytes pngData, TextCall
 
     const HttpResponse& r = call->response;
     if (r.result == HttpResult::Success) {
-        if (onUploadComplete) onUploadComplete();
+        uploadCompleted.Invoke();
         if (onComplete) onComplete(r.body);
         co_return;
     }

@@ -54,8 +54,12 @@ void Player::Awake() {
     playerStartRotation = t->rotation();
     ReleaseAllFPSControllerDisabled();
     AudioManager::EnsureInstance();
-    for (auto& hook : creationHooks)
-        if (hook) hook(*this);
+    if (PlayerServices* services = PlayerServices::Current()) {
+        // A copy: a hook may add others.
+        std::vector<std::function<void(Player&)>> hooks = services->creationHooks;
+        for (auto& hook : hooks)
+            if (hook) hook(*this);
+    }
 }
 
 void Player::Start() {
@@ -65,7 +69,8 @@ void Player::Start() {
 
 engine::Routine Player::AnnounceExploring() {
     co_await engine::NextFrame{};
-    if (presence) presence("exploring");
+    if (PlayerServices* services = PlayerServices::Current(); services && services->presence)
+        services->presence("exploring");
 }
 
 void Player::OnDestroy() {
@@ -104,8 +109,11 @@ void Player::Update() {
         if (firstPersonController) firstPersonController->MovementUpdate();
     }
     if (firstPersonController) firstPersonController->CameraRotationUpdate();
-    for (auto& update : controlUpdates)
-        if (update) update(*this);
+    if (PlayerServices* services = PlayerServices::Current()) {
+        std::vector<std::function<void(Player&)>> updates = services->controlUpdates;
+        for (auto& update : updates)
+            if (update) update(*this);
+    }
     if (engine::Time::frameCount() % 5 == 0 && t && t->position().y < FALL_LIMIT_Y) ReturnToEntrance();
 }
 
@@ -123,7 +131,8 @@ Vector3 Player::FaceDirection() const {
 }
 
 std::vector<engine::Color> Player::BrushColors() const {
-    return brushColorsSource ? brushColorsSource() : std::vector<engine::Color>{};
+    PlayerServices* services = PlayerServices::Current();
+    return services && services->brushColorsSource ? services->brushColorsSource() : std::vector<engine::Color>{};
 }
 
 void Player::InteractWithObject(InteractableObject* io) {
@@ -209,19 +218,21 @@ engine::Routine Player::ReturnToEntranceRoutine() {
 
 void Player::OpenSettingsUI() {
     engine::Component* screen = settingsUI.Get();
-    if (!screen || !openSettingsScreen) return;
+    PlayerServices* services = PlayerServices::Current();
+    if (!screen || !services || !services->openSettingsScreen) return;
     engine::Ref<engine::Component> screenRef(screen);
     engine::Ref<Player> self(this);
     RequestFPSControllerDisabled(*screen);
-    openSettingsScreen(*screen, [self, screenRef] {
+    services->openSettingsScreen(*screen, [self, screenRef] {
         if (self && screenRef) self->ReleaseFPSControllerDisabled(*screenRef);
     });
 }
 
 void Player::GameOver() {
-    if (!showGameOver) return;
+    PlayerServices* services = PlayerServices::Current();
+    if (!services || !services->showGameOver) return;
     engine::Ref<Player> self(this);
-    showGameOver(*this, [self](engine::Component& screen) {
+    services->showGameOver(*this, [self](engine::Component& screen) {
         if (self) self->RequestFPSControllerDisabled(screen);
     });
 }

@@ -2,6 +2,10 @@
 // their add/remove rules.
 #include "core_fixture.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/core/event.h"
 
 using namespace engine;
@@ -65,14 +69,19 @@ TEST_F(CoreTest, OwnerBoundHandlersCanStillBeRemovedAndDeadOwnersAreRefused) {
 }
 
 TEST_F(CoreTest, AddingDropsHandlersOfOwnersThatCameAndWent) {
-    // An event that is never raised must not keep every handler it ever had.
+    // An event that is never raised must not keep every handler it ever had: each handler
+    // holds a share of `captured`, released only when the handler itself is dropped.
     Event<> rare;
+    auto captured = std::make_shared<int>(0);
     for (int i = 0; i < 10; ++i) {
         Listener* l = GameObject::Create("short-lived")->AddComponent<Listener>();
-        rare.Add(Ref<Listener>(l), [l] { l->Hear(1); });
+        rare.Add(Ref<Listener>(l), [l, captured] { l->Hear(*captured); });
         Object::DestroyImmediate(l->gameObject());
     }
-    EXPECT_LE(rare.Count(), 1u);
+    EXPECT_EQ(rare.Count(), 0u);
+    EXPECT_LE(captured.use_count(), 2) << "at most the last handler is still held";
+    rare.Invoke();
+    EXPECT_EQ(captured.use_count(), 1);
 }
 
 TEST_F(CoreTest, PlainHandlersKeepTheirRemoveRules) {
