@@ -117,6 +117,7 @@ LAYERS = [
          + ENGINE_BASE, ANY_LIBRARY),
     _row("tests/game/", ("tests/game/", "tests/engine/", "tests/support/", "game/", "engine/", "protocol/"), ANY_LIBRARY),
     _row("tests/e2e/", ("tests/", "apps/", "game/", "engine/", "protocol/", "server/"), ANY_LIBRARY),
+    _row("tests/layering/", ("tests/layering/",), ()),
     _row("bench/", ("bench/", "tests/support/", "apps/", "game/", "engine/", "protocol/", "server/"),
          ANY_LIBRARY),
 ]
@@ -137,11 +138,23 @@ class Denied:
 
 
 DENIED = [
-    # SWITCHED OFF: game/frame still reaches into these folders today. Switch it on as
-    # soon as the last such include is gone.
+    # The game's libraries form a one-way graph: frame <- rating, settings <- net <- player
+    # <- scenes. Each row names the folders a layer must not reach up into.
     Denied("game/frame/", ("game/net/", "game/player/", "game/settings/", "game/rating/", "game/scenes/"),
-           enabled=False,
+           enabled=True,
            why="the frame is the game's base: the subsystems build on it, not the other way round"),
+    Denied("game/rating/", ("game/net/", "game/player/", "game/settings/", "game/scenes/"),
+           enabled=True,
+           why="the liked-painting log is a leaf the network layer builds on"),
+    Denied("game/settings/", ("game/net/", "game/player/", "game/rating/", "game/scenes/"),
+           enabled=True,
+           why="settings build on the frame only; the player and the scenes read them"),
+    Denied("game/net/", ("game/player/", "game/settings/", "game/scenes/"),
+           enabled=True,
+           why="the network layer serves the player and the scenes, which wire it up"),
+    Denied("game/player/", ("game/scenes/",),
+           enabled=True,
+           why="scenes build players, never the reverse"),
 ]
 
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>|([A-Za-z_]\w*))')
@@ -340,8 +353,8 @@ SELF_TEST_CASES = [
     ("server/store.cpp", '#include "engine/image/png_codec.h"\n#include <sqlite3.h>\n', None, False),
     ("server/store.cpp", '#include "engine/render/camera.h"\n', 'must not include "engine/render/camera.h"', False),
     ("protocol/records.cpp", '#include "engine/core/object.h"\n', 'must not include "engine/core/object.h"', False),
-    ("game/frame/scenes.cpp", '#include "game/net/login.h"\n', None, False),
-    ("game/frame/scenes.cpp", '#include "game/net/login.h"\n', 'game/frame/ must not include "game/net/login.h"', True),
+    ("game/frame/scenes.cpp", '#include "game/net/login.h"\n', 'game/frame/ must not include "game/net/login.h"', False),
+    ("game/net/login.cpp", '#include "game/frame/singleton.h"\n', None, False),
     ("tests/engine/input/sdl_test.cpp", "#include <SDL.h>\n#include <gtest/gtest.h>\n", None, False),
     ("tests/engine/physics/world_test.cpp", '#include "engine/physics/physics_world.h"\n', None, False),
     ("tests/engine/core/world_test.cpp", '#include "game/frame/singleton.h"\n', 'must not include "game/', False),

@@ -89,11 +89,12 @@ int Commands::RunStatus(const std::string& what, const std::function<void(game::
 }
 
 void Commands::UseTheme(const std::string& theme) {
+    ArtNetworking& net = session.Net();
     if (theme.empty()) {
-        ArtNetworking::currentThemeSource = nullptr;
+        net.currentThemeSource = nullptr;
         return;
     }
-    ArtNetworking::currentThemeSource = [theme] { return std::optional<std::string>(theme); };
+    net.currentThemeSource = [theme] { return std::optional<std::string>(theme); };
 }
 
 std::optional<game::Bytes> Commands::ReadCanvasPng(const std::string& path) {
@@ -200,8 +201,8 @@ int Commands::Top(const CommandArgs& a) {
     if (a.period == "week") days = 7;
     else if (a.period == "month") days = 31;
     else if (a.period == "year") days = 50000;
-    ArtNetworking::topRatedDaysSource = [days] { return days; };
     ArtNetworking& net = session.Net();
+    net.topRatedDaysSource = [days] { return days; };
     net.topFilePageIndex = a.page;
     return Run<ArtNetworking::FileList>(
         "loading the top list", [&](Completion<ArtNetworking::FileList> done) { net.LoadTopFiles(std::move(done)); },

@@ -46,6 +46,9 @@ template <typename F>
 struct Subscription {
     int handle;
     F callback;
+    ObjectId owner{};
+    bool bound = false;
+    bool Live() const { return !bound || ObjectRegistry::Resolve(owner); }
 };
 
 struct State {
@@ -128,15 +131,17 @@ std::string UniqueName(std::string base) {
     }
 }
 
-// Runs `call` for every subscription alive at the start, skipping any unsubscribed meanwhile.
+// Runs `call` for every subscription alive at the start, skipping any unsubscribed
+// meanwhile or whose owner has gone; subscriptions of destroyed owners are dropped.
 template <typename List, typename Call>
 void Notify(List& list, Call call) {
+    std::erase_if(list, [](auto& sub) { return !sub.Live(); });
     std::vector<int> handles;
     handles.reserve(list.size());
     for (auto& sub : list) handles.push_back(sub.handle);
     for (int handle : handles) {
         auto it = std::find_if(list.begin(), list.end(), [&](auto& sub) { return sub.handle == handle; });
-        if (it == list.end()) continue;
+        if (it == list.end() || !it->Live()) continue;
         auto callback = it->callback;  // the list may change while it runs
         call(callback);
     }
@@ -661,20 +666,36 @@ ControlInfo Input::Describe(ButtonControl control) {
 
 // ---- notifications ----
 
-int Input::SubscribeAnyButtonPress(AnyButtonCallback callback) {
+namespace {
+// Adds to `list`; bound subscriptions of owners that are gone are dropped on the way, so
+// a list that is rarely notified does not keep them.
+template <typename List, typename F>
+int AddSubscription(List& list, F callback, ObjectId owner, bool bound) {
+    if (bound && !ObjectRegistry::Resolve(owner)) return 0;
+    std::erase_if(list, [](auto& sub) { return !sub.Live(); });
     int handle = S().nextHandle++;
-    S().anyButton.push_back({handle, std::move(callback)});
+    list.push_back({handle, std::move(callback), owner, bound});
     return handle;
+}
+}  // namespace
+
+int Input::SubscribeAnyButtonPress(AnyButtonCallback callback) {
+    return AddSubscription(S().anyButton, std::move(callback), ObjectId{}, false);
 }
 int Input::SubscribeDeviceChange(DeviceChangeCallback callback) {
-    int handle = S().nextHandle++;
-    S().deviceChange.push_back({handle, std::move(callback)});
-    return handle;
+    return AddSubscription(S().deviceChange, std::move(callback), ObjectId{}, false);
 }
 int Input::SubscribeEvents(EventCallback callback) {
-    int handle = S().nextHandle++;
-    S().eventListeners.push_back({handle, std::move(callback)});
-    return handle;
+    return AddSubscription(S().eventListeners, std::move(callback), ObjectId{}, false);
+}
+int Input::SubscribeAnyButtonPress(ObjectId owner, AnyButtonCallback callback) {
+    return AddSubscription(S().anyButton, std::move(callback), owner, true);
+}
+int Input::SubscribeDeviceChange(ObjectId owner, DeviceChangeCallback callback) {
+    return AddSubscription(S().deviceChange, std::move(callback), owner, true);
+}
+int Input::SubscribeEvents(ObjectId owner, EventCallback callback) {
+    return AddSubscription(S().eventListeners, std::move(callback), owner, true);
 }
 void Input::Unsubscribe(int handle) {
     auto& s = S();

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ref.h"
 #include "engine/input/input_device.h"
 #include "engine/input/input_event.h"
 #include "engine/input/key.h"
@@ -145,7 +146,10 @@ public:
 
     // ---- notifications ----
     // Subscriptions return a handle for Unsubscribe; a callback may unsubscribe itself
-    // or others while it runs. Reset() drops them all.
+    // or others while it runs. Reset() drops them all. A callback that captures an engine
+    // object should be subscribed with that object as its owner: it is then skipped and
+    // dropped once the owner is destroyed (an owner already gone subscribes nothing and
+    // gets 0).
     using AnyButtonCallback = std::function<void(const ControlInfo&)>;
     using DeviceChangeCallback = std::function<void(const InputDevice&, DeviceChange)>;
     using EventCallback = std::function<void(const InputEvent&)>;
@@ -155,6 +159,9 @@ public:
     static int SubscribeDeviceChange(DeviceChangeCallback callback);
     // Every event after it was applied (the recorder listens here).
     static int SubscribeEvents(EventCallback callback);
+    static int SubscribeAnyButtonPress(ObjectId owner, AnyButtonCallback callback);
+    static int SubscribeDeviceChange(ObjectId owner, DeviceChangeCallback callback);
+    static int SubscribeEvents(ObjectId owner, EventCallback callback);
     static void Unsubscribe(int handle);
 
     // ---- screen and platform ----

@@ -28,7 +28,7 @@ public:
     // The multiplier for a screen size (pure; 1 for a degenerate size).
     static float ComputeFOVAdjust(int width, int height);
 
-    // Where the screen size comes from: the engine's screen unless replaced (tests).
+    // A test hook only (the game never sets it): replaces the engine's screen size.
     static inline std::function<engine::Vector2Int()> screenSize;
 
 private:

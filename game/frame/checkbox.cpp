@@ -27,18 +27,13 @@ void Checkbox::Subscribe() {
     if (!mainButton) mainButton = gameObject()->GetComponent<engine::Button>();
     engine::Button* b = mainButton.Get();
     if (!b) return;
-    subscribedButton = mainButton;
-    clickSubscription = b->onClick.Add([this] { SetIsChecked(!isChecked); });
+    // Bound to the box: a box destroyed before its button is simply no longer called.
+    clickSubscription = b->onClick.Add(engine::Ref<engine::Component>(this), [this] { SetIsChecked(!isChecked); });
 }
 
 // Built with its fields, the box wires itself at once; one filled in after creation wires
 // itself on its first frame.
 void Checkbox::Awake() { Subscribe(); }
 void Checkbox::Start() { Subscribe(); }
-
-void Checkbox::OnDestroy() {
-    if (engine::Button* b = subscribedButton.Get(); b && clickSubscription != 0) b->onClick.Remove(clickSubscription);
-    clickSubscription = 0;
-}
 
 }  // namespace game

@@ -36,7 +36,6 @@ public:
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
     void RemapRefs(const engine::RefRemap& remap) override {
         remap(mainButton);
         remap(mainImage);
@@ -45,7 +44,6 @@ public:
 private:
     void Subscribe();
     engine::Event<>::Id clickSubscription = 0;
-    engine::Ref<engine::Button> subscribedButton;
 };
 
 }  // namespace game

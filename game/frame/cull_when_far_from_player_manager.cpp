@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "game/frame/cull_when_far_from_player.h"
+#include "game/frame/player_body.h"
 
 namespace game {
 
@@ -21,7 +22,8 @@ void CullWhenFarFromPlayerManager::Awake() {
 }
 
 void CullWhenFarFromPlayerManager::OnEnable() {
-    unloadSubscription = engine::SceneManager::sceneUnloaded().Add([this](engine::Scene s) { OnSceneUnloaded(s); });
+    unloadSubscription = engine::SceneManager::sceneUnloaded().Add(engine::Ref<engine::Component>(this),
+                                                                    [this](engine::Scene s) { OnSceneUnloaded(s); });
 }
 
 void CullWhenFarFromPlayerManager::OnDisable() {
@@ -78,7 +80,7 @@ void CullWhenFarFromPlayerManager::Update() {
         currentCamera = engine::Ref<engine::Object>(cam);
         cullingGroup->SetTargetCamera(cam);
     }
-    engine::Transform* player = playerTransformSource ? playerTransformSource() : nullptr;
+    engine::Transform* player = PlayerBody::Current();
     if (player != currentPlayer.Get()) {
         currentPlayer = engine::Ref<engine::Transform>(player);
         cullingGroup->SetDistanceReferencePoint(player);

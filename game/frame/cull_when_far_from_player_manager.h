@@ -1,10 +1,10 @@
 // CullWhenFarFromPlayerManager: switches off every registered object while it is farther
 // from the player than the scene's render distance, and back on when the player comes
 // near. Each object is a tiny sphere in an engine culling group measured from the
-// player's transform; the manager only reacts to band changes, and refreshes a fifth
-// of the sphere positions each frame (only those that moved). Its list is emptied on
-// every scene unload. Main thread only.
-// Depends on the engine (culling group, scenes, camera) and Singleton.
+// player's body (PlayerBody; nothing is measured while there is none); the manager only
+// reacts to band changes, and refreshes a fifth of the sphere positions each frame (only
+// those that moved). Its list is emptied on every scene unload. Main thread only.
+// Depends on the engine (culling group, scenes, camera), Singleton and PlayerBody.
 #pragma once
 
 #include <functional>
@@ -28,10 +28,6 @@ public:
     static constexpr float CANVAS_RENDER_DISTANCE_TOP = 87.0f;
     static constexpr int MAX_OBJECTS = 32768;
     static constexpr float SPHERE_RADIUS = 0.01f;
-
-    // Where the player's transform comes from: the player sets this when it is created.
-    // Without one (or while it answers nullptr) nothing is measured.
-    static inline std::function<engine::Transform*()> playerTransformSource;
 
     void Register(CullWhenFarFromPlayer& obj);
     void Unregister(CullWhenFarFromPlayer& obj);

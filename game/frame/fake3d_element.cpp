@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
-#include "game/player/player.h"
+#include "game/frame/player_body.h"
 
 namespace game {
 
@@ -39,9 +39,9 @@ void Fake3dElement::Awake() {
 }
 
 void Fake3dElement::Update() {
-    Player* player = Player::instance.Get();
-    if (!player || !player->t || !regularCopyT || !ninetyDegreeCopy) return;
-    engine::Vector3 toPlayer = player->t->position() - regularCopyT->position();
+    engine::Transform* player = PlayerBody::Current();
+    if (!player || !regularCopyT || !ninetyDegreeCopy) return;
+    engine::Vector3 toPlayer = player->position() - regularCopyT->position();
     if (toPlayer.SqrMagnitude() >= NEAR_SQR_DISTANCE) return;
     float a = engine::Vector3::Angle(regularCopyT->forward(), toPlayer);
     float c = std::fabs(a - 180.0f);

@@ -1,7 +1,7 @@
 // Fake3dElement: gives a flat sprite some depth with two crossed copies, and shows the
 // one that faces the player best (the face-on copy within 45 degrees of its axis, the
 // crossed copy otherwise). Beyond 30 units the last choice stays. Depends on the engine's
-// sprite renderers and the player.
+// sprite renderers and PlayerBody.
 #pragma once
 
 #include "engine/core/component.h"

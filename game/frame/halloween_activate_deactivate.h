@@ -24,7 +24,7 @@ public:
     static bool IsSpoopyDay(int dayOfYear) { return dayOfYear > HALLOWEEN_START && dayOfYear < HALLOWEEN_END; }
     // Today's day of the year, 1 for 1 January (local clock).
     static int DayOfYear();
-    // Replaces the clock (tests); empty restores it.
+    // A test hook only (the game never sets it): replaces the clock; empty restores it.
     static std::function<int()> dayOfYearOverride;
 
     void Awake() override;

@@ -26,7 +26,8 @@ public:
 
     // How long a drawn chord stays on screen, seconds.
     static constexpr float GIZMO_DURATION = 10000.0f;
-    // Receives (from, to, colour, duration) for every drawn chord; empty by default.
+    // A debugging and test hook only (the game never sets it): receives (from, to,
+    // colour, duration) for every drawn chord; empty by default.
     inline static std::function<void(engine::Vector3, engine::Vector3, engine::Color, float)> debugLine;
 };
 

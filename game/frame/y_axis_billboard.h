@@ -1,5 +1,5 @@
 // YAxisBillboard: turns a sprite to face the player about the vertical axis only.
-// Depends on the engine's transforms and the player.
+// Depends on the engine's transforms and PlayerBody.
 #pragma once
 
 #include "engine/core/component.h"

@@ -223,19 +223,20 @@ engine::Routine PositionRoutine(std::string json, ArtNetworking::PositionsCallba
 
 }  // namespace
 
-std::function<std::optional<std::string>()> ArtNetworking::currentThemeSource;
-std::function<std::optional<int>()> ArtNetworking::topRatedDaysSource;
 void ArtNetworking::Run(engine::Routine routine) { StartRoutine(std::move(routine)); }
 
-bool ArtNetworking::HasTheme() {
-    if (!currentThemeSource) return false;
-    std::optional<std::string> theme = currentThemeSource();
-    return theme && !IsBlank(*theme);
+std::optional<std::string> ArtNetworking::CurrentTheme() {
+    // The stored instance only: asking for the theme must never make the network layer.
+    ArtNetworking* self = InstanceUnsafe();
+    if (!self || !self->currentThemeSource) return std::nullopt;
+    std::optional<std::string> theme = self->currentThemeSource();
+    if (!theme || IsBlank(*theme)) return std::nullopt;
+    return theme;
 }
 
 std::string ArtNetworking::ThemePostfix() {
-    if (!HasTheme()) return {};
-    return protocol::BuildThemePostfix(*currentThemeSource());
+    std::optional<std::string> theme = CurrentTheme();
+    return theme ? protocol::BuildThemePostfix(*theme) : std::string();
 }
 
 std::optional<std::string> ArtNetworking::ExtractPieceId(std::string_view input) {

@@ -12,8 +12,9 @@
 // takes the game's success callbacks and hears failures only where noted.
 //
 // The selected weekly theme and the top-rated period belong to the gallery; they reach
-// this class through the two sources below. Depends on the engine, the protocol records
-// and the rest of game/net.
+// this class through the two sources below, members of the live instance that whatever
+// selects the gallery (the scenes, the tools) sets. Depends on the engine, the protocol
+// records and the rest of game/net.
 #pragma once
 
 #include <array>
@@ -48,11 +49,11 @@ public:
     using PositionsCallback = std::function<void(std::optional<std::vector<protocol::PlayerPosInfo>> players)>;
     using ThemeList = std::vector<protocol::WeeklyThemeData>;
 
-    // The selected weekly theme's id; nothing (or blank) in the main gallery.
-    static std::function<std::optional<std::string>()> currentThemeSource;
-    // Days of the selected top-rated period (7 week, 31 month, 50000 otherwise); nothing
-    // for all time.
-    static std::function<std::optional<int>()> topRatedDaysSource;
+    // The selected weekly theme's id; unset, nothing or blank in the main gallery.
+    std::function<std::optional<std::string>()> currentThemeSource;
+    // Days of the selected top-rated period (7 week, 31 month, 50000 otherwise); unset or
+    // nothing for all time.
+    std::function<std::optional<int>()> topRatedDaysSource;
 
     // Painting feeds.
     void LoadNextPageOfFiles(PageCallback onGetFiles, ErrorCallback onError);
@@ -115,7 +116,9 @@ public:
     static std::string GetFileId();
     // "" without a theme, else "/" and the escaped theme id.
     static std::string ThemePostfix();
-    static bool HasTheme();
+    // The live instance's selected theme, when one is selected and not blank.
+    static std::optional<std::string> CurrentTheme();
+    static bool HasTheme() { return CurrentTheme().has_value(); }
     // The id typed by a player: the text after the last "/" of a link, or nothing for blank input.
     static std::optional<std::string> ExtractPieceId(std::string_view input);
 

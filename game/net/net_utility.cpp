@@ -119,8 +119,8 @@ int64_t NetUtility::tsMod = 0;
 int64_t NetUtility::sTs = 0;
 int64_t NetUtility::validUntil = 0;
 std::mt19937 NetUtility::rnd{std::random_device{}()};
-std::function<void()> NetUtility::onUploadStarted;
-std::function<void()> NetUtility::onUploadComplete;
+engine::Event<> NetUtility::uploadStarted;
+engine::Event<> NetUtility::uploadCompleted;
 
 engine::HttpClient& NetUtility::Http() { return httpOverride ? *httpOverride : engine::HttpClient::Main(); }
 
@@ -174,7 +174,7 @@ engine::Routine NetUtility::Send(NetRequest request, Completion<std::string> onD
     // trying again would change nothing.
     const bool finalOn400 = json || request.kind == NetRequest::Kind::Form;
     for (int attemptsLeft = autoRetry ? 2 : 1; attemptsLeft > 0; --attemptsLeft) {
-        if (request.kind == NetRequest::Kind::Png && onUploadStarted) onUploadStarted();
+        if (request.kind == NetRequest::Kind::Png) uploadStarted.Invoke();
         if (!json) {
             if (!TokenIsValid()) co_await ResetToken();
             co_await LimiterAllows();
@@ -188,7 +188,7 @@ engine::Routine NetUtility::Send(NetRequest request, Completion<std::string> onD
         const engine::Result<HttpResponse>& answer = *call->answer;
         Error error;
         if (answer.ok() && answer->Succeeded()) {
-            if (request.kind == NetRequest::Kind::Png && onUploadComplete) onUploadComplete();
+            if (request.kind == NetRequest::Kind::Png) uploadCompleted.Invoke();
             onDone(answer->body);
             co_return;
         }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/base/result.h"
+#include "engine/core/event.h"
 #include "engine/core/routine.h"
 #include "game/net/completion.h"
 #include "game/net/request_rate_limiter.h"
@@ -125,9 +126,10 @@ public:
     static engine::HttpClient& Http();
     static void SetHttpClient(engine::HttpClient* client);
 
-    // The upload banner's hooks, set by the uploading indicator while it exists.
-    static std::function<void()> onUploadStarted;
-    static std::function<void()> onUploadComplete;
+    // Raised as a PNG upload leaves and when its answer is in. The uploading banner
+    // listens bound to itself (Add(owner, ...)), so it is never called once it is gone.
+    static engine::Event<> uploadStarted;
+    static engine::Event<> uploadCompleted;
 
     // Forgets the token, the game id, the cache and the limiter's history, as a new run
     // would (tests, tools that switch servers).

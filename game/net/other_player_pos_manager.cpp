@@ -28,7 +28,7 @@ std::string OtherPlayerPosManager::UniqueID() {
 
 std::string OtherPlayerPosManager::LocationID() {
     std::string location = engine::SceneManager::GetActiveScene().name();
-    if (ArtNetworking::HasTheme()) location += *ArtNetworking::currentThemeSource();
+    if (std::optional<std::string> theme = ArtNetworking::CurrentTheme()) location += *theme;
     return location;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "game/frame/player_body.h"
 #include "game/net/login_manager.h"
 #include "game/player/input_util.h"
 #include "game/settings/audio_manager.h"
@@ -47,13 +48,18 @@ void Player::RemapRefs(const engine::RefRemap& remap) {
 void Player::Awake() {
     instance = engine::Ref<Player>(this);
     if (!t) t = engine::Ref<engine::Transform>(transform());
+    PlayerBody::Track(t.Get());
     if (!mainCameraTransform && mainCamera) mainCameraTransform = engine::Ref<engine::Transform>(mainCamera->transform());
     playerStartPos = t->position();
     playerStartRotation = t->rotation();
     ReleaseAllFPSControllerDisabled();
     AudioManager::EnsureInstance();
-    for (auto& hook : creationHooks)
-        if (hook) hook(*this);
+    if (PlayerServices* services = PlayerServices::Current()) {
+        // A copy: a hook may add others.
+        std::vector<std::function<void(Player&)>> hooks = services->creationHooks;
+        for (auto& hook : hooks)
+            if (hook) hook(*this);
+    }
 }
 
 void Player::Start() {
@@ -63,11 +69,15 @@ void Player::Start() {
 
 engine::Routine Player::AnnounceExploring() {
     co_await engine::NextFrame{};
-    if (presence) presence("exploring");
+    if (PlayerServices* services = PlayerServices::Current(); services && services->presence)
+        services->presence("exploring");
 }
 
 void Player::OnDestroy() {
-    if (instance.Get() == this) instance.Reset();
+    if (instance.Get() == this) {
+        instance.Reset();
+        if (PlayerBody::Current() == t.Get()) PlayerBody::Track(nullptr);
+    }
 }
 
 engine::Component& Player::RoutineHost() {
@@ -99,8 +109,11 @@ void Player::Update() {
         if (firstPersonController) firstPersonController->MovementUpdate();
     }
     if (firstPersonController) firstPersonController->CameraRotationUpdate();
-    for (auto& update : controlUpdates)
-        if (update) update(*this);
+    if (PlayerServices* services = PlayerServices::Current()) {
+        std::vector<std::function<void(Player&)>> updates = services->controlUpdates;
+        for (auto& update : updates)
+            if (update) update(*this);
+    }
     if (engine::Time::frameCount() % 5 == 0 && t && t->position().y < FALL_LIMIT_Y) ReturnToEntrance();
 }
 
@@ -118,7 +131,8 @@ Vector3 Player::FaceDirection() const {
 }
 
 std::vector<engine::Color> Player::BrushColors() const {
-    return brushColorsSource ? brushColorsSource() : std::vector<engine::Color>{};
+    PlayerServices* services = PlayerServices::Current();
+    return services && services->brushColorsSource ? services->brushColorsSource() : std::vector<engine::Color>{};
 }
 
 void Player::InteractWithObject(InteractableObject* io) {
@@ -204,19 +218,21 @@ engine::Routine Player::ReturnToEntranceRoutine() {
 
 void Player::OpenSettingsUI() {
     engine::Component* screen = settingsUI.Get();
-    if (!screen || !openSettingsScreen) return;
+    PlayerServices* services = PlayerServices::Current();
+    if (!screen || !services || !services->openSettingsScreen) return;
     engine::Ref<engine::Component> screenRef(screen);
     engine::Ref<Player> self(this);
     RequestFPSControllerDisabled(*screen);
-    openSettingsScreen(*screen, [self, screenRef] {
+    services->openSettingsScreen(*screen, [self, screenRef] {
         if (self && screenRef) self->ReleaseFPSControllerDisabled(*screenRef);
     });
 }
 
 void Player::GameOver() {
-    if (!showGameOver) return;
+    PlayerServices* services = PlayerServices::Current();
+    if (!services || !services->showGameOver) return;
     engine::Ref<Player> self(this);
-    showGameOver(*this, [self](engine::Component& screen) {
+    services->showGameOver(*this, [self](engine::Component& screen) {
         if (self) self->RequestFPSControllerDisabled(screen);
     });
 }

@@ -8,8 +8,9 @@
 //
 // Kinds of usable objects and the modes they open plug in from their own subsystems:
 // RegisterInteraction adds "if the object is of my kind, do this" steps (tried in order,
-// first match wins), and the hooks below carry the settings screen, the game-over screen,
-// the paint gun's per-frame controls, the presence status and the brush colours.
+// first match wins), and the engine's PlayerServices (connected by the game's wiring)
+// carry the settings screen, the game-over screen, the paint gun's per-frame controls,
+// the presence status and the brush colours.
 // Main thread only. Depends on the character controller, the targeting, InputUtil, the
 // session store and the engine's object model, physics and camera.
 #pragma once
@@ -26,6 +27,7 @@
 #include "game/player/interactable_object.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_interaction.h"
+#include "game/player/player_services.h"
 
 namespace game {
 
@@ -66,18 +68,6 @@ public:
     // Orders of the kinds, as the player tries them.
     static constexpr int ORDER_CANVAS = 100, ORDER_NPC = 200, ORDER_PORTAL = 300, ORDER_KIOSK = 400,
                          ORDER_EASEL_LEVER = 500, ORDER_HORSE = 600;
-    // Opens the settings screen in its in-world form; `exit` runs when it closes.
-    inline static std::function<void(engine::Component& settingsUI, std::function<void()> exit)> openSettingsScreen;
-    // Shows the game-over screen; it calls back when its fade completes.
-    inline static std::function<void(Player&, std::function<void(engine::Component& screen)> faded)> showGameOver;
-    // Runs every frame after the view turned (the paint gun and grenade controls).
-    inline static std::vector<std::function<void(Player&)>> controlUpdates;
-    // Runs once when a player is created (managers that reset with a new player).
-    inline static std::vector<std::function<void(Player&)>> creationHooks;
-    // Tells the presence service what the player is doing ("exploring", "painting").
-    inline static std::function<void(const std::string& activity)> presence;
-    // The drawing panel's brush colours.
-    inline static std::function<std::vector<engine::Color>()> brushColorsSource;
 
     void Awake() override;
     void Start() override;

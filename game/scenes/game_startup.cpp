@@ -5,6 +5,7 @@
 #include "engine/http/http_system.h"
 #include "game/frame/screen_overlay_renderer.h"
 #include "game/net/net_settings.h"
+#include "game/scenes/game_wiring.h"
 #include "game/scenes/main_scene.h"
 #include "game/scenes/render_demo.h"
 #include "game/scenes/testroom.h"
@@ -27,6 +28,7 @@ bool InstallGame(engine::Engine& eng, const GameStartOptions& options) {
     AudioManager::RegisterTemplate();
 
     ScreenOverlayRenderer::Install();
+    WireGameSystems(eng);
 
     RegisterMainScenes();
     RegisterRenderDemoScene();

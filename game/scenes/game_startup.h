@@ -1,5 +1,6 @@
 // What the game adds to a running engine before its first frame: the network and sound
-// layers, the game's sound clips, the full-screen overlays, and every scene. The program
+// layers, the game's sound clips, the full-screen overlays, the connections between its
+// systems (WireGameSystems), and every scene. The program
 // decides which server the game talks to (its embedded one, or --server) and which scene
 // opens first. Depends on the engine and the game; knows nothing of the server.
 #pragma once
@@ -18,7 +19,7 @@ struct GameStartOptions {
 };
 
 // Adds the HTTP and audio systems to `eng`, points the network layer at the server,
-// registers the sounds, the overlay renderer and every scene. Returns false (after
+// registers the sounds, the overlay renderer and every scene, and wires the systems. Returns false (after
 // logging why) when the server address is not usable.
 bool InstallGame(engine::Engine& eng, const GameStartOptions& options);
 

@@ -14,7 +14,7 @@
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_renderer.h"
 #include "engine/ui/ui_style.h"
-#include "game/frame/fade_in_canvas.h"
+#include "game/settings/fade_in_canvas.h"
 #include "game/frame/screen_overlay.h"
 #include "game/player/input_util.h"
 #include "game/player/player_builder.h"

@@ -32,14 +32,13 @@ void BGMManager::Awake() {
     }
     instance = this;
     if (auto* s = bgmAudioSource.Get()) bgmBaseVolume = s->volume;
-    volumeSubscription = SettingsManager::musicVolumeChanged.Add([this] { MusicVolumeChanged(); });
+    volumeSubscription =
+        SettingsManager::musicVolumeChanged.Add(engine::Ref<engine::Component>(this), [this] { MusicVolumeChanged(); });
     MusicVolumeChanged();
     engine::DontDestroyOnLoad(gameObject());
 }
 
 void BGMManager::OnDestroy() {
-    if (volumeSubscription) SettingsManager::musicVolumeChanged.Remove(volumeSubscription);
-    volumeSubscription = 0;
     if (instance.Get() == this) instance = nullptr;
 }
 

@@ -4,20 +4,11 @@
 
 namespace game {
 
-LanguageChangedHandler::~LanguageChangedHandler() { Unsubscribe(); }
-
 void LanguageChangedHandler::Awake() {
     Refresh();
-    if (subscription == 0) subscription = Localizer::LanguageChangedEvent.Add([this] { Refresh(); });
-}
-
-void LanguageChangedHandler::OnDestroy() { Unsubscribe(); }
-
-void LanguageChangedHandler::Unsubscribe() {
-    if (subscription != 0) {
-        Localizer::LanguageChangedEvent.Remove(subscription);
-        subscription = 0;
-    }
+    // Bound to this element, so it stops hearing changes when it is destroyed.
+    if (subscription == 0)
+        subscription = Localizer::LanguageChangedEvent.Add(engine::Ref<engine::Component>(this), [this] { Refresh(); });
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // LanguageChangedHandler: the base of every element that shows localised content. When
-// created it refreshes once and listens for language changes, refreshing on each; when
-// destroyed it stops listening. Depends on the Localizer.
+// created it refreshes once and listens for language changes, refreshing on each; its
+// subscription is bound to it, so a destroyed element is never refreshed.
+// Depends on the Localizer.
 #pragma once
 
 #include "engine/core/component.h"
@@ -12,15 +13,12 @@ class LanguageChangedHandler : public engine::Component {
 public:
     LanguageChangedHandler() = default;
     LanguageChangedHandler(const LanguageChangedHandler& other) : engine::Component(other) {}
-    ~LanguageChangedHandler() override;
 
     virtual void Refresh() = 0;
 
     void Awake() override;
-    void OnDestroy() override;
 
 private:
-    void Unsubscribe();
     engine::Event<>::Id subscription = 0;
 };
 

@@ -7,13 +7,9 @@ namespace game {
 void WorldMusicSource::Start() {
     if (auto* s = audioSource.Get()) baseVolume = s->volume;
     if (!volumeSubscription)
-        volumeSubscription = SettingsManager::musicVolumeChanged.Add([this] { MusicVolumeChanged(); });
+        volumeSubscription = SettingsManager::musicVolumeChanged.Add(engine::Ref<engine::Component>(this),
+                                                                     [this] { MusicVolumeChanged(); });
     MusicVolumeChanged();
-}
-
-void WorldMusicSource::OnDestroy() {
-    if (volumeSubscription) SettingsManager::musicVolumeChanged.Remove(volumeSubscription);
-    volumeSubscription = 0;
 }
 
 void WorldMusicSource::MusicVolumeChanged() {

@@ -16,7 +16,6 @@ public:
 
     void MusicVolumeChanged();
     void Start() override;
-    void OnDestroy() override;
     void RemapRefs(const engine::RefRemap& remap) override { remap(audioSource); }
 
 private:

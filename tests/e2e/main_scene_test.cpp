@@ -114,8 +114,6 @@ protected:
         game::NetUtility::SetHttpClient(&client);
         game::NetUtility::ResetForNewRun();
         game::PNGLoader::ResetForNewRun();
-        game::ArtNetworking::currentThemeSource = nullptr;
-        game::ArtNetworking::topRatedDaysSource = nullptr;
         game::LoginManager::SetUserRecord(std::nullopt);
         game::RegisterMainScenes();
     }

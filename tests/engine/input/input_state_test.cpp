@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/game_object.h"
 #include "engine/input/input.h"
 
 using namespace engine;
@@ -108,6 +109,33 @@ TEST_F(InputStateTest, PenTipFollowsPressureAndThePenAppearsWithItsFirstEvent) {
     auto tip = Input::FindButton(Input::FirstDevice(InputDeviceKind::Pen)->id, "tip");
     ASSERT_TRUE(tip);
     EXPECT_TRUE(Input::WasPressedThisFrame(*tip));
+}
+
+TEST_F(InputStateTest, OwnedSubscriptionsStopWithTheirOwner) {
+    // One owner per kind of notification; each listener writes into its owner, so a call
+    // after the owner is gone would be a use after free under the address sanitizer.
+    struct Listener : Component {
+        int heard = 0;
+    };
+    GameObject* go = GameObject::Create("listener");
+    Listener* l = go->AddComponent<Listener>();
+    ObjectId owner = l->GetObjectId();
+    Input::SubscribeAnyButtonPress(owner, [l](const ControlInfo&) { ++l->heard; });
+    Input::SubscribeEvents(owner, [l](const InputEvent&) { ++l->heard; });
+    Input::SubscribeDeviceChange(owner, [l](const InputDevice&, DeviceChange) { ++l->heard; });
+    int plain = 0;
+    Input::SubscribeAnyButtonPress([&](const ControlInfo&) { ++plain; });
+    Frame();
+    Input::Apply(InputEvent::KeyDown(Key::K));
+    EXPECT_EQ(l->heard, 2) << "the button press and the event";
+    Object::DestroyImmediate(go);
+
+    Input::Apply(InputEvent::KeyUp(Key::K));
+    Input::Apply(InputEvent::KeyDown(Key::J));
+    Input::AddDevice(InputDeviceKind::Gamepad, "pad");
+    EXPECT_EQ(plain, 2) << "subscriptions without an owner carry on";
+    EXPECT_EQ(Input::SubscribeEvents(owner, [](const InputEvent&) { ADD_FAILURE(); }), 0) << "an owner that is gone";
+    Input::Apply(InputEvent::KeyUp(Key::J));
 }
 
 TEST_F(InputStateTest, AnyButtonPressReportsKeysButtonsAndSticksButNotRepeats) {

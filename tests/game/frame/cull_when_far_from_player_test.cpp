@@ -5,6 +5,7 @@
 #include "engine/core/scene_manager.h"
 #include "game/frame/cull_when_far_from_player.h"
 #include "game/frame/cull_when_far_from_player_manager.h"
+#include "game/frame/player_body.h"
 
 using namespace engine;
 using frametest::FrameTest;
@@ -17,10 +18,10 @@ protected:
     void SetUp() override {
         FrameTest::SetUp();
         player = GameObject::Create("player")->transform();
-        CullWhenFarFromPlayerManager::playerTransformSource = [this] { return player.Get(); };
+        game::PlayerBody::Track(player.Get());
     }
     void TearDown() override {
-        CullWhenFarFromPlayerManager::playerTransformSource = nullptr;
+        game::PlayerBody::Track(nullptr);
         FrameTest::TearDown();
     }
     CullWhenFarFromPlayer* MakeCulled(Vector3 at) {

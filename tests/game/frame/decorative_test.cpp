@@ -19,7 +19,7 @@
 #include "game/frame/stay_close_in_x.h"
 #include "game/frame/world_sprite_loop.h"
 #include "game/frame/y_axis_billboard.h"
-#include "game/player/player.h"
+#include "game/frame/player_body.h"
 
 using namespace engine;
 
@@ -43,14 +43,11 @@ protected:
     }
     static std::shared_ptr<Sprite> MakeSprite() { return Sprite::Create(Texture2D::Create(2, 2), 100); }
     // A stand-in player: only its body transform matters here.
-    game::Player* FakePlayer(Vector3 pos) {
+    Transform* FakePlayer(Vector3 pos) {
         GameObject* go = GameObject::Create("Player");
-        go->SetActive(false);
         go->transform()->SetPosition(pos);
-        auto* p = go->AddComponent<game::Player>();
-        p->t = Ref<Transform>(go->transform());
-        go->SetActive(true);
-        return p;
+        game::PlayerBody::Track(go->transform());
+        return go->transform();
     }
     std::unique_ptr<Engine> eng;
     ManualClock* clock = nullptr;
@@ -148,15 +145,15 @@ TEST_F(DecorativeTest, Fake3dShowsTheCopyThatFacesThePlayer) {
     EXPECT_EQ(fake->sr1->sortingOrder, 1);
     EXPECT_EQ(fake->sr2->sprite, own->sprite);
 
-    game::Player* player = FakePlayer({0, 0, 10});  // straight in front
+    Transform* player = FakePlayer({0, 0, 10});  // straight in front
     Frame(0.02);
     EXPECT_TRUE(fake->regularCopy->activeSelf());
     EXPECT_FALSE(fake->ninetyDegreeCopy->activeSelf());
-    player->t->SetPosition({10, 0, 0.5f});  // from the side
+    player->SetPosition({10, 0, 0.5f});  // from the side
     Frame(0.02);
     EXPECT_FALSE(fake->regularCopy->activeSelf());
     EXPECT_TRUE(fake->ninetyDegreeCopy->activeSelf());
-    player->t->SetPosition({0, 0, 40});  // far away: the last choice stays
+    player->SetPosition({0, 0, 40});  // far away: the last choice stays
     Frame(0.02);
     EXPECT_TRUE(fake->ninetyDegreeCopy->activeSelf());
 }

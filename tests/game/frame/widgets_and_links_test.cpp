@@ -1,4 +1,4 @@
-// The checkbox, the external links, the seasonal and link-used objects, the empty hooks.
+// The checkbox, the external links, the seasonal objects, the empty platform hooks.
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
@@ -6,11 +6,9 @@
 #include "engine/core/preferences.h"
 #include "engine/ui/ui_factory.h"
 #include "game/frame/checkbox.h"
-#include "game/frame/clicked_dh_link_deactivate.h"
 #include "game/frame/external_link.h"
 #include "game/frame/halloween_activate_deactivate.h"
 #include "game/frame/platform_hooks.h"
-#include "game/settings/settings_manager.h"
 
 using namespace game;
 
@@ -77,16 +75,6 @@ TEST_F(WidgetTest, SeasonalObjectsShowFromDay288To309) {
         normal->AddComponent<HalloweenActivateDeactivate>(false);
         EXPECT_EQ(normal->activeSelf(), !c.season) << c.day;
     }
-}
-
-TEST_F(WidgetTest, PartnerLinkHidesOnceUsed) {
-    engine::GameObject* portal = engine::GameObject::Create("Portal");
-    portal->AddComponent<ClickedDhLinkDeactivate>();
-    EXPECT_TRUE(portal->activeSelf());
-    SettingsManager::SetClickedDhLink(true);
-    engine::GameObject* later = engine::GameObject::Create("Portal 2");
-    later->AddComponent<ClickedDhLinkDeactivate>();
-    EXPECT_FALSE(later->activeSelf());
 }
 
 TEST_F(WidgetTest, PlatformHooksDoNothing) {

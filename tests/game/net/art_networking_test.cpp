@@ -85,7 +85,7 @@ TEST_F(ArtNetworkingTest, FeedPagesShuffleTheFirstFiveThenCount) {
     EXPECT_EQ(paths[5], "get/files/5");
 
     // With a theme selected: no shuffle, and the theme postfix on every page.
-    ArtNetworking::currentThemeSource = [] { return std::optional<std::string>("Sea Life"); };
+    net.currentThemeSource = [] { return std::optional<std::string>("Sea Life"); };
     net.Reset();
     for (int i = 0; i < 6; ++i) {
         net.LoadNextPageOfFiles([&](protocol::FileListResponse) { ++pages; }, nullptr);
@@ -98,8 +98,8 @@ TEST_F(ArtNetworkingTest, FeedPagesShuffleTheFirstFiveThenCount) {
 TEST_F(ArtNetworkingTest, TopRatedAndHallOfFamePaths) {
     ArtNetworking& net = Net();
     EXPECT_EQ(net.TopFilesURL(), "get/top/0");
-    ArtNetworking::topRatedDaysSource = [] { return std::optional<int>(31); };
-    ArtNetworking::currentThemeSource = [] { return std::optional<std::string>("a b&c"); };
+    net.topRatedDaysSource = [] { return std::optional<int>(31); };
+    net.currentThemeSource = [] { return std::optional<std::string>("a b&c"); };
     net.topFilePageIndex = 2;
     EXPECT_EQ(net.TopFilesURL(), "get/topinxdays/31/2/a%20b%26c");
 

@@ -107,8 +107,6 @@ protected:
         engine->AddSystem<engine::HttpSystem>(client, 1);
         game::NetUtility::SetHttpClient(&client);
         game::NetUtility::ResetForNewRun();
-        game::ArtNetworking::currentThemeSource = nullptr;
-        game::ArtNetworking::topRatedDaysSource = nullptr;
         game::PNGLoader::ResetForNewRun();
         game::LoginManager::SetUserRecord(std::nullopt);
         game::NetSettings::UseServer(server.BaseUrl());

@@ -209,14 +209,13 @@ TEST_F(NetUtilityTest, PostJsonCarriesNoQueryAndNeedsNoToken) {
 
 TEST_F(NetUtilityTest, PngUploadSendsRawBytesAndShowsTheBanner) {
     std::vector<std::string> banner;
-    NetUtility::onUploadStarted = [&] { banner.push_back("uploading"); };
-    NetUtility::onUploadComplete = [&] { banner.push_back("complete"); };
+    // The banner stands for its host: bound to it, it goes with the test's engine.
+    NetUtility::uploadStarted.Add(engine::Ref<nettest::Host>(host), [&] { banner.push_back("uploading"); });
+    NetUtility::uploadCompleted.Add(engine::Ref<nettest::Host>(host), [&] { banner.push_back("complete"); });
     std::string reply;
     game::Bytes png{0x89, 'P', 'N', 'G', 0, 255};
     host->StartRoutine(NetUtility::PostPNGData("upload/1/5_6_2", png, [&](const std::string& body) { reply = body; }));
     RunUntil([&] { return !reply.empty(); });
-    NetUtility::onUploadStarted = nullptr;
-    NetUtility::onUploadComplete = nullptr;
     auto api = server.ApiRequests();
     ASSERT_EQ(api.size(), 1u);
     EXPECT_EQ(api[0].body, std::string(png.begin(), png.end()));

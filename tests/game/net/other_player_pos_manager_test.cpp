@@ -63,7 +63,7 @@ TEST_F(PresenceTest, OnlyOthersInTheSamePlaceGetAvatars) {
     EXPECT_FLOAT_EQ(Avatar("dee")->Root()->position().x, 5.0f);
 
     // Inside a theme the main gallery's players are elsewhere, and the themed one is here.
-    ArtNetworking::currentThemeSource = [] { return std::optional<std::string>("Sea"); };
+    ArtNetworking::Instance()->currentThemeSource = [] { return std::optional<std::string>("Sea"); };
     EXPECT_EQ(OtherPlayerPosManager::LocationID(), "MainSceneSea");
     manager->HandleResult(std::vector<PlayerPosInfo>{Player("bob", "MainSceneSea"), Player("dee", "MainScene")});
     Step();  // removed avatars go at the end of the frame

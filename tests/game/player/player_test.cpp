@@ -4,6 +4,9 @@
 
 #include "player_fixture.h"
 
+#include "game/frame/player_body.h"
+#include "game/player/player_services.h"
+
 using namespace engine;
 using playertest::PlayerFixture;
 
@@ -39,7 +42,6 @@ protected:
     void TearDown() override {
         game::Player::UnregisterInteraction("test");
         game::Player::UnregisterInteraction("test-late");
-        game::Player::openSettingsScreen = nullptr;
         PlayerFixture::TearDown();
     }
     void Build() {
@@ -188,7 +190,7 @@ TEST_F(PlayerTest, InteractWinsOverCancelInTheSameFrame) {
         return true;
     });
     player->settingsUI = Ref<Component>(hud);
-    game::Player::openSettingsScreen = [&](Component&, std::function<void()> exit) {
+    game::PlayerServices::Of(*eng).openSettingsScreen = [&](Component&, std::function<void()> exit) {
         ++settings;
         exit();
     };
@@ -247,6 +249,25 @@ TEST_F(PlayerTest, FallingOutOfTheWorldReturnsToTheEntrance) {
     EXPECT_LE(frames, 7);  // seen within five frames, moved one frame later
     Frame();
     EXPECT_TRUE(player->HasControl());
+}
+
+TEST_F(PlayerTest, CallsOutThroughTheEngineServicesAndTracksItsBody) {
+    game::PlayerServices& services = game::PlayerServices::Of(*eng);
+    std::vector<std::string> calls;
+    services.creationHooks.push_back([&](game::Player&) { calls.push_back("created"); });
+    services.controlUpdates.push_back([&](game::Player&) {
+        if (calls.back() != "update") calls.push_back("update");
+    });
+    services.presence = [&](const std::string& activity) { calls.push_back("presence " + activity); };
+    services.brushColorsSource = [] { return std::vector<Color>{Color::Black()}; };
+    Build();
+    EXPECT_EQ(calls, (std::vector<std::string>{"created", "update", "presence exploring", "update"}));
+    EXPECT_EQ(player->BrushColors(), std::vector<Color>{Color::Black()});
+    // The frame's helpers find the player through its body, until the player goes.
+    EXPECT_EQ(game::PlayerBody::Current(), player->t.Get());
+    Object::Destroy(player->gameObject());
+    Frame();
+    EXPECT_EQ(game::PlayerBody::Current(), nullptr);
 }
 
 TEST_F(PlayerTest, IsPlayerFacing) {

@@ -1,4 +1,4 @@
-#include "game/frame/clicked_dh_link_deactivate.h"
+#include "game/settings/clicked_dh_link_deactivate.h"
 
 #include "engine/core/game_object.h"
 #include "game/settings/settings_manager.h"

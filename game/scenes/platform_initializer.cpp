@@ -1,5 +1,5 @@
 // PlatformInitializer: start-up steps in their fixed order.
-#include "game/frame/platform_initializer.h"
+#include "game/scenes/platform_initializer.h"
 
 #include "game/player/input_util.h"
 #include "game/rating/liked_painting_log.h"

@@ -1,5 +1,5 @@
 // FadeInCanvas: the opening fade of a scene.
-#include "game/frame/fade_in_canvas.h"
+#include "game/settings/fade_in_canvas.h"
 
 #include "engine/core/game_object.h"
 #include "engine/math/mathf.h"

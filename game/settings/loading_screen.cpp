@@ -1,5 +1,5 @@
 // LoadingScreen: the scene-change routine.
-#include "game/frame/loading_screen.h"
+#include "game/settings/loading_screen.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"

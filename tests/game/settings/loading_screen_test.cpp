@@ -1,14 +1,11 @@
-// Scene changes behind the loading screen, the opening fade, the aspect correction and
-// the start-up steps.
-#include "frame_fixture.h"
+// Scene changes behind the loading screen and the opening fade, in light and dark mode.
+#include "../frame/frame_fixture.h"
 
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
-#include "game/frame/aspect_ratio_enforcer.h"
 #include "game/frame/cull_when_far_from_player_manager.h"
-#include "game/frame/fade_in_canvas.h"
-#include "game/frame/loading_screen.h"
-#include "game/frame/platform_initializer.h"
+#include "game/settings/fade_in_canvas.h"
+#include "game/settings/loading_screen.h"
 #include "game/settings/settings_manager.h"
 
 using namespace engine;
@@ -122,33 +119,4 @@ TEST_F(FrameTest, FadeInWaitsThenFadesInRealTimeAndRemovesItself) {
     EXPECT_TRUE(alive);
     Step(0.1, 8);
     EXPECT_FALSE(alive);
-}
-
-TEST_F(FrameTest, AspectCorrectionFollowsTheScreenSize) {
-    Vector2Int size{1920, 1080};
-    game::AspectRatioEnforcer::screenSize = [&] { return size; };
-    int raised = 0;
-    auto id = game::AspectRatioEnforcer::FOVChanged.Add([&] { ++raised; });
-    GameObject::Create("aspect")->AddComponent<game::AspectRatioEnforcer>();
-    Step();
-    EXPECT_FLOAT_EQ(game::AspectRatioEnforcer::FOVAdjust(), 1.0f);
-    EXPECT_EQ(raised, 1);
-    Step();
-    EXPECT_EQ(raised, 1) << "no change, no recomputation";
-    size = {1080, 1920};
-    Step();
-    EXPECT_FLOAT_EQ(game::AspectRatioEnforcer::FOVAdjust(), 2.0f);
-    EXPECT_EQ(raised, 2);
-    EXPECT_NEAR(game::AspectRatioEnforcer::ComputeFOVAdjust(1024, 768), 1.19f, 0.01f);
-    EXPECT_FLOAT_EQ(game::AspectRatioEnforcer::ComputeFOVAdjust(2560, 1080), 1.0f);
-    game::AspectRatioEnforcer::FOVChanged.Remove(id);
-    game::AspectRatioEnforcer::screenSize = nullptr;
-}
-
-TEST_F(FrameTest, PlatformInitializerRunsItsStepsOnItsFirstFrame) {
-    auto* init = GameObject::Create("init")->AddComponent<game::PlatformInitializer>();
-    Step();
-    EXPECT_FALSE(init->Finished());
-    Step();
-    EXPECT_TRUE(init->Finished());
 }

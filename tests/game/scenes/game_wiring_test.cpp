@@ -1,0 +1,58 @@
+// The game's wiring: the presence line follows the selected weekly theme, the player's
+// reports reach the presence controller, and wiring twice changes nothing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "game/frame/platform_hooks.h"
+#include "game/net/art_networking.h"
+#include "game/player/player_services.h"
+#include "game/scenes/game_wiring.h"
+
+using game::ArtNetworking;
+using game::DiscordController;
+using game::PlayerServices;
+
+namespace {
+class GameWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override { eng = std::make_unique<engine::Engine>(); }
+    void TearDown() override { eng.reset(); }
+    std::unique_ptr<engine::Engine> eng;
+};
+}  // namespace
+
+TEST_F(GameWiringTest, PresenceNamesTheWeeklyGalleryOnlyWhileAThemeIsSelected) {
+    EXPECT_EQ(PlayerServices::Current(), nullptr) << "a fresh engine has no connections";
+    EXPECT_EQ(DiscordController::Instance()->Line2(), "") << "unwired: never a theme";
+    game::WireGameSystems(*eng);
+    DiscordController* presence = DiscordController::Instance();
+    EXPECT_EQ(presence->Line2(), "");
+    struct Case {
+        std::optional<std::string> theme;
+        std::string line2;
+    };
+    for (const Case& c : {Case{"Sea Life", "Gallery of the Week"}, Case{"  ", ""}, Case{std::nullopt, ""}}) {
+        ArtNetworking::Instance()->currentThemeSource = [c] { return c.theme; };
+        EXPECT_EQ(presence->Line2(), c.line2) << c.theme.value_or("(none)");
+    }
+}
+
+TEST_F(GameWiringTest, PlayerReportsReachThePresenceControllerOnce) {
+    game::WireGameSystems(*eng);
+    game::WireGameSystems(*eng);
+    PlayerServices* services = PlayerServices::Current();
+    ASSERT_NE(services, nullptr);
+    EXPECT_EQ(services, eng->GetSystem<PlayerServices>());
+    ASSERT_TRUE(services->presence);
+    // Safe whatever the controller's state: live, and gone for good once quitting.
+    services->presence("exploring");
+    services->presence("painting");
+    DiscordController::Instance()->OnApplicationQuit();
+    services->presence("exploring");
+    EXPECT_EQ(DiscordController::Instance(), nullptr);
+}
