@@ -7,11 +7,11 @@
 
 #include "engine/core/log.h"
 #include "engine/http/http_client.h"
-#include "engine/http/url_escape.h"
 #include "game/net/login_manager.h"
 #include "game/net/net_settings.h"
 #include "game/net/png_loader.h"
 #include "protocol/token_scheme.h"
+#include "protocol/uri_escape.h"
 
 namespace game {
 namespace {
@@ -63,7 +63,7 @@ engine::WaitUntil LimiterAllows() {
     return engine::WaitUntil{[] { return NetUtility::limiter.CanMakeRequest(); }};
 }
 
-std::string TokenUrlSegment() { return "token?id=" + engine::UrlEscape::EscapeQueryValue(NetUtility::GameId()); }
+std::string TokenUrlSegment() { return "token?id=" + protocol::EscapeQueryComponent(NetUtility::GameId()); }
 
 // Applies a token reply's fields; nothing when fewer than token, tsMod and validUntil read.
 bool ApplyTokenReply(const std::string& body) {
@@ -120,13 +120,13 @@ const std::string& NetUtility::GameId() {
 
 std::string NetUtility::GetTokenParam() {
     std::string tokenString = protocol::BuildTokenString(GameId(), token, tsMod + sTs, NetSettings::tokenSettings);
-    return "?token=" + engine::UrlEscape::EscapeQueryValue(tokenString);
+    return "?token=" + protocol::EscapeQueryComponent(tokenString);
 }
 
 std::string NetUtility::GetUserIdParam() {
     auto userId = LoginManager::CurrentID();
     if (!userId) return {};
-    return "&userId=" + engine::UrlEscape::EscapeQueryValue(*userId);
+    return "&userId=" + protocol::EscapeQueryComponent(*userId);
 }
 
 engine::Routine NetUtility::ResetToken() {
@@ -176,7 +176,8 @@ engine::Routine NetUtility::Post(std::string uri, FormFields bodyParams, ResultC
     co_await LimiterAllows();
     limiter.RequestMade();
 
-    auto call = StartCall(HttpRequest::PostForm(NetSettings::apiBaseUrl + uri + GetParams(), bodyParams));
+    auto call =
+        StartCall(HttpRequest::PostForm(NetSettings::apiBaseUrl + uri + GetParams(), protocol::EncodeForm(bodyParams)));
     HttpCallGuard guard(call);
     co_await Finished(call);
 
