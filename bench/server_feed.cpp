@@ -49,7 +49,7 @@ struct Fixture {
         std::string gameId = protocol::MakeGameId(rng);
         server::ApiRequest tokenRequest{"GET", "/api/token", "id=" + gameId, "", "", "127.0.0.1"};
         auto reply = protocol::DecodeTokenReply(app->Handle(tokenRequest).body);
-        params = "?token=" + protocol::EscapeQueryValue(protocol::BuildTokenString(
+        params = "?token=" + protocol::EscapeQueryComponent(protocol::BuildTokenString(
                                  gameId, reply.reply.token, reply.reply.tsMod + reply.reply.sTs.value_or(0)));
         server::PaintingQuery q;
         likeTarget = storage->ListPaintings(q).at(0).id;

@@ -1,10 +1,15 @@
-// JSON mapping of the server records: lenient, case-insensitive reading for the
-// ordinary records, exact keys for the position records.
+// JSON mapping of the server records. Each record's keys are listed once, in one table of
+// fields (key, member, and through the member its kind) that both directions walk: writing
+// goes down the table in order, reading looks every key of the object up in it. A key
+// cannot then be spelt one way when written and another when read. The ordinary records
+// are read leniently (keys in any letter case, numbers and true/false also as text); the
+// position records exactly.
 #include "protocol/json_mapping.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <variant>
 
 namespace protocol {
 namespace {
@@ -28,16 +33,149 @@ bool SameKey(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Field readers. Null leaves the default; a value of another kind is an error.
-bool ReadText(const json& v, std::string& out, std::string_view key, std::string* error) {
+// Lenient: keys match in any letter case, a number or true/false is taken as text, a whole
+// number or true/false may come as text. Exact: keys match as written and text and
+// true/false come only as themselves.
+enum class Reading { Lenient, Exact };
+
+// Every kind of member a record table can name. Every key is optional when reading (a
+// missing key or null leaves the default: empty text, 0, false, empty array) and always
+// written.
+template <class Record>
+using Member = std::variant<std::string Record::*, int32_t Record::*, int64_t Record::*, bool Record::*,
+                            float Record::*, PosVector Record::*, std::vector<FileData> Record::*,
+                            std::vector<FeedEntry> Record::*, std::vector<PlayerPosInfo> Record::*>;
+
+template <class Record>
+struct Field {
+    const char* key;
+    Member<Record> member;
+};
+
+// One specialisation per record: WHAT names it in errors, READING says how its keys and
+// values are read, FIELDS lists its keys in the order they are written.
+template <class Record>
+struct Schema;
+
+template <>
+struct Schema<FileData> {
+    static constexpr const char* WHAT = "a painting";
+    static constexpr Reading READING = Reading::Lenient;
+    // The client-side byte caches have no key: they are never written or read.
+    static constexpr Field<FileData> FIELDS[] = {
+        {"id", &FileData::id},
+        {"path", &FileData::path},
+        {"originalPath", &FileData::originalPath},
+        {"creator1Username", &FileData::creator1Username},
+        {"creator2Username", &FileData::creator2Username},
+        {"likes", &FileData::likes},
+        {"authorMaxLikes", &FileData::authorMaxLikes},
+        {"created", &FileData::created},
+        {"updated", &FileData::updated},
+    };
+};
+
+template <>
+struct Schema<FileListResponse> {
+    static constexpr const char* WHAT = "a feed page";
+    static constexpr Reading READING = Reading::Lenient;
+    static constexpr Field<FileListResponse> FIELDS[] = {
+        {"step1", &FileListResponse::step1},
+        {"step2", &FileListResponse::step2},
+    };
+};
+
+template <>
+struct Schema<FeedEntry> {
+    static constexpr const char* WHAT = "a feed entry";
+    static constexpr Reading READING = Reading::Lenient;
+    static constexpr Field<FeedEntry> FIELDS[] = {
+        {"date", &FeedEntry::date},
+        {"type", &FeedEntry::type},
+        {"pieceId", &FeedEntry::pieceId},
+        {"path", &FeedEntry::path},
+        {"count", &FeedEntry::count},
+    };
+};
+
+template <>
+struct Schema<UserRecord> {
+    static constexpr const char* WHAT = "a user record";
+    static constexpr Reading READING = Reading::Lenient;
+    static constexpr Field<UserRecord> FIELDS[] = {
+        {"username", &UserRecord::username},
+        {"email", &UserRecord::email},
+        {"id", &UserRecord::id},
+        {"myPieces", &UserRecord::myPieces},
+        {"feed", &UserRecord::feed},
+        {"lastCheckedFeed", &UserRecord::lastCheckedFeed},
+        {"likedPieces", &UserRecord::likedPieces},
+        {"draft", &UserRecord::draft},
+        {"draft2", &UserRecord::draft2},
+        {"draft3", &UserRecord::draft3},
+        {"draftPaintingId", &UserRecord::draftPaintingId},
+        {"draft2PaintingId", &UserRecord::draft2PaintingId},
+        {"draft3PaintingId", &UserRecord::draft3PaintingId},
+        {"moderatorMessage", &UserRecord::moderatorMessage},
+    };
+};
+
+template <>
+struct Schema<WeeklyThemeData> {
+    static constexpr const char* WHAT = "a weekly theme";
+    static constexpr Reading READING = Reading::Lenient;
+    static constexpr Field<WeeklyThemeData> FIELDS[] = {
+        {"id", &WeeklyThemeData::id},
+        {"weekly", &WeeklyThemeData::weekly},
+        {"start", &WeeklyThemeData::start},
+        {"end", &WeeklyThemeData::end},
+    };
+};
+
+template <>
+struct Schema<PosVector> {
+    static constexpr const char* WHAT = "a vector";
+    static constexpr Reading READING = Reading::Exact;
+    static constexpr Field<PosVector> FIELDS[] = {
+        {"x", &PosVector::x},
+        {"y", &PosVector::y},
+        {"z", &PosVector::z},
+    };
+};
+
+template <>
+struct Schema<PlayerPosInfo> {
+    static constexpr const char* WHAT = "a player position";
+    static constexpr Reading READING = Reading::Exact;
+    static constexpr Field<PlayerPosInfo> FIELDS[] = {
+        {"username", &PlayerPosInfo::username},
+        {"position", &PlayerPosInfo::position},
+        {"rotation", &PlayerPosInfo::rotation},
+        {"locationId", &PlayerPosInfo::locationId},
+        {"sing", &PlayerPosInfo::sing},
+    };
+};
+
+template <>
+struct Schema<PlayerPosResult> {
+    static constexpr const char* WHAT = "player positions";
+    static constexpr Reading READING = Reading::Exact;
+    static constexpr Field<PlayerPosResult> FIELDS[] = {
+        {"playerPositions", &PlayerPosResult::playerPositions},
+    };
+};
+
+// ---- Reading. Null leaves the default; a value of another kind is an error.
+
+bool ReadValue(const json& v, std::string& out, std::string_view key, Reading reading, std::string* error) {
     if (v.is_null()) { out.clear(); return true; }
     if (v.is_string()) { out = v.get<std::string>(); return true; }
-    if (v.is_number() || v.is_boolean()) { out = v.dump(); return true; }
+    if (reading == Reading::Lenient && (v.is_number() || v.is_boolean())) { out = v.dump(); return true; }
     return Fail(error, "expected text for key " + std::string(key));
 }
 
 template <class Int>
-bool ReadInteger(const json& v, Int& out, std::string_view key, std::string* error) {
+bool ReadInteger(const json& v, Int& out, std::string_view key, Reading reading, std::string* error) {
     using Limits = std::numeric_limits<Int>;
     if (v.is_null()) { out = 0; return true; }
     if (v.is_number_unsigned()) {
@@ -61,7 +199,7 @@ bool ReadInteger(const json& v, Int& out, std::string_view key, std::string* err
         out = static_cast<Int>(d);
         return true;
     }
-    if (v.is_string()) {
+    if (reading == Reading::Lenient && v.is_string()) {
         const std::string& s = v.get_ref<const std::string&>();
         Int parsed{};
         auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), parsed);
@@ -73,16 +211,34 @@ bool ReadInteger(const json& v, Int& out, std::string_view key, std::string* err
     return Fail(error, "expected a number for key " + std::string(key));
 }
 
-bool ReadBool(const json& v, bool& out, std::string_view key, std::string* error) {
+bool ReadValue(const json& v, int32_t& out, std::string_view key, Reading reading, std::string* error) {
+    return ReadInteger(v, out, key, reading, error);
+}
+
+bool ReadValue(const json& v, int64_t& out, std::string_view key, Reading reading, std::string* error) {
+    return ReadInteger(v, out, key, reading, error);
+}
+
+bool ReadValue(const json& v, bool& out, std::string_view key, Reading reading, std::string* error) {
     if (v.is_null()) { out = false; return true; }
     if (v.is_boolean()) { out = v.get<bool>(); return true; }
-    if (v.is_number_integer() || v.is_number_unsigned()) { out = v.get<int64_t>() != 0; return true; }
-    if (v.is_string()) {
-        const std::string& s = v.get_ref<const std::string&>();
-        if (SameKey(s, "true")) { out = true; return true; }
-        if (SameKey(s, "false")) { out = false; return true; }
+    if (reading == Reading::Lenient) {
+        if (v.is_number_integer() || v.is_number_unsigned()) { out = v.get<int64_t>() != 0; return true; }
+        if (v.is_string()) {
+            const std::string& s = v.get_ref<const std::string&>();
+            if (SameKey(s, "true")) { out = true; return true; }
+            if (SameKey(s, "false")) { out = false; return true; }
+        }
     }
     return Fail(error, "expected true or false for key " + std::string(key));
+}
+
+// Floats only ever come as numbers, in either reading.
+bool ReadValue(const json& v, float& out, std::string_view key, Reading, std::string* error) {
+    if (v.is_null()) { out = 0; return true; }
+    if (!v.is_number()) return Fail(error, "expected a number for key " + std::string(key));
+    out = static_cast<float>(v.get<double>());
+    return true;
 }
 
 template <class Record>
@@ -100,15 +256,49 @@ bool ReadArray(const json& v, std::vector<Record>& out, std::string_view key, st
     return true;
 }
 
-// Visits every key of `v` (an object) and hands it to `field`, which answers
-// false for a value that does not fit. Unknown keys are skipped by `field`.
-template <class Visitor>
-bool ForEachKey(const json& v, const char* what, std::string* error, Visitor field) {
-    if (!v.is_object()) return Fail(error, std::string("expected an object for ") + what);
+template <class Record>
+bool ReadValue(const json& v, std::vector<Record>& out, std::string_view key, Reading, std::string* error) {
+    return ReadArray(v, out, key, error);
+}
+
+template <class Record>
+const Field<Record>* FindField(std::string_view key) {
+    for (const Field<Record>& field : Schema<Record>::FIELDS) {
+        bool same = Schema<Record>::READING == Reading::Lenient ? SameKey(key, field.key) : key == field.key;
+        if (same) return &field;
+    }
+    return nullptr;
+}
+
+// Reads every key of the object `v` that the record's table knows; other keys are skipped.
+template <class Record>
+bool ReadFields(const json& v, Record& out, std::string* error) {
     for (auto it = v.begin(); it != v.end(); ++it) {
-        if (!field(std::string_view(it.key()), it.value())) return false;
+        const std::string& key = it.key();
+        const Field<Record>* field = FindField<Record>(key);
+        if (!field) continue;
+        bool ok = std::visit(
+            [&](auto member) { return ReadValue(it.value(), out.*member, key, Schema<Record>::READING, error); },
+            field->member);
+        if (!ok) return false;
     }
     return true;
+}
+
+// A whole record: anything but an object is an error.
+template <class Record>
+bool ReadRecord(const json& v, Record& out, std::string* error) {
+    out = Record{};
+    if (!v.is_object()) return Fail(error, std::string("expected an object for ") + Schema<Record>::WHAT);
+    return ReadFields(v, out, error);
+}
+
+// A record held inside another as an object value: null leaves the default.
+bool ReadValue(const json& v, PosVector& out, std::string_view key, Reading, std::string* error) {
+    out = PosVector{};
+    if (v.is_null()) return true;
+    if (!v.is_object()) return Fail(error, "expected an object for key " + std::string(key));
+    return ReadFields(v, out, error);
 }
 
 std::optional<json> ParseText(std::string_view text, std::string* error) {
@@ -146,6 +336,8 @@ std::optional<std::vector<Record>> ParseRecordArray(std::string_view text, std::
     return records;
 }
 
+// ---- Writing, in table order.
+
 // A float written through its shortest decimal form, so 0.1f reads "0.1" on the
 // wire rather than the nearest double's seventeen digits.
 double ShortFloat(float f) {
@@ -158,136 +350,40 @@ double ShortFloat(float f) {
     return d;
 }
 
-bool ReadFloatExact(const json& v, float& out, std::string_view key, std::string* error) {
-    if (v.is_null()) { out = 0; return true; }
-    if (!v.is_number()) return Fail(error, "expected a number for key " + std::string(key));
-    out = static_cast<float>(v.get<double>());
-    return true;
+template <class Record>
+ordered_json WriteRecord(const Record& record);
+
+ordered_json WriteValue(const std::string& v) { return v; }
+ordered_json WriteValue(int32_t v) { return v; }
+ordered_json WriteValue(int64_t v) { return v; }
+ordered_json WriteValue(bool v) { return v; }
+ordered_json WriteValue(float v) { return ShortFloat(v); }
+ordered_json WriteValue(const PosVector& v) { return WriteRecord(v); }
+
+template <class Record>
+ordered_json WriteValue(const std::vector<Record>& records) {
+    ordered_json j = ordered_json::array();
+    for (const Record& r : records) j.push_back(WriteRecord(r));
+    return j;
 }
 
-bool FromJsonExact(const json& v, PosVector& out, std::string_view key, std::string* error) {
-    if (v.is_null()) { out = {}; return true; }
-    if (!v.is_object()) return Fail(error, "expected an object for key " + std::string(key));
-    for (auto it = v.begin(); it != v.end(); ++it) {
-        if (it.key() == "x" && !ReadFloatExact(it.value(), out.x, "x", error)) return false;
-        if (it.key() == "y" && !ReadFloatExact(it.value(), out.y, "y", error)) return false;
-        if (it.key() == "z" && !ReadFloatExact(it.value(), out.z, "z", error)) return false;
-    }
-    return true;
-}
-
-ordered_json ToJson(const PosVector& v) {
+template <class Record>
+ordered_json WriteRecord(const Record& record) {
     ordered_json j;
-    j["x"] = ShortFloat(v.x);
-    j["y"] = ShortFloat(v.y);
-    j["z"] = ShortFloat(v.z);
+    for (const Field<Record>& field : Schema<Record>::FIELDS)
+        j[field.key] = std::visit([&](auto member) { return WriteValue(record.*member); }, field.member);
     return j;
 }
 
 }  // namespace
 
-bool FromJson(const json& value, FileData& out, std::string* error) {
-    out = FileData{};
-    return ForEachKey(value, "a painting", error, [&](std::string_view key, const json& v) {
-        if (SameKey(key, "id")) return ReadText(v, out.id, key, error);
-        if (SameKey(key, "path")) return ReadText(v, out.path, key, error);
-        if (SameKey(key, "originalPath")) return ReadText(v, out.originalPath, key, error);
-        if (SameKey(key, "creator1Username")) return ReadText(v, out.creator1Username, key, error);
-        if (SameKey(key, "creator2Username")) return ReadText(v, out.creator2Username, key, error);
-        if (SameKey(key, "likes")) return ReadInteger(v, out.likes, key, error);
-        if (SameKey(key, "authorMaxLikes")) return ReadInteger(v, out.authorMaxLikes, key, error);
-        if (SameKey(key, "created")) return ReadInteger(v, out.created, key, error);
-        if (SameKey(key, "updated")) return ReadInteger(v, out.updated, key, error);
-        return true;
-    });
-}
-
-bool FromJson(const json& value, FileListResponse& out, std::string* error) {
-    out = FileListResponse{};
-    return ForEachKey(value, "a feed page", error, [&](std::string_view key, const json& v) {
-        if (SameKey(key, "step1")) return ReadArray(v, out.step1, key, error);
-        if (SameKey(key, "step2")) return ReadArray(v, out.step2, key, error);
-        return true;
-    });
-}
-
-bool FromJson(const json& value, FeedEntry& out, std::string* error) {
-    out = FeedEntry{};
-    return ForEachKey(value, "a feed entry", error, [&](std::string_view key, const json& v) {
-        if (SameKey(key, "date")) return ReadInteger(v, out.date, key, error);
-        if (SameKey(key, "type")) return ReadText(v, out.type, key, error);
-        if (SameKey(key, "pieceId")) return ReadText(v, out.pieceId, key, error);
-        if (SameKey(key, "path")) return ReadText(v, out.path, key, error);
-        if (SameKey(key, "count")) return ReadInteger(v, out.count, key, error);
-        return true;
-    });
-}
-
-bool FromJson(const json& value, UserRecord& out, std::string* error) {
-    out = UserRecord{};
-    return ForEachKey(value, "a user record", error, [&](std::string_view key, const json& v) {
-        if (SameKey(key, "username")) return ReadText(v, out.username, key, error);
-        if (SameKey(key, "email")) return ReadText(v, out.email, key, error);
-        if (SameKey(key, "id")) return ReadText(v, out.id, key, error);
-        if (SameKey(key, "myPieces")) return ReadArray(v, out.myPieces, key, error);
-        if (SameKey(key, "feed")) return ReadArray(v, out.feed, key, error);
-        if (SameKey(key, "lastCheckedFeed")) return ReadInteger(v, out.lastCheckedFeed, key, error);
-        if (SameKey(key, "likedPieces")) return ReadArray(v, out.likedPieces, key, error);
-        if (SameKey(key, "draft")) return ReadText(v, out.draft, key, error);
-        if (SameKey(key, "draft2")) return ReadText(v, out.draft2, key, error);
-        if (SameKey(key, "draft3")) return ReadText(v, out.draft3, key, error);
-        if (SameKey(key, "draftPaintingId")) return ReadText(v, out.draftPaintingId, key, error);
-        if (SameKey(key, "draft2PaintingId")) return ReadText(v, out.draft2PaintingId, key, error);
-        if (SameKey(key, "draft3PaintingId")) return ReadText(v, out.draft3PaintingId, key, error);
-        if (SameKey(key, "moderatorMessage")) return ReadText(v, out.moderatorMessage, key, error);
-        return true;
-    });
-}
-
-bool FromJson(const json& value, WeeklyThemeData& out, std::string* error) {
-    out = WeeklyThemeData{};
-    return ForEachKey(value, "a weekly theme", error, [&](std::string_view key, const json& v) {
-        if (SameKey(key, "id")) return ReadText(v, out.id, key, error);
-        if (SameKey(key, "weekly")) return ReadBool(v, out.weekly, key, error);
-        if (SameKey(key, "start")) return ReadInteger(v, out.start, key, error);
-        if (SameKey(key, "end")) return ReadInteger(v, out.end, key, error);
-        return true;
-    });
-}
-
-bool FromJson(const json& value, PlayerPosInfo& out, std::string* error) {
-    out = PlayerPosInfo{};
-    if (!value.is_object()) return Fail(error, "expected an object for a player position");
-    for (auto it = value.begin(); it != value.end(); ++it) {
-        const std::string& key = it.key();
-        const json& v = it.value();
-        bool ok = true;
-        if (key == "username") {
-            ok = v.is_null() || v.is_string() ? (out.username = v.is_null() ? "" : v.get<std::string>(), true)
-                                              : Fail(error, "expected text for key username");
-        } else if (key == "position") {
-            ok = FromJsonExact(v, out.position, key, error);
-        } else if (key == "rotation") {
-            ok = FromJsonExact(v, out.rotation, key, error);
-        } else if (key == "locationId") {
-            ok = v.is_null() || v.is_string() ? (out.locationId = v.is_null() ? "" : v.get<std::string>(), true)
-                                              : Fail(error, "expected text for key locationId");
-        } else if (key == "sing") {
-            ok = v.is_null() || v.is_boolean() ? (out.sing = v.is_boolean() && v.get<bool>(), true)
-                                                : Fail(error, "expected true or false for key sing");
-        }
-        if (!ok) return false;
-    }
-    return true;
-}
-
-bool FromJson(const json& value, PlayerPosResult& out, std::string* error) {
-    out = PlayerPosResult{};
-    if (!value.is_object()) return Fail(error, "expected an object for player positions");
-    auto it = value.find("playerPositions");
-    if (it == value.end()) return true;
-    return ReadArray(*it, out.playerPositions, "playerPositions", error);
-}
+bool FromJson(const json& value, FileData& out, std::string* error) { return ReadRecord(value, out, error); }
+bool FromJson(const json& value, FileListResponse& out, std::string* error) { return ReadRecord(value, out, error); }
+bool FromJson(const json& value, FeedEntry& out, std::string* error) { return ReadRecord(value, out, error); }
+bool FromJson(const json& value, UserRecord& out, std::string* error) { return ReadRecord(value, out, error); }
+bool FromJson(const json& value, WeeklyThemeData& out, std::string* error) { return ReadRecord(value, out, error); }
+bool FromJson(const json& value, PlayerPosInfo& out, std::string* error) { return ReadRecord(value, out, error); }
+bool FromJson(const json& value, PlayerPosResult& out, std::string* error) { return ReadRecord(value, out, error); }
 
 std::optional<FileData> ParseFileData(std::string_view text, std::string* error) {
     return ParseRecord<FileData>(text, error);
@@ -311,95 +407,14 @@ std::optional<PlayerPosResult> ParsePlayerPosResult(std::string_view text, std::
     return ParseRecord<PlayerPosResult>(text, error);
 }
 
-ordered_json ToJson(const FileData& r) {
-    ordered_json j;
-    j["id"] = r.id;
-    j["path"] = r.path;
-    j["originalPath"] = r.originalPath;
-    j["creator1Username"] = r.creator1Username;
-    j["creator2Username"] = r.creator2Username;
-    j["likes"] = r.likes;
-    j["authorMaxLikes"] = r.authorMaxLikes;
-    j["created"] = r.created;
-    j["updated"] = r.updated;
-    return j;
-}
-
-ordered_json ToJson(const std::vector<FileData>& records) {
-    ordered_json j = ordered_json::array();
-    for (const FileData& r : records) j.push_back(ToJson(r));
-    return j;
-}
-
-ordered_json ToJson(const FileListResponse& r) {
-    ordered_json j;
-    j["step1"] = ToJson(r.step1);
-    j["step2"] = ToJson(r.step2);
-    return j;
-}
-
-ordered_json ToJson(const FeedEntry& r) {
-    ordered_json j;
-    j["date"] = r.date;
-    j["type"] = r.type;
-    j["pieceId"] = r.pieceId;
-    j["path"] = r.path;
-    j["count"] = r.count;
-    return j;
-}
-
-ordered_json ToJson(const UserRecord& r) {
-    ordered_json j;
-    j["username"] = r.username;
-    j["email"] = r.email;
-    j["id"] = r.id;
-    j["myPieces"] = ToJson(r.myPieces);
-    ordered_json feed = ordered_json::array();
-    for (const FeedEntry& e : r.feed) feed.push_back(ToJson(e));
-    j["feed"] = std::move(feed);
-    j["lastCheckedFeed"] = r.lastCheckedFeed;
-    j["likedPieces"] = ToJson(r.likedPieces);
-    j["draft"] = r.draft;
-    j["draft2"] = r.draft2;
-    j["draft3"] = r.draft3;
-    j["draftPaintingId"] = r.draftPaintingId;
-    j["draft2PaintingId"] = r.draft2PaintingId;
-    j["draft3PaintingId"] = r.draft3PaintingId;
-    j["moderatorMessage"] = r.moderatorMessage;
-    return j;
-}
-
-ordered_json ToJson(const WeeklyThemeData& r) {
-    ordered_json j;
-    j["id"] = r.id;
-    j["weekly"] = r.weekly;
-    j["start"] = r.start;
-    j["end"] = r.end;
-    return j;
-}
-
-ordered_json ToJson(const std::vector<WeeklyThemeData>& records) {
-    ordered_json j = ordered_json::array();
-    for (const WeeklyThemeData& r : records) j.push_back(ToJson(r));
-    return j;
-}
-
-ordered_json ToJson(const PlayerPosInfo& r) {
-    ordered_json j;
-    j["username"] = r.username;
-    j["position"] = ToJson(r.position);
-    j["rotation"] = ToJson(r.rotation);
-    j["locationId"] = r.locationId;
-    j["sing"] = r.sing;
-    return j;
-}
-
-ordered_json ToJson(const PlayerPosResult& r) {
-    ordered_json positions = ordered_json::array();
-    for (const PlayerPosInfo& p : r.playerPositions) positions.push_back(ToJson(p));
-    ordered_json j;
-    j["playerPositions"] = std::move(positions);
-    return j;
-}
+ordered_json ToJson(const FileData& record) { return WriteRecord(record); }
+ordered_json ToJson(const FileListResponse& record) { return WriteRecord(record); }
+ordered_json ToJson(const FeedEntry& record) { return WriteRecord(record); }
+ordered_json ToJson(const UserRecord& record) { return WriteRecord(record); }
+ordered_json ToJson(const WeeklyThemeData& record) { return WriteRecord(record); }
+ordered_json ToJson(const PlayerPosInfo& record) { return WriteRecord(record); }
+ordered_json ToJson(const PlayerPosResult& record) { return WriteRecord(record); }
+ordered_json ToJson(const std::vector<FileData>& records) { return WriteValue(records); }
+ordered_json ToJson(const std::vector<WeeklyThemeData>& records) { return WriteValue(records); }
 
 }  // namespace protocol

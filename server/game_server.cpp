@@ -89,7 +89,7 @@ RouteMatch MatchRoute(const std::string& method, const std::vector<std::string>&
         if (method != route.method) continue;
         match.route = &route;
         for (size_t i = route.fixed.size(); i < raw.size(); ++i) {
-            auto decoded = protocol::Unescape(raw[i], false);
+            auto decoded = protocol::DecodePathSegment(raw[i]);
             if (!decoded) {
                 badEscape = true;
                 decoded = std::string();
@@ -190,11 +190,11 @@ ApiResponse GameServer::Handle(const ApiRequest& request) {
         if (p.rfind("/drafts/", 0) == 0)
             return read ? HandleDraftImage(p.substr(8)) : ApiResponse::Text(405, "method not allowed");
         if (read && p.rfind("/view/", 0) == 0) {
-            auto id = protocol::Unescape(p.substr(6), false);
+            auto id = protocol::DecodePathSegment(p.substr(6));
             return HandleViewPage(storage, config, id.value_or(""));
         }
         if (read && p.rfind("/user/", 0) == 0) {
-            auto name = protocol::Unescape(p.substr(6), false);
+            auto name = protocol::DecodePathSegment(p.substr(6));
             return HandleUserPage(storage, config, name.value_or(""));
         }
         if (read && p == "/") {

@@ -42,7 +42,7 @@ std::string RequestContext::QueryValue(const std::string& key) const {
         std::string_view pair(q.data() + start, end - start);
         size_t eq = pair.find('=');
         if (pair.substr(0, eq) == key) {
-            auto value = protocol::Unescape(eq == std::string_view::npos ? "" : pair.substr(eq + 1), true);
+            auto value = protocol::DecodeQueryComponent(eq == std::string_view::npos ? "" : pair.substr(eq + 1));
             return value.value_or("");
         }
         start = end + 1;
@@ -116,8 +116,8 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ParseForm(const 
         std::string_view pair(body.data() + start, end - start);
         if (!pair.empty()) {
             size_t eq = pair.find('=');
-            auto key = protocol::Unescape(pair.substr(0, eq), true);
-            auto value = protocol::Unescape(eq == std::string_view::npos ? "" : pair.substr(eq + 1), true);
+            auto key = protocol::DecodeQueryComponent(pair.substr(0, eq));
+            auto value = protocol::DecodeQueryComponent(eq == std::string_view::npos ? "" : pair.substr(eq + 1));
             if (!key || !value) return std::nullopt;
             fields.emplace_back(std::move(*key), std::move(*value));
         }

@@ -24,7 +24,7 @@ ApiResponse Page(int status, const std::string& title, const std::string& body) 
 }
 
 std::string UserLink(const ServerConfig& config, const std::string& name) {
-    return "<a class=\"painter\" href=\"" + HtmlEscape(config.publicUrl + "user/" + protocol::EscapeDataString(name)) +
+    return "<a class=\"painter\" href=\"" + HtmlEscape(config.publicUrl + "user/" + protocol::EscapePathSegment(name)) +
            "\">" + HtmlEscape(name) + "</a>";
 }
 

@@ -13,7 +13,6 @@
 #include <mutex>
 
 #include "engine/core/log.h"
-#include "engine/http/url_escape.h"
 
 namespace engine {
 namespace {
@@ -62,8 +61,8 @@ HttpRequest HttpRequest::Get(std::string url) {
     return request;
 }
 
-HttpRequest HttpRequest::PostForm(std::string url, const std::vector<std::pair<std::string, std::string>>& fields) {
-    return PostRaw(std::move(url), UrlEscape::FormEncode(fields), "application/x-www-form-urlencoded");
+HttpRequest HttpRequest::PostForm(std::string url, std::string formBody) {
+    return PostRaw(std::move(url), std::move(formBody), "application/x-www-form-urlencoded");
 }
 
 HttpRequest HttpRequest::PostRaw(std::string url, std::string body, std::string contentType) {

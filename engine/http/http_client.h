@@ -34,8 +34,9 @@ struct HttpRequest {
     std::chrono::milliseconds timeout{0};
 
     static HttpRequest Get(std::string url);
-    // application/x-www-form-urlencoded body from (name, value) pairs in the given order.
-    static HttpRequest PostForm(std::string url, const std::vector<std::pair<std::string, std::string>>& fields);
+    // An application/x-www-form-urlencoded body, already encoded by the caller: the escaping
+    // rules belong to the wire format the caller speaks, not to the transport.
+    static HttpRequest PostForm(std::string url, std::string formBody);
     // Raw bytes as the body, declared with `contentType`.
     static HttpRequest PostRaw(std::string url, std::string body, std::string contentType);
     static HttpRequest PostJson(std::string url, std::string json);

@@ -1,7 +1,7 @@
 // The settings' defaults and the mapping of one server root onto the three URLs.
 #include "game/net/net_settings.h"
 
-#include "engine/http/url_escape.h"
+#include "protocol/uri_escape.h"
 
 namespace game {
 
@@ -41,11 +41,11 @@ void NetSettings::Reset() {
 }
 
 std::string NetSettings::ViewUrl(std::string_view pieceId) {
-    return webBaseUrl + "view/" + engine::UrlEscape::EscapeDataString(pieceId);
+    return webBaseUrl + "view/" + protocol::EscapePathSegment(pieceId);
 }
 
 std::string NetSettings::UserPageUrl(std::string_view username) {
-    return webBaseUrl + "user/" + engine::UrlEscape::EscapeDataString(username);
+    return webBaseUrl + "user/" + protocol::EscapePathSegment(username);
 }
 
 }  // namespace game

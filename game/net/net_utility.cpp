@@ -10,11 +10,11 @@
 
 #include "engine/core/log.h"
 #include "engine/http/http_client.h"
-#include "engine/http/url_escape.h"
 #include "game/net/login_manager.h"
 #include "game/net/net_settings.h"
 #include "game/net/png_loader.h"
 #include "protocol/token_scheme.h"
+#include "protocol/uri_escape.h"
 
 namespace game {
 namespace {
@@ -71,7 +71,7 @@ engine::WaitUntil LimiterAllows() {
     return engine::WaitUntil{[] { return NetUtility::limiter.CanMakeRequest(); }};
 }
 
-std::string TokenUrlSegment() { return "token?id=" + engine::UrlEscape::EscapeQueryValue(NetUtility::GameId()); }
+std::string TokenUrlSegment() { return "token?id=" + protocol::EscapeQueryComponent(NetUtility::GameId()); }
 
 // Applies a token reply's fields; nothing when fewer than token, tsMod and validUntil read.
 engine::Status ApplyTokenReply(const std::string& body) {
@@ -88,7 +88,7 @@ HttpRequest ToHttpRequest(const NetRequest& request) {
     switch (request.kind) {
         case NetRequest::Kind::Get: return HttpRequest::Get(NetSettings::apiBaseUrl + request.uri + NetUtility::GetParams());
         case NetRequest::Kind::Form:
-            return HttpRequest::PostForm(NetSettings::apiBaseUrl + request.uri + NetUtility::GetParams(), request.fields);
+            return HttpRequest::PostForm(NetSettings::apiBaseUrl + request.uri + NetUtility::GetParams(), protocol::EncodeForm(request.fields));
         case NetRequest::Kind::Json: return HttpRequest::PostJson(NetSettings::apiBaseUrl + request.uri, request.body);
         case NetRequest::Kind::Png: break;
     }
@@ -140,13 +140,13 @@ const std::string& NetUtility::GameId() {
 
 std::string NetUtility::GetTokenParam() {
     std::string tokenString = protocol::BuildTokenString(GameId(), token, tsMod + sTs, NetSettings::tokenSettings);
-    return "?token=" + engine::UrlEscape::EscapeQueryValue(tokenString);
+    return "?token=" + protocol::EscapeQueryComponent(tokenString);
 }
 
 std::string NetUtility::GetUserIdParam() {
     auto userId = LoginManager::CurrentID();
     if (!userId) return {};
-    return "&userId=" + engine::UrlEscape::EscapeQueryValue(*userId);
+    return "&userId=" + protocol::EscapeQueryComponent(*userId);
 }
 
 engine::Routine NetUtility::ResetToken() {

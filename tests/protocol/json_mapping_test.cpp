@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace protocol {
 namespace {
 
@@ -115,6 +117,81 @@ TEST(JsonMappingTest, PositionRecordsUseExactKeysInOrder) {
     auto parsed = ParsePlayerPosResult(ToJsonText(result));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->playerPositions.size(), 2u);
+}
+
+// Every field of every record set to a value other than its default, written, compared
+// with the wire text, read back and written again: a key the reader spells differently
+// from the writer, a field left out of one direction, or a change of key order shows up.
+TEST(JsonMappingTest, EveryRecordRoundTripsThroughItsWireText) {
+    FileData piece{"4_1_2", "http://h/images/4.png", "http://h/images/4a.png", "ann", "bob", 3, 9,
+                   1766430000123, 1766430000456, {}, {}};
+    FeedEntry entry{1766430000789, "like", "4_1_2", "http://h/images/4.png", 2};
+    UserRecord user;
+    user.username = "ann";
+    user.email = "ann@example.org";
+    user.id = "u-17";
+    user.myPieces = {piece};
+    user.feed = {entry};
+    user.lastCheckedFeed = 1766430000000;
+    user.likedPieces = {piece, piece};
+    user.draft = "d1";
+    user.draft2 = "d2";
+    user.draft3 = "d3";
+    user.draftPaintingId = "p1";
+    user.draft2PaintingId = "p2";
+    user.draft3PaintingId = "p3";
+    user.moderatorMessage = "be kind";
+    WeeklyThemeData theme{"Cats & Dogs", true, 1, 2};
+    PlayerPosInfo pose{"ann", {1.5f, 0.25f, -2}, {0, 90, 0}, "MainScene", true};
+
+    const std::string pieceText =
+        R"({"id":"4_1_2","path":"http://h/images/4.png","originalPath":"http://h/images/4a.png",)"
+        R"("creator1Username":"ann","creator2Username":"bob","likes":3,"authorMaxLikes":9,)"
+        R"("created":1766430000123,"updated":1766430000456})";
+    const std::string entryText =
+        R"({"date":1766430000789,"type":"like","pieceId":"4_1_2","path":"http://h/images/4.png","count":2})";
+    const std::string poseText =
+        R"({"username":"ann","position":{"x":1.5,"y":0.25,"z":-2.0},"rotation":{"x":0.0,"y":90.0,"z":0.0},)"
+        R"("locationId":"MainScene","sing":true})";
+
+    // Reads `text` with `parse` and writes what it read.
+    auto reread = [](auto parse) {
+        return [parse](const std::string& text) -> std::string {
+            std::string error;
+            auto record = parse(text, &error);
+            return record ? ToJsonText(*record) : "unreadable: " + error;
+        };
+    };
+    struct Case {
+        const char* name;
+        std::string written;
+        std::string wire;
+        std::function<std::string(const std::string&)> reread;
+    };
+    const Case cases[] = {
+        {"FileData", ToJsonText(piece), pieceText, reread(ParseFileData)},
+        {"FileData array", ToJsonText(std::vector<FileData>{piece, piece}), "[" + pieceText + "," + pieceText + "]",
+         reread(ParseFileDataArray)},
+        {"FileListResponse", ToJsonText(FileListResponse{{piece}, {piece}}),
+         R"({"step1":[)" + pieceText + R"(],"step2":[)" + pieceText + "]}", reread(ParseFileListResponse)},
+        {"UserRecord", ToJsonText(user),
+         R"({"username":"ann","email":"ann@example.org","id":"u-17","myPieces":[)" + pieceText + R"(],"feed":[)" +
+             entryText + R"(],"lastCheckedFeed":1766430000000,"likedPieces":[)" + pieceText + "," + pieceText +
+             R"(],"draft":"d1","draft2":"d2","draft3":"d3","draftPaintingId":"p1","draft2PaintingId":"p2",)"
+             R"("draft3PaintingId":"p3","moderatorMessage":"be kind"})",
+         reread(ParseUserRecord)},
+        {"WeeklyThemeData array", ToJsonText(std::vector<WeeklyThemeData>{theme}),
+         R"([{"id":"Cats & Dogs","weekly":true,"start":1,"end":2}])", reread(ParseWeeklyThemes)},
+        {"PlayerPosInfo", ToJsonText(pose), poseText, reread(ParsePlayerPosInfo)},
+        {"PlayerPosResult", ToJsonText(PlayerPosResult{{pose, pose}}),
+         R"({"playerPositions":[)" + poseText + "," + poseText + "]}", reread(ParsePlayerPosResult)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.written, c.wire) << c.name;
+        EXPECT_EQ(c.reread(c.written), c.written) << c.name;
+    }
+    // A feed entry is only ever read inside a user record; it was written on its own above.
+    EXPECT_EQ(ToJsonText(entry), entryText);
 }
 
 }  // namespace

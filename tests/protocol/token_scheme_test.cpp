@@ -81,12 +81,12 @@ TEST(FileIdTest, ShapeOfMadeAndCheckedIds) {
 TEST(UriEscapeTest, DataEscapingAndThemePostfix) {
     EXPECT_EQ(BuildThemePostfix(""), "");
     EXPECT_EQ(BuildThemePostfix("Cats & Dogs"), "/Cats%20%26%20Dogs");
-    EXPECT_EQ(EscapeDataString("a-._~\xc3\xa9"), "a-._~%C3%A9");
-    EXPECT_EQ(EscapeQueryValue("a b"), "a+b");
-    EXPECT_EQ(Unescape("Cats%20%26+Dogs", true), "Cats & Dogs");
-    EXPECT_EQ(Unescape("a+b", false), "a+b");
-    EXPECT_FALSE(Unescape("%4", false));
-    EXPECT_FALSE(Unescape("%zz", false));
+    EXPECT_EQ(EscapePathSegment("a-._~\xc3\xa9"), "a-._~%C3%A9");
+    EXPECT_EQ(EscapeQueryComponent("a b"), "a+b");
+    EXPECT_EQ(DecodeQueryComponent("Cats%20%26+Dogs"), "Cats & Dogs");
+    EXPECT_EQ(DecodePathSegment("a+b"), "a+b");
+    EXPECT_FALSE(DecodePathSegment("%4"));
+    EXPECT_FALSE(DecodePathSegment("%zz"));
 }
 
 }  // namespace

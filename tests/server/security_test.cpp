@@ -49,8 +49,8 @@ public:
         r.method = method;
         r.path = "/api/" + path;
         if (withParams) {
-            r.query = "token=" + protocol::EscapeQueryValue(protocol::BuildTokenString(gameId, token, number));
-            if (!userId.empty()) r.query += "&userId=" + protocol::EscapeQueryValue(userId);
+            r.query = "token=" + protocol::EscapeQueryComponent(protocol::BuildTokenString(gameId, token, number));
+            if (!userId.empty()) r.query += "&userId=" + protocol::EscapeQueryComponent(userId);
         }
         r.body = body;
         r.remoteAddress = address;
@@ -394,7 +394,7 @@ TEST_F(SecurityTest, LogsNeverShowTokensPasswordsOrUserIds) {
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find(ann.userId), std::string::npos) << line;
         EXPECT_EQ(line.find("password-very-secret"), std::string::npos) << line;
-        EXPECT_EQ(line.find(protocol::EscapeQueryValue(tokenString)), std::string::npos) << line;
+        EXPECT_EQ(line.find(protocol::EscapeQueryComponent(tokenString)), std::string::npos) << line;
         EXPECT_EQ(line.find("token="), std::string::npos) << line;
     }
     bool sawRedacted = false;

@@ -222,7 +222,7 @@ GameClient::GameClient(uint16_t p) : port(p) {
 }
 
 bool GameClient::FetchToken() {
-    HttpReply r = HttpRequest(port, "GET", "/api/token?id=" + protocol::EscapeQueryValue(gameId));
+    HttpReply r = HttpRequest(port, "GET", "/api/token?id=" + protocol::EscapeQueryComponent(gameId));
     if (r.status != 200) return false;
     auto decoded = protocol::DecodeTokenReply(r.body);
     if (decoded.fields < 3) return false;
@@ -234,8 +234,8 @@ bool GameClient::FetchToken() {
 std::string GameClient::TokenString() const { return protocol::BuildTokenString(gameId, token, number); }
 
 std::string GameClient::Params() const {
-    std::string p = "?token=" + protocol::EscapeQueryValue(TokenString());
-    if (!userId.empty()) p += "&userId=" + protocol::EscapeQueryValue(userId);
+    std::string p = "?token=" + protocol::EscapeQueryComponent(TokenString());
+    if (!userId.empty()) p += "&userId=" + protocol::EscapeQueryComponent(userId);
     return p;
 }
 
@@ -254,12 +254,7 @@ HttpReply GameClient::Get(const std::string& path) { return Send("GET", path, ""
 
 HttpReply GameClient::PostForm(const std::string& path,
                                const std::vector<std::pair<std::string, std::string>>& fields) {
-    std::string body;
-    for (const auto& [k, v] : fields) {
-        if (!body.empty()) body += "&";
-        body += protocol::EscapeQueryValue(k) + "=" + protocol::EscapeQueryValue(v);
-    }
-    return Send("POST", path, body, "application/x-www-form-urlencoded", true);
+    return Send("POST", path, protocol::EncodeForm(fields), "application/x-www-form-urlencoded", true);
 }
 
 HttpReply GameClient::PostPng(const std::string& path, const std::string& bytes) {

@@ -70,8 +70,8 @@ TEST(HttpClient, RequestsArriveAsBuilt) {
     EXPECT_EQ(get.body, "GET /api/get/files/0?token=a%2Bb\n");
     EXPECT_EQ(get.Header("Content-Type"), "text/plain");
 
-    HttpResponse form = Fetch(client, HttpRequest::PostForm(server.BaseUrl() + "login",
-                                                          {{"email", "a b@c.d"}, {"password", "p&q=r"}}));
+    HttpResponse form =
+        Fetch(client, HttpRequest::PostForm(server.BaseUrl() + "login", "email=a+b%40c.d&password=p%26q%3Dr"));
     EXPECT_EQ(form.body, "POST /login\nemail=a+b%40c.d&password=p%26q%3Dr");
     EXPECT_EQ(form.Header("x-seen-type"), "application/x-www-form-urlencoded");
 
@@ -89,7 +89,7 @@ TEST(HttpClient, FailuresAreTold) {
     LoopbackServer server(Echo);
     HttpClient client;
 
-    HttpResponse bad = Fetch(client, HttpRequest::PostForm(server.BaseUrl() + "bad", {}));
+    HttpResponse bad = Fetch(client, HttpRequest::PostForm(server.BaseUrl() + "bad", ""));
     EXPECT_EQ(bad.result, HttpResult::ProtocolError);
     EXPECT_EQ(bad.status, 400);
     EXPECT_EQ(bad.body, "name taken");  // the body of a status error still reaches the caller

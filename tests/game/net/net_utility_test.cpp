@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/http/url_escape.h"
+#include "protocol/uri_escape.h"
 #include "tests/game/net/net_fixture.h"
 
 namespace {
@@ -22,7 +22,7 @@ protocol::TokenStringParts ReadToken(const Request& r) {
     const std::string prefix = "token=";
     EXPECT_EQ(r.query.rfind(prefix, 0), 0u) << r.query;
     std::string value = r.query.substr(prefix.size(), r.query.find('&') - prefix.size());
-    std::string tokenString = engine::UrlEscape::Unescape(value);
+    std::string tokenString = protocol::DecodeQueryComponent(value).value_or("");
     auto parts = protocol::SplitTokenString(tokenString, NetUtility::token.size());
     EXPECT_TRUE(parts.has_value()) << tokenString;
     return parts.value_or(protocol::TokenStringParts{});
@@ -53,7 +53,7 @@ TEST_F(NetUtilityTest, FirstRequestFetchesTokenAndCarriesIt) {
     auto all = server.Requests();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].path, "/api/token");
-    EXPECT_EQ(all[0].query, "id=" + engine::UrlEscape::EscapeQueryValue(NetUtility::GameId()));
+    EXPECT_EQ(all[0].query, "id=" + protocol::EscapeQueryComponent(NetUtility::GameId()));
     EXPECT_TRUE(protocol::IsValidGameId(NetUtility::GameId()));
     EXPECT_EQ(all[1].path, "/api/get/files/0");
     EXPECT_EQ(bodies[0], "ok /api/get/files/0");
