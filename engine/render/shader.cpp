@@ -6,6 +6,7 @@
 #include "engine/render/shader.h"
 
 #include <memory>
+#include <mutex>
 
 #include "engine/core/log.h"
 
@@ -45,6 +46,19 @@ in vec4 v_Color;
 flat in int v_Slot;
 void main() {
     o_Color = SampleSlot(v_Slot, v_UV) * v_Color;
+}
+)";
+
+// Draw lists sample their slot texture like sprites; a premultiplied result serves the
+// multiply blend, whose factors need colour already scaled by coverage.
+const char* DRAW_LIST_FRAGMENT = R"(
+in vec2 v_UV;
+in vec4 v_Color;
+flat in int v_Slot;
+void main() {
+    vec4 c = SampleSlot(v_Slot, v_UV) * v_Color;
+    if (_Premultiply > 0.5) c.rgb *= c.a;
+    o_Color = c;
 }
 )";
 
@@ -186,6 +200,12 @@ std::vector<std::unique_ptr<Shader>> BuildBuiltins() {
     ui.name = "UI/Default";
     add(ui);
 
+    Shader::Definition drawList = sprite;
+    drawList.name = "Hidden/DrawList";
+    drawList.properties = {TexProp("_MainTex"), ColorProp("_Color", 1, 1, 1, 1), FloatProp("_Premultiply", 0)};
+    drawList.fragmentSource = DRAW_LIST_FRAGMENT;
+    add(drawList);
+
     Shader::Definition unlit;
     unlit.name = "Unlit/Texture";
     unlit.properties = {TexProp("_MainTex"), ColorProp("_Color", 1, 1, 1, 1)};
@@ -252,7 +272,60 @@ const std::vector<std::unique_ptr<Shader>>& Builtins() {
     return list;
 }
 
+// Shaders the game registered. Entries are never destroyed: materials hold plain pointers.
+struct Registry {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Shader>> all;         // every shader ever registered
+    std::vector<const Shader*> current;               // the one Find returns for each name
+    std::vector<Shader::Definition> definitions;      // what `current` was made from
+};
+Registry& Registered() {
+    static Registry* r = new Registry();
+    return *r;
+}
+
+bool SameProperties(const std::vector<ShaderProperty>& a, const std::vector<ShaderProperty>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].name != b[i].name || a[i].type != b[i].type || !(a[i].defaultValue == b[i].defaultValue)) return false;
+    return true;
+}
+
+bool SameDefinition(const Shader::Definition& a, const Shader::Definition& b) {
+    return a.name == b.name && SameProperties(a.properties, b.properties) && a.vertexSource == b.vertexSource &&
+           a.fragmentSource == b.fragmentSource && a.renderQueue == b.renderQueue && a.blend == b.blend &&
+           a.depthWrite == b.depthWrite && a.cull == b.cull && a.textureSlots == b.textureSlots && a.skybox == b.skybox;
+}
+
 }  // namespace
+
+const Shader* Shader::Register(Definition d) {
+    for (const auto& s : Builtins())
+        if (s->name() == d.name) {
+            Log::Error("Shader '" + d.name + "' is built in and cannot be registered again");
+            return nullptr;
+        }
+    if (d.name.empty() || d.fragmentSource.empty()) {
+        Log::Error("A registered shader needs a name and a fragment body");
+        return nullptr;
+    }
+    if (d.vertexSource.empty()) d.vertexSource = STANDARD_VERTEX;
+    Registry& r = Registered();
+    std::lock_guard lock(r.mutex);
+    for (size_t i = 0; i < r.current.size(); ++i) {
+        if (r.current[i]->name() != d.name) continue;
+        if (SameDefinition(r.definitions[i], d)) return r.current[i];
+        Log::Warning("Shader '" + d.name + "' registered again with another definition; it replaces the earlier one");
+        r.all.push_back(std::make_unique<Shader>(d));
+        r.current[i] = r.all.back().get();
+        r.definitions[i] = std::move(d);
+        return r.current[i];
+    }
+    r.all.push_back(std::make_unique<Shader>(d));
+    r.current.push_back(r.all.back().get());
+    r.definitions.push_back(std::move(d));
+    return r.current.back();
+}
 
 Shader::Shader(Definition d)
     : shaderName(std::move(d.name)),
@@ -269,6 +342,12 @@ Shader::Shader(Definition d)
 const Shader* Shader::Find(std::string_view name) {
     for (const auto& s : Builtins())
         if (s->name() == name) return s.get();
+    {
+        Registry& r = Registered();
+        std::lock_guard lock(r.mutex);
+        for (const Shader* s : r.current)
+            if (s->name() == name) return s;
+    }
     Log::Warning("Shader not found: " + std::string(name));
     return nullptr;
 }
@@ -276,6 +355,9 @@ const Shader* Shader::Find(std::string_view name) {
 std::vector<const Shader*> Shader::All() {
     std::vector<const Shader*> out;
     for (const auto& s : Builtins()) out.push_back(s.get());
+    Registry& r = Registered();
+    std::lock_guard lock(r.mutex);
+    out.insert(out.end(), r.current.begin(), r.current.end());
     return out;
 }
 
