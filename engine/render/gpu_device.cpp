@@ -211,6 +211,7 @@ GpuDevice::~GpuDevice() {
     glDeleteVertexArrays(1, &skyVao);
     glDeleteBuffers(1, &skyVbo);
     glDeleteTextures(1, &whiteTexture);
+    if (copyFbo) glDeleteFramebuffers(1, &copyFbo);
     DestroyReadbacks();
     CollectReleased();
     {

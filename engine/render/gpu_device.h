@@ -175,6 +175,7 @@ private:
     uint32_t batchVao = 0, batchVbo = 0, batchIbo = 0;
     uint32_t skyVao = 0, skyVbo = 0;
     uint32_t whiteTexture = 0;
+    uint32_t copyFbo = 0;  // scratch framebuffer of GPU copies into plain textures
     Matrix4x4 viewProj;
     Matrix4x4 invViewProj;
     Vector3 cameraPos;

@@ -45,8 +45,16 @@ void GpuDevice::CopyToTexture(RenderTexture& source, Texture2D& dest) {
     out.glWidth = out.widthPx;
     out.glHeight = out.heightPx;
     out.glSamplingSet = false;
+    // A blit through a scratch framebuffer stays on the GPU's drawing path, which drivers
+    // keep faster than texture copies from the read buffer.
+    if (!copyFbo) glGenFramebuffers(1, &copyFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, out.glName, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source.glFramebuffer);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, out.widthPx, out.heightPx);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, out.widthPx, out.heightPx, 0, 0, out.widthPx, out.heightPx, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     dest.uploadedVersion = dest.appliedVersion.load();
     RestoreTarget();
 }
