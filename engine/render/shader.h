@@ -6,13 +6,6 @@
 //   "Unlit/Transparent"    the same, alpha-blended
 //   "Sprites/Default"      _MainTex tinted by _Color and the vertex colour (sprites, UI, lines)
 //   "UI/Default"           the same program for interface quads
-//   "Custom/SimpleOutline" _Color faces with _Outline_Color edges _Outline_Width world units
-//                          wide; _WorldScale is the object's scale (blocks share one cube mesh)
-//   "Custom/ReportDissolve" _MainTex dissolving by noise into _UnderTex as _DissolveAmount
-//                          runs from -1 (all _MainTex) to 1 (all _UnderTex); _NoiseScale and
-//                          _EdgeColor shape the dissolving edge
-//   "Custom/ShapeFillMask" _Color where the alpha of _MainTex is not 0 (swapped by _Invert = 1);
-//                          everywhere when no _MainTex is set
 //   "Skybox/Panoramic"     _MainTex as a latitude-longitude panorama behind everything, × _Tint
 //   "Hidden/DrawList"      what a DrawList paints with: the slot texture × vertex colour,
 //                          premultiplied when _Premultiply = 1

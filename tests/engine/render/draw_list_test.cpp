@@ -1,7 +1,7 @@
 // Draw lists painting into render textures: every blend against its formula and in a
 // golden image, batching into few draws, pixel and normalised spaces, clipping, a
 // registered shader used by a draw, and that nothing happens without graphics.
-#include "render_fixture.h"
+#include "tests/support/render_fixture.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // Pixel transfers without cameras: block uploads change only their block, asynchronous
 // read-back returns what a blocking read does (as of when it started), and GPU copies
 // hold what the source showed when they were made.
-#include "render_fixture.h"
+#include "tests/support/render_fixture.h"
 
 #include <chrono>
 #include <thread>
