@@ -80,7 +80,8 @@ public:
 
     // Paints every recorded draw into `target`, first clearing it to `clearColor` when one
     // is given. The list is kept (it may be submitted again) until Clear(). Textures and
-    // materials passed in must live until then. The renderer's own target and view are
+    // materials passed in must live until then, and none may be the target itself (copy
+    // it first: CopyRenderTexture). The renderer's own target and view are
     // left as they were, so this may be called from a render hook as well as between frames.
     DrawListStats Submit(RenderTexture& target, std::optional<Color> clearColor = std::nullopt);
 

@@ -25,10 +25,8 @@ void GpuDevice::UploadRect(RenderTexture& target, RectInt block, const Color32* 
 void GpuDevice::CopyToTexture(RenderTexture& source, Texture2D& dest) {
     PrepareRenderTexture(source);
     Texture& out = dest;
-    if (out.glName && out.glGeneration == gen) {
-        glDeleteTextures(1, &out.glName);
-        out.glName = 0;
-    }
+    if (out.glName) ReleaseLater(GpuResource::Texture, out.glName, out.glGeneration);
+    out.glName = 0;
     out.widthPx = source.width();
     out.heightPx = source.height();
     // No CPU copy: the pixels exist only on the GPU, and the texture says so.

@@ -104,7 +104,8 @@ public:
     void Apply(bool makeNoLongerReadable = false);
     // Marks only a block of pixels for upload (after a fill or a stamp touched just that
     // part): the next draw sends that block instead of the whole image. Blocks applied
-    // before the upload are merged; an Apply() in between sends everything.
+    // before the upload are merged; an Apply() in between sends everything. Main thread
+    // (the pixels themselves may be filled anywhere).
     void ApplyRect(RectInt block);
 
     // Copies a block of the active render target (RenderTexture::active, or the screen when
