@@ -211,6 +211,8 @@ GpuDevice::~GpuDevice() {
     glDeleteVertexArrays(1, &skyVao);
     glDeleteBuffers(1, &skyVbo);
     glDeleteTextures(1, &whiteTexture);
+    if (copyFbo) glDeleteFramebuffers(1, &copyFbo);
+    DestroyReadbacks();
     CollectReleased();
     {
         std::lock_guard lock(Releases().mutex);
@@ -464,9 +466,18 @@ uint32_t GpuDevice::TextureName(const Texture* constTexture) {
         uint64_t version = t2d->appliedVersion.load();
         if (t2d->uploadedVersion != version) {
             glBindTexture(GL_TEXTURE_2D, texture->glName);
-            if (t2d->pixels.size() == static_cast<size_t>(t2d->width()) * t2d->height()) {
+            const bool sameSize = texture->glWidth == t2d->width() && texture->glHeight == t2d->height();
+            const RectInt dirty = t2d->dirtyRect;
+            if (t2d->pixels.size() == static_cast<size_t>(t2d->width()) * t2d->height() && sameSize &&
+                !t2d->dirtyWhole && dirty.width > 0 && dirty.height > 0) {
+                // Only a block changed since the last upload: send just that block.
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, t2d->width());
+                glTexSubImage2D(GL_TEXTURE_2D, 0, dirty.x, dirty.y, dirty.width, dirty.height, GL_RGBA,
+                                GL_UNSIGNED_BYTE, t2d->pixels.data() + static_cast<size_t>(dirty.y) * t2d->width() + dirty.x);
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            } else if (t2d->pixels.size() == static_cast<size_t>(t2d->width()) * t2d->height()) {
                 // Same size as before: refill the storage instead of making it again.
-                if (texture->glWidth == t2d->width() && texture->glHeight == t2d->height()) {
+                if (sameSize) {
                     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t2d->width(), t2d->height(), GL_RGBA, GL_UNSIGNED_BYTE,
                                     t2d->pixels.data());
                 } else {
@@ -477,6 +488,8 @@ uint32_t GpuDevice::TextureName(const Texture* constTexture) {
                 }
             }
             t2d->uploadedVersion = version;
+            t2d->dirtyWhole = false;
+            t2d->dirtyRect = {};
             ++stats.textureUploads;
             if (t2d->dropAfterUpload) {
                 t2d->pixels.clear();
@@ -726,6 +739,64 @@ void GpuDevice::DrawBatch(std::span<const DrawVertex> vertices, std::span<const 
         glDisable(GL_SCISSOR_TEST);
     }
     BindMaterial(*p, material, textures);
+    DrawStreamed(*p, vertices, indices);
+}
+
+void GpuDevice::DrawBlended(std::span<const DrawVertex> vertices, std::span<const uint32_t> indices,
+                            const Material& material, std::span<const Texture* const> textures, DrawBlend blend,
+                            std::optional<RectInt> scissor) {
+    if (vertices.empty() || indices.empty()) return;
+    Program* p = ProgramFor(material.shader());
+    if (!p) return;
+    glUseProgram(p->id);
+    ApplyBlend(blend);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    if (scissor) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(scissor->x, scissor->y, std::max(0, scissor->width), std::max(0, scissor->height));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    BindMaterial(*p, material, textures);
+    DrawStreamed(*p, vertices, indices);
+}
+
+// Render textures keep straight colour with alpha as coverage; the factors below keep it so
+// (see DrawBlend). Multiply expects the shader to have premultiplied its colour.
+void GpuDevice::ApplyBlend(DrawBlend blend) {
+    if (blend == DrawBlend::Replace) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    switch (blend) {
+        case DrawBlend::Alpha: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+        case DrawBlend::Premultiplied: glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+        case DrawBlend::Multiply: glBlendFuncSeparate(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE); break;
+        case DrawBlend::Add: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE); break;
+        case DrawBlend::Erase: glBlendFuncSeparate(GL_ZERO, GL_ONE, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA); break;
+        case DrawBlend::Replace: break;
+    }
+}
+
+GpuDevice::TargetState GpuDevice::SaveTarget() const {
+    return {boundTarget, viewportRect, viewportIsWhole, viewProj, cameraPos};
+}
+
+void GpuDevice::RestoreTarget(const TargetState& state) {
+    boundTarget = state.target;
+    RestoreTarget();
+    viewportRect = state.viewport;
+    viewportIsWhole = state.viewportWhole;
+    glViewport(viewportRect.x, viewportRect.y, std::max(0, viewportRect.width), std::max(0, viewportRect.height));
+    SetView(state.viewProj, state.cameraPos);
+}
+
+void GpuDevice::DrawStreamed(Program& program, std::span<const DrawVertex> vertices, std::span<const uint32_t> indices) {
+    Program* p = &program;
     static const Matrix4x4 identity;
     if (p->model >= 0) glUniformMatrix4fv(p->model, 1, GL_FALSE, identity.Data());
     glBindVertexArray(batchVao);

@@ -16,6 +16,7 @@
 
 #include "engine/math/color.h"
 #include "engine/math/matrix4x4.h"
+#include "engine/render/draw_list.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/rect.h"
@@ -88,6 +89,37 @@ public:
     // shader textures[0] (when set) stands in for "_MainTex". `scissor` is in target pixels.
     void DrawBatch(std::span<const DrawVertex> vertices, std::span<const uint32_t> indices, const Material& material,
                    std::span<const Texture* const> textures, bool depthTest, std::optional<RectInt> scissor);
+    // One draw of a draw list: no depth test, no culling, the blend given instead of the shader's.
+    void DrawBlended(std::span<const DrawVertex> vertices, std::span<const uint32_t> indices, const Material& material,
+                     std::span<const Texture* const> textures, DrawBlend blend, std::optional<RectInt> scissor);
+
+    // What a draw outside the camera passes changes and must put back (draw_list.cpp).
+    struct TargetState {
+        RenderTexture* target;
+        RectInt viewport;
+        bool viewportWhole;
+        Matrix4x4 viewProj;
+        Vector3 cameraPos;
+    };
+    TargetState SaveTarget() const;
+    void RestoreTarget(const TargetState& state);
+
+    // ---- transfers (gpu_device_transfer.cpp) ----
+    // Writes a block of pixels (bottom row first, `stride` pixels a row) into the GPU copy
+    // of a render texture.
+    void UploadRect(RenderTexture& target, RectInt block, const Color32* pixels, int stride);
+    // Makes `dest` a texture held only on the GPU, a copy of what `source` shows now.
+    void CopyToTexture(RenderTexture& source, Texture2D& dest);
+    // Copies `source` onto all of `dest`, scaling when the sizes differ.
+    void CopyRenderTexture(RenderTexture& source, RenderTexture& dest);
+    // Asynchronous read-back: the copy into a buffer starts now; a ticket names it.
+    uint64_t StartReadback(RenderTexture& source, RectInt block);
+    // True once the GPU has written the buffer (never waits). Unknown tickets are done.
+    bool ReadbackReady(uint64_t ticket);
+    // Copies the pixels out (waiting for the GPU when needed) and frees the buffer; false
+    // for an unknown ticket.
+    bool FinishReadback(uint64_t ticket, Color32* dst);
+    void CancelReadback(uint64_t ticket);
 
 private:
     struct Program;
@@ -106,6 +138,17 @@ private:
     void DestroyScreen();
     void RestoreTarget();
     void ResolveScreen();
+    void DrawStreamed(Program& program, std::span<const DrawVertex> vertices, std::span<const uint32_t> indices);
+    void ApplyBlend(DrawBlend blend);
+    void DestroyReadbacks();
+
+    struct Readback {
+        uint32_t buffer = 0;
+        void* fence = nullptr;  // the GL sync object
+        int width = 0, height = 0;
+    };
+    std::unordered_map<uint64_t, Readback> readbacks;
+    uint64_t nextReadback = 1;
 
     bool isGles;
     uint64_t gen;
@@ -120,6 +163,7 @@ private:
     uint32_t batchVao = 0, batchVbo = 0, batchIbo = 0;
     uint32_t skyVao = 0, skyVbo = 0;
     uint32_t whiteTexture = 0;
+    uint32_t copyFbo = 0;  // scratch framebuffer of GPU copies into plain textures
     Matrix4x4 viewProj;
     Matrix4x4 invViewProj;
     Vector3 cameraPos;

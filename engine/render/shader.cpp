@@ -6,6 +6,7 @@
 #include "engine/render/shader.h"
 
 #include <memory>
+#include <mutex>
 
 #include "engine/core/log.h"
 
@@ -48,6 +49,19 @@ void main() {
 }
 )";
 
+// Draw lists sample their slot texture like sprites; a premultiplied result serves the
+// multiply blend, whose factors need colour already scaled by coverage.
+const char* DRAW_LIST_FRAGMENT = R"(
+in vec2 v_UV;
+in vec4 v_Color;
+flat in int v_Slot;
+void main() {
+    vec4 c = SampleSlot(v_Slot, v_UV) * v_Color;
+    if (_Premultiply > 0.5) c.rgb *= c.a;
+    o_Color = c;
+}
+)";
+
 const char* UNLIT_FRAGMENT = R"(
 in vec2 v_UV;
 in vec4 v_Color;
@@ -55,83 +69,6 @@ in vec3 v_Local;
 in vec3 v_Normal;
 void main() {
     o_Color = texture(_MainTex, v_UV) * _Color * v_Color;
-}
-)";
-
-// Edges are found from the object-space position scaled to world units, so one unit cube
-// mesh serves blocks of every size with outlines of the same world width.
-const char* OUTLINE_FRAGMENT = R"(
-in vec2 v_UV;
-in vec4 v_Color;
-in vec3 v_Local;
-in vec3 v_Normal;
-void main() {
-    vec3 s = max(abs(_WorldScale.xyz), vec3(1e-4));
-    vec3 p = v_Local * s;
-    vec3 d = 0.5 * s - abs(p);
-    vec3 n = abs(v_Normal);
-    float edge;
-    if (n.x >= n.y && n.x >= n.z) edge = min(d.y, d.z);
-    else if (n.y >= n.z) edge = min(d.x, d.z);
-    else edge = min(d.x, d.y);
-    float aa = max(fwidth(edge), 1e-5);
-    float t = 1.0 - smoothstep(_Outline_Width - aa, _Outline_Width + aa, edge);
-    o_Color = mix(_Color, _Outline_Color, t);
-}
-)";
-
-// Value noise in four octaves, normalised to 0..1. The threshold sweeps slightly past both
-// ends so that -1 shows only the main texture and 1 only the one beneath.
-const char* DISSOLVE_FRAGMENT = R"(
-in vec2 v_UV;
-in vec4 v_Color;
-in vec3 v_Local;
-in vec3 v_Normal;
-float Hash(vec2 p) {
-    p = fract(p * vec2(123.34, 456.21));
-    p += dot(p, p + 45.32);
-    return fract(p.x * p.y);
-}
-float ValueNoise(vec2 p) {
-    vec2 i = floor(p);
-    vec2 f = fract(p);
-    vec2 u = f * f * (3.0 - 2.0 * f);
-    float a = Hash(i);
-    float b = Hash(i + vec2(1.0, 0.0));
-    float c = Hash(i + vec2(0.0, 1.0));
-    float d = Hash(i + vec2(1.0, 1.0));
-    return mix(mix(a, b, u.x), mix(c, d, u.x), u.y);
-}
-void main() {
-    vec2 q = v_UV * _NoiseScale;
-    float n = 0.5 * ValueNoise(q) + 0.25 * ValueNoise(q * 2.0) + 0.125 * ValueNoise(q * 4.0)
-            + 0.0625 * ValueNoise(q * 8.0);
-    n /= 0.9375;
-    float t = clamp((_DissolveAmount + 1.0) * 0.5, 0.0, 1.0);
-    float e = 0.05;
-    float k = t * (1.0 + e) - e;
-    float keep = smoothstep(k, k + e, n);
-    vec4 top = texture(_MainTex, v_UV) * _Color * v_Color;
-    vec4 under = texture(_UnderTex, v_UV) * v_Color;
-    float band = keep * (1.0 - keep) * 4.0;
-    vec4 c = mix(under, top, keep);
-    o_Color = vec4(mix(c.rgb, _EdgeColor.rgb, band * _EdgeColor.a), c.a);
-}
-)";
-
-// A pattern pixel is ink when its alpha is not zero; _Invert swaps ink and gap.
-const char* SHAPE_FILL_FRAGMENT = R"(
-in vec2 v_UV;
-in vec4 v_Color;
-in vec3 v_Local;
-in vec3 v_Normal;
-void main() {
-    if (_MainTex_Present > 0.5) {
-        float ink = texture(_MainTex, v_UV).a > (0.5 / 255.0) ? 1.0 : 0.0;
-        if (_Invert > 0.5) ink = 1.0 - ink;
-        if (ink < 0.5) discard;
-    }
-    o_Color = _Color;
 }
 )";
 
@@ -162,9 +99,6 @@ ShaderProperty ColorProp(const char* n, float r, float g, float b, float a) {
 }
 ShaderProperty FloatProp(const char* n, float v) { return {n, ShaderPropertyType::Float, {v, 0, 0, 0}}; }
 ShaderProperty TexProp(const char* n) { return {n, ShaderPropertyType::Texture, {1, 1, 1, 1}}; }
-ShaderProperty VecProp(const char* n, float x, float y, float z, float w) {
-    return {n, ShaderPropertyType::Vector, {x, y, z, w}};
-}
 
 std::vector<std::unique_ptr<Shader>> BuildBuiltins() {
     std::vector<std::unique_ptr<Shader>> list;
@@ -186,6 +120,12 @@ std::vector<std::unique_ptr<Shader>> BuildBuiltins() {
     ui.name = "UI/Default";
     add(ui);
 
+    Shader::Definition drawList = sprite;
+    drawList.name = "Hidden/DrawList";
+    drawList.properties = {TexProp("_MainTex"), ColorProp("_Color", 1, 1, 1, 1), FloatProp("_Premultiply", 0)};
+    drawList.fragmentSource = DRAW_LIST_FRAGMENT;
+    add(drawList);
+
     Shader::Definition unlit;
     unlit.name = "Unlit/Texture";
     unlit.properties = {TexProp("_MainTex"), ColorProp("_Color", 1, 1, 1, 1)};
@@ -200,39 +140,6 @@ std::vector<std::unique_ptr<Shader>> BuildBuiltins() {
     unlitTransparent.depthWrite = false;
     unlitTransparent.cull = CullMode::Off;
     add(unlitTransparent);
-
-    Shader::Definition outline;
-    outline.name = "Custom/SimpleOutline";
-    outline.properties = {ColorProp("_Color", 0.9215686f, 0.9215686f, 0.9215686f, 1),
-                          ColorProp("_Outline_Color", 0, 0, 0, 1), FloatProp("_Outline_Width", 0.045f),
-                          VecProp("_WorldScale", 1, 1, 1, 1)};
-    outline.vertexSource = STANDARD_VERTEX;
-    outline.fragmentSource = OUTLINE_FRAGMENT;
-    add(outline);
-
-    Shader::Definition dissolve;
-    dissolve.name = "Custom/ReportDissolve";
-    dissolve.properties = {TexProp("_MainTex"), TexProp("_UnderTex"), ColorProp("_Color", 1, 1, 1, 1),
-                           FloatProp("_DissolveAmount", -1), FloatProp("_NoiseScale", 6),
-                           ColorProp("_EdgeColor", 0.1f, 0.1f, 0.1f, 0.6f)};
-    dissolve.vertexSource = STANDARD_VERTEX;
-    dissolve.fragmentSource = DISSOLVE_FRAGMENT;
-    dissolve.renderQueue = RenderQueue::Transparent;
-    dissolve.blend = BlendMode::Alpha;
-    dissolve.depthWrite = false;
-    dissolve.cull = CullMode::Off;
-    add(dissolve);
-
-    Shader::Definition fill;
-    fill.name = "Custom/ShapeFillMask";
-    fill.properties = {TexProp("_MainTex"), ColorProp("_Color", 1, 1, 1, 1), FloatProp("_Invert", 0)};
-    fill.vertexSource = STANDARD_VERTEX;
-    fill.fragmentSource = SHAPE_FILL_FRAGMENT;
-    fill.renderQueue = RenderQueue::Transparent;
-    fill.blend = BlendMode::Alpha;
-    fill.depthWrite = false;
-    fill.cull = CullMode::Off;
-    add(fill);
 
     Shader::Definition sky;
     sky.name = "Skybox/Panoramic";
@@ -252,7 +159,60 @@ const std::vector<std::unique_ptr<Shader>>& Builtins() {
     return list;
 }
 
+// Shaders the game registered. Entries are never destroyed: materials hold plain pointers.
+struct Registry {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Shader>> all;         // every shader ever registered
+    std::vector<const Shader*> current;               // the one Find returns for each name
+    std::vector<Shader::Definition> definitions;      // what `current` was made from
+};
+Registry& Registered() {
+    static Registry* r = new Registry();
+    return *r;
+}
+
+bool SameProperties(const std::vector<ShaderProperty>& a, const std::vector<ShaderProperty>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].name != b[i].name || a[i].type != b[i].type || !(a[i].defaultValue == b[i].defaultValue)) return false;
+    return true;
+}
+
+bool SameDefinition(const Shader::Definition& a, const Shader::Definition& b) {
+    return a.name == b.name && SameProperties(a.properties, b.properties) && a.vertexSource == b.vertexSource &&
+           a.fragmentSource == b.fragmentSource && a.renderQueue == b.renderQueue && a.blend == b.blend &&
+           a.depthWrite == b.depthWrite && a.cull == b.cull && a.textureSlots == b.textureSlots && a.skybox == b.skybox;
+}
+
 }  // namespace
+
+const Shader* Shader::Register(Definition d) {
+    for (const auto& s : Builtins())
+        if (s->name() == d.name) {
+            Log::Error("Shader '" + d.name + "' is built in and cannot be registered again");
+            return nullptr;
+        }
+    if (d.name.empty() || d.fragmentSource.empty()) {
+        Log::Error("A registered shader needs a name and a fragment body");
+        return nullptr;
+    }
+    if (d.vertexSource.empty()) d.vertexSource = STANDARD_VERTEX;
+    Registry& r = Registered();
+    std::lock_guard lock(r.mutex);
+    for (size_t i = 0; i < r.current.size(); ++i) {
+        if (r.current[i]->name() != d.name) continue;
+        if (SameDefinition(r.definitions[i], d)) return r.current[i];
+        Log::Warning("Shader '" + d.name + "' registered again with another definition; it replaces the earlier one");
+        r.all.push_back(std::make_unique<Shader>(d));
+        r.current[i] = r.all.back().get();
+        r.definitions[i] = std::move(d);
+        return r.current[i];
+    }
+    r.all.push_back(std::make_unique<Shader>(d));
+    r.current.push_back(r.all.back().get());
+    r.definitions.push_back(std::move(d));
+    return r.current.back();
+}
 
 Shader::Shader(Definition d)
     : shaderName(std::move(d.name)),
@@ -269,6 +229,12 @@ Shader::Shader(Definition d)
 const Shader* Shader::Find(std::string_view name) {
     for (const auto& s : Builtins())
         if (s->name() == name) return s.get();
+    {
+        Registry& r = Registered();
+        std::lock_guard lock(r.mutex);
+        for (const Shader* s : r.current)
+            if (s->name() == name) return s;
+    }
     Log::Warning("Shader not found: " + std::string(name));
     return nullptr;
 }
@@ -276,6 +242,9 @@ const Shader* Shader::Find(std::string_view name) {
 std::vector<const Shader*> Shader::All() {
     std::vector<const Shader*> out;
     for (const auto& s : Builtins()) out.push_back(s.get());
+    Registry& r = Registered();
+    std::lock_guard lock(r.mutex);
+    out.insert(out.end(), r.current.begin(), r.current.end());
     return out;
 }
 

@@ -6,14 +6,11 @@
 //   "Unlit/Transparent"    the same, alpha-blended
 //   "Sprites/Default"      _MainTex tinted by _Color and the vertex colour (sprites, UI, lines)
 //   "UI/Default"           the same program for interface quads
-//   "Custom/SimpleOutline" _Color faces with _Outline_Color edges _Outline_Width world units
-//                          wide; _WorldScale is the object's scale (blocks share one cube mesh)
-//   "Custom/ReportDissolve" _MainTex dissolving by noise into _UnderTex as _DissolveAmount
-//                          runs from -1 (all _MainTex) to 1 (all _UnderTex); _NoiseScale and
-//                          _EdgeColor shape the dissolving edge
-//   "Custom/ShapeFillMask" _Color where the alpha of _MainTex is not 0 (swapped by _Invert = 1);
-//                          everywhere when no _MainTex is set
 //   "Skybox/Panoramic"     _MainTex as a latitude-longitude panorama behind everything, × _Tint
+//   "Hidden/DrawList"      what a DrawList paints with: the slot texture × vertex colour,
+//                          premultiplied when _Premultiply = 1
+// The game adds its own programs with Shader::Register (from source strings, written once
+// for both GLSL versions as the built-ins are); Find then knows them by name.
 // Must not depend on scene objects. GL stays in the .cpp files.
 #pragma once
 
@@ -47,9 +44,23 @@ enum class CullMode { Off, Back };
 
 class Shader {
 public:
-    // The built-in shader of that name, or null (logged as a warning) when none has it.
+    // The built-in or registered shader of that name, or null (logged as a warning) when none has it.
     static const Shader* Find(std::string_view name);
+    // Built-ins first, then registered shaders in the order they were registered.
     static std::vector<const Shader*> All();
+
+    // Adds a shader to those Find knows, usually at start-up, before materials ask for it.
+    // The bodies are GLSL without a version line: the renderer prepends the version and
+    // precision, the vertex inputs (vec3 a_Position, vec3 a_Normal, vec2 a_UV, vec4 a_Color,
+    // float a_Slot), the output vec4 o_Color, the uniforms u_Model, u_ViewProj,
+    // u_InvViewProj and u_CameraPos, and one uniform per property (a texture property also
+    // gets <name>_Present, 1 when set). An empty vertex body is the standard one, which
+    // passes v_UV, v_Color, v_Local and v_Normal on. Registering a name again with the same
+    // definition returns the shader already there; a different definition replaces it for
+    // later look-ups (materials made before keep the old one). A built-in name cannot be
+    // taken: null, logged. Compile errors are logged at the first draw.
+    struct Definition;
+    static const Shader* Register(Definition definition);
 
     const std::string& name() const { return shaderName; }
     const std::vector<ShaderProperty>& properties() const { return props; }

@@ -191,6 +191,21 @@ void Texture2D::Apply(bool makeNoLongerReadable) {
         readable = false;
         dropAfterUpload = true;
     }
+    dirtyWhole = true;
+    ++appliedVersion;
+}
+
+void Texture2D::ApplyRect(RectInt block) {
+    int x0 = std::max(0, block.x), y0 = std::max(0, block.y);
+    int x1 = std::min(widthPx, block.xMax()), y1 = std::min(heightPx, block.yMax());
+    if (x1 <= x0 || y1 <= y0) return;
+    if (dirtyRect.width > 0 && dirtyRect.height > 0) {
+        x0 = std::min(x0, dirtyRect.x);
+        y0 = std::min(y0, dirtyRect.y);
+        x1 = std::max(x1, dirtyRect.xMax());
+        y1 = std::max(y1, dirtyRect.yMax());
+    }
+    dirtyRect = {x0, y0, x1 - x0, y1 - y0};
     ++appliedVersion;
 }
 

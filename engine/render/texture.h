@@ -102,6 +102,11 @@ public:
     // Marks the pixels for upload at the next draw. With makeNoLongerReadable the CPU copy
     // is dropped after that upload (saving memory for textures that are only shown).
     void Apply(bool makeNoLongerReadable = false);
+    // Marks only a block of pixels for upload (after a fill or a stamp touched just that
+    // part): the next draw sends that block instead of the whole image. Blocks applied
+    // before the upload are merged; an Apply() in between sends everything. Main thread
+    // (the pixels themselves may be filled anywhere).
+    void ApplyRect(RectInt block);
 
     // Copies a block of the active render target (RenderTexture::active, or the screen when
     // none is active) into this texture with its lower-left corner at (destX, destY).
@@ -118,6 +123,9 @@ private:
     bool dropAfterUpload = false;
     std::atomic<uint64_t> appliedVersion{1};
     uint64_t uploadedVersion = 0;
+    // What changed since the last upload: everything, or the union of applied blocks.
+    bool dirtyWhole = true;
+    RectInt dirtyRect;
 };
 
 using Texture2DPtr = std::shared_ptr<Texture2D>;

@@ -3,6 +3,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/http/http_system.h"
+#include "game/frame/game_shaders.h"
 #include "game/frame/screen_overlay_renderer.h"
 #include "game/net/net_settings.h"
 #include "game/scenes/game_wiring.h"
@@ -20,6 +21,8 @@ bool InstallGame(engine::Engine& eng, const GameStartOptions& options) {
         return false;
     }
     eng.AddSystem<engine::HttpSystem>();
+    // Before any scene makes a material of them.
+    RegisterGameShaders();
 
     engine::AudioSystemOptions audio;
     if (!options.sound) audio.device = engine::AudioSystemOptions::Device::None;

@@ -1,7 +1,7 @@
 // Sprite batching keeps draw calls low (many sprites of few textures in a draw or two;
 // distinct textures sixteen to a draw), render hooks draw world and overlay quads with
 // depth and scissor, and camera screen mapping round-trips.
-#include "render_fixture.h"
+#include "tests/support/render_fixture.h"
 
 #include "engine/core/random.h"
 #include "engine/render/gpu_device.h"

@@ -2,7 +2,7 @@
 // through an orthographic camera into a render texture, culling masks, on-demand
 // rendering, every built-in shader compiling as GLSL 3.30 and GLSL ES 3.00, and the
 // screen's size and multisampling settings.
-#include "render_fixture.h"
+#include "tests/support/render_fixture.h"
 
 #include "engine/core/log.h"
 #include "engine/render/gpu_device.h"

@@ -2,7 +2,7 @@
 // context, the screenshot written after the last frame, the null renderer that draws
 // nothing but keeps components working, settings reaching the next frame, and a
 // renderer's own material instance.
-#include "render_fixture.h"
+#include "tests/support/render_fixture.h"
 
 #include <filesystem>
 

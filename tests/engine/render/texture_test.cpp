@@ -59,8 +59,20 @@ TEST(Texture2DTest, BadPngLogsAndYieldsNoTexture) {
     EXPECT_EQ(t->GetPixel32(1, 1), Color32(5, 6, 7, 8));
 }
 
+// A shader with a property of each kind but textures, as block materials have.
+const Shader* BlockLikeShader() {
+    Shader::Definition d;
+    d.name = "Test/BlockLike";
+    d.properties = {{"_Color", ShaderPropertyType::Color, {0.9215686f, 0.9215686f, 0.9215686f, 1}},
+                    {"_Outline_Color", ShaderPropertyType::Color, {0, 0, 0, 1}},
+                    {"_Outline_Width", ShaderPropertyType::Float, {0.045f, 0, 0, 0}},
+                    {"_WorldScale", ShaderPropertyType::Vector, {1, 1, 1, 1}}};
+    d.fragmentSource = "void main() { o_Color = _Color; }\n";
+    return Shader::Register(std::move(d));
+}
+
 TEST(MaterialTest, CopiesAreIndependentAndUnsetPropertiesReadTheShaderDefault) {
-    Material base("Custom/SimpleOutline");
+    Material base(BlockLikeShader());
     EXPECT_FLOAT_EQ(base.GetFloat("_Outline_Width"), 0.045f);
     base.SetColor("_Color", Color(0.5f, 0.5f, 0.5f, 1));
     Material copy(base);
