@@ -124,7 +124,8 @@ LAYERS = [
 
 # Headers only their own module (and its tests) may include, whatever they contain.
 INTERNAL = {
-    "engine/render/gpu_device.h": ("engine/render/", "tests/engine/render/"),
+    # The game-shader test compiles the registered shaders for both GLSL versions on a bare device.
+    "engine/render/gpu_device.h": ("engine/render/", "tests/engine/render/", "tests/game/scenes/game_shaders_test.cpp"),
     "engine/physics/physics_world.h": ("engine/physics/", "tests/engine/physics/"),
 }
 
