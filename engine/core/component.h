@@ -38,6 +38,13 @@ public:
     void operator()(std::vector<Ref<T>>& refs) const {
         for (auto& r : refs) (*this)(r);
     }
+    // For what a component made for itself: the clone of the target when it was cloned
+    // too, else empty, so that the clone never drives or destroys the original's.
+    template <class T>
+    void Owned(Ref<T>& ref) const {
+        Object* c = Find(ref.Id());
+        ref = c ? Ref<T>(static_cast<T*>(c)) : Ref<T>();
+    }
 
 private:
     static uint64_t key(ObjectId id) { return (uint64_t(id.index) << 32) | id.generation; }

@@ -4,14 +4,6 @@
 
 namespace game {
 
-Checkbox::Checkbox(const Checkbox& other)
-    : engine::Clonable<Checkbox>(other),
-      mainButton(other.mainButton),
-      mainImage(other.mainImage),
-      uncheckedSprite(other.uncheckedSprite),
-      checkedSprite(other.checkedSprite),
-      isChecked(other.isChecked) {}
-
 void Checkbox::SetCheckedNoCallback(bool checked) {
     isChecked = checked;
     if (engine::Image* img = mainImage.Get()) img->sprite = isChecked ? checkedSprite : uncheckedSprite;
@@ -23,12 +15,12 @@ void Checkbox::SetIsChecked(bool value) {
 }
 
 void Checkbox::Subscribe() {
-    if (clickSubscription != 0) return;
+    if (runtime.clickSubscription != 0) return;
     if (!mainButton) mainButton = gameObject()->GetComponent<engine::Button>();
     engine::Button* b = mainButton.Get();
     if (!b) return;
-    subscribedButton = mainButton;
-    clickSubscription = b->onClick.Add([this] { SetIsChecked(!isChecked); });
+    runtime.subscribedButton = mainButton;
+    runtime.clickSubscription = b->onClick.Add([this] { SetIsChecked(!isChecked); });
 }
 
 // Built with its fields, the box wires itself at once; one filled in after creation wires
@@ -37,8 +29,8 @@ void Checkbox::Awake() { Subscribe(); }
 void Checkbox::Start() { Subscribe(); }
 
 void Checkbox::OnDestroy() {
-    if (engine::Button* b = subscribedButton.Get(); b && clickSubscription != 0) b->onClick.Remove(clickSubscription);
-    clickSubscription = 0;
+    if (engine::Button* b = runtime.subscribedButton.Get(); b && runtime.clickSubscription != 0) b->onClick.Remove(runtime.clickSubscription);
+    runtime.clickSubscription = 0;
 }
 
 }  // namespace game

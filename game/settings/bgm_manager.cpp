@@ -32,14 +32,14 @@ void BGMManager::Awake() {
     }
     instance = this;
     if (auto* s = bgmAudioSource.Get()) bgmBaseVolume = s->volume;
-    volumeSubscription = SettingsManager::musicVolumeChanged.Add([this] { MusicVolumeChanged(); });
+    runtime.volumeSubscription = SettingsManager::musicVolumeChanged.Add([this] { MusicVolumeChanged(); });
     MusicVolumeChanged();
     engine::DontDestroyOnLoad(gameObject());
 }
 
 void BGMManager::OnDestroy() {
-    if (volumeSubscription) SettingsManager::musicVolumeChanged.Remove(volumeSubscription);
-    volumeSubscription = 0;
+    if (runtime.volumeSubscription) SettingsManager::musicVolumeChanged.Remove(runtime.volumeSubscription);
+    runtime.volumeSubscription = 0;
     if (instance.Get() == this) instance = nullptr;
 }
 

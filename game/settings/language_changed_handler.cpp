@@ -8,15 +8,15 @@ LanguageChangedHandler::~LanguageChangedHandler() { Unsubscribe(); }
 
 void LanguageChangedHandler::Awake() {
     Refresh();
-    if (subscription == 0) subscription = Localizer::LanguageChangedEvent.Add([this] { Refresh(); });
+    if (runtime.subscription == 0) runtime.subscription = Localizer::LanguageChangedEvent.Add([this] { Refresh(); });
 }
 
 void LanguageChangedHandler::OnDestroy() { Unsubscribe(); }
 
 void LanguageChangedHandler::Unsubscribe() {
-    if (subscription != 0) {
-        Localizer::LanguageChangedEvent.Remove(subscription);
-        subscription = 0;
+    if (runtime.subscription != 0) {
+        Localizer::LanguageChangedEvent.Remove(runtime.subscription);
+        runtime.subscription = 0;
     }
 }
 

@@ -6,14 +6,14 @@ namespace game {
 
 void WorldMusicSource::Start() {
     if (auto* s = audioSource.Get()) baseVolume = s->volume;
-    if (!volumeSubscription)
-        volumeSubscription = SettingsManager::musicVolumeChanged.Add([this] { MusicVolumeChanged(); });
+    if (!runtime.volumeSubscription)
+        runtime.volumeSubscription = SettingsManager::musicVolumeChanged.Add([this] { MusicVolumeChanged(); });
     MusicVolumeChanged();
 }
 
 void WorldMusicSource::OnDestroy() {
-    if (volumeSubscription) SettingsManager::musicVolumeChanged.Remove(volumeSubscription);
-    volumeSubscription = 0;
+    if (runtime.volumeSubscription) SettingsManager::musicVolumeChanged.Remove(runtime.volumeSubscription);
+    runtime.volumeSubscription = 0;
 }
 
 void WorldMusicSource::MusicVolumeChanged() {
