@@ -77,6 +77,7 @@ inline engine::Component* Counterpart(const engine::Component& original, const e
     return nullptr;
 }
 
+// Both hierarchies are destroyed at the end (the fixture may outlive neither).
 inline void RunCloneCase(const CloneCase& row) {
     SCOPED_TRACE(row.name);
     engine::GameObject* root = engine::GameObject::Create("Template");
@@ -107,6 +108,8 @@ inline void RunCloneCase(const CloneCase& row) {
     std::vector<const engine::Object*> still = row.refs ? row.refs(*original) : std::vector<const engine::Object*>{};
     EXPECT_EQ(still, before);
     if (row.settings) row.settings(*original, *copy);
+    engine::Object::DestroyImmediate(clone);
+    engine::Object::DestroyImmediate(root);
 }
 
 // Shortcuts for rows.
