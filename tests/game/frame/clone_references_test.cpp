@@ -244,10 +244,12 @@ INSTANTIATE_TEST_SUITE_P(Components, GameClone, ::testing::ValuesIn(Cases()), []
 // A clone starting its animation must not stop the template's.
 TEST_F(FrameTest, CloningAnAnimatedSignLeavesTheTemplateAnimating) {
     GameObject* sign = GameObject::Create("Sign");
+    sign->SetActive(false);  // filled in before it wakes, as a scene's sign is
     auto* loop = sign->AddComponent<game::WorldSpriteLoop>();
     loop->mainRenderers = {sign->AddComponent<SpriteRenderer>()};
     loop->sprites = {UIStyle::Circle(8), UIStyle::Circle(9)};
     loop->frameRate = 10;
+    sign->SetActive(true);
     Step(0.05);
     ASSERT_TRUE(loop->animateRoutine.IsRunning());
 
