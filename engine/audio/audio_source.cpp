@@ -12,18 +12,6 @@
 
 namespace engine {
 
-AudioSource::AudioSource(const AudioSource& other)
-    : Clonable<AudioSource>(other),
-      clip(other.clip),
-      volume(other.volume),
-      pitch(other.pitch),
-      loop(other.loop),
-      mute(other.mute),
-      playOnAwake(other.playOnAwake),
-      spatialBlend(other.spatialBlend),
-      minDistance(other.minDistance),
-      maxDistance(other.maxDistance) {}
-
 AudioSource::~AudioSource() { ReleaseVoices(); }
 
 float AudioSource::RolloffGain(float distance) const {
@@ -54,28 +42,28 @@ void AudioSource::ApplySettings(unsigned voice, float gain, const AudioClip* pla
 }
 
 void AudioSource::StartMain(double offsetSeconds) {
-    AudioSystem* s = system ? system : AudioSystem::Current();
+    AudioSystem* s = runtime.system ? runtime.system : AudioSystem::Current();
     if (!s || !s->hasDevice() || !clip) return;
-    if (!system) {
-        system = s;
+    if (!runtime.system) {
+        runtime.system = s;
         s->Track(this);
     }
-    if (!mainVoice) mainVoice = s->AcquireVoice();
-    if (!mainVoice) return;
-    alSourceStop(mainVoice);
+    if (!runtime.mainVoice) runtime.mainVoice = s->AcquireVoice();
+    if (!runtime.mainVoice) return;
+    alSourceStop(runtime.mainVoice);
     unsigned buffer = s->BufferFor(clip);
     if (!buffer) return;
-    mainClip = clip;
-    alSourcei(mainVoice, AL_BUFFER, static_cast<ALint>(buffer));
-    alSourcei(mainVoice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    ApplySettings(mainVoice, mute ? 0.0f : volume, clip.get());
+    runtime.mainClip = clip;
+    alSourcei(runtime.mainVoice, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcei(runtime.mainVoice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    ApplySettings(runtime.mainVoice, mute ? 0.0f : volume, clip.get());
     if (offsetSeconds > 0.0) {
         double length = clip->length();
         if (loop) offsetSeconds = std::fmod(offsetSeconds, length);
         else if (offsetSeconds >= length) return;  // started so late that it is already over
-        alSourcef(mainVoice, AL_SEC_OFFSET, static_cast<ALfloat>(offsetSeconds));
+        alSourcef(runtime.mainVoice, AL_SEC_OFFSET, static_cast<ALfloat>(offsetSeconds));
     }
-    alSourcePlay(mainVoice);
+    alSourcePlay(runtime.mainVoice);
 }
 
 bool AudioSource::CanPlay() const {
@@ -85,55 +73,55 @@ bool AudioSource::CanPlay() const {
 }
 
 void AudioSource::Play() {
-    scheduledAt = -1.0;
+    runtime.scheduledAt = -1.0;
     if (CanPlay()) StartMain(0.0);
 }
 
 void AudioSource::PlayScheduled(double time) {
-    AudioSystem* s = system ? system : AudioSystem::Current();
+    AudioSystem* s = runtime.system ? runtime.system : AudioSystem::Current();
     if (!s || !s->hasDevice() || !clip || !CanPlay()) return;
-    if (!system) {
-        system = s;
+    if (!runtime.system) {
+        runtime.system = s;
         s->Track(this);
     }
-    if (mainVoice) alSourceStop(mainVoice);
+    if (runtime.mainVoice) alSourceStop(runtime.mainVoice);
     if (time <= s->dspTime()) {
-        scheduledAt = -1.0;
+        runtime.scheduledAt = -1.0;
         StartMain(0.0);
     } else {
-        scheduledAt = time;
+        runtime.scheduledAt = time;
     }
 }
 
 void AudioSource::Stop() {
-    scheduledAt = -1.0;
-    if (mainVoice && system) alSourceStop(mainVoice);
+    runtime.scheduledAt = -1.0;
+    if (runtime.mainVoice && runtime.system) alSourceStop(runtime.mainVoice);
 }
 
 void AudioSource::Pause() {
-    if (mainVoice && system) alSourcePause(mainVoice);
+    if (runtime.mainVoice && runtime.system) alSourcePause(runtime.mainVoice);
 }
 
 void AudioSource::UnPause() {
-    if (!mainVoice || !system) return;
+    if (!runtime.mainVoice || !runtime.system) return;
     ALint state = AL_STOPPED;
-    alGetSourcei(mainVoice, AL_SOURCE_STATE, &state);
-    if (state == AL_PAUSED) alSourcePlay(mainVoice);
+    alGetSourcei(runtime.mainVoice, AL_SOURCE_STATE, &state);
+    if (state == AL_PAUSED) alSourcePlay(runtime.mainVoice);
 }
 
 bool AudioSource::isPlaying() const {
-    if (scheduledAt >= 0) return true;
-    if (!mainVoice || !system) return false;
+    if (runtime.scheduledAt >= 0) return true;
+    if (!runtime.mainVoice || !runtime.system) return false;
     ALint state = AL_STOPPED;
-    alGetSourcei(mainVoice, AL_SOURCE_STATE, &state);
+    alGetSourcei(runtime.mainVoice, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShotClip, float volumeScale) {
-    AudioSystem* s = system ? system : AudioSystem::Current();
+    AudioSystem* s = runtime.system ? runtime.system : AudioSystem::Current();
     if (!s || !s->hasDevice() || !oneShotClip || !CanPlay()) return;
-    if (!system) {
-        system = s;
+    if (!runtime.system) {
+        runtime.system = s;
         s->Track(this);
     }
     unsigned buffer = s->BufferFor(oneShotClip);
@@ -144,13 +132,13 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShotClip, float volu
     alSourcei(voice, AL_LOOPING, AL_FALSE);
     ApplySettings(voice, mute ? 0.0f : volume * volumeScale, oneShotClip.get());
     alSourcePlay(voice);
-    oneShots.push_back({voice, std::move(oneShotClip)});
+    runtime.oneShots.push_back({voice, std::move(oneShotClip)});
 }
 
 int AudioSource::oneShotsPlaying() const {
-    if (!system) return 0;
+    if (!runtime.system) return 0;
     int n = 0;
-    for (const auto& o : oneShots) {
+    for (const auto& o : runtime.oneShots) {
         ALint state = AL_STOPPED;
         alGetSourcei(o.voice, AL_SOURCE_STATE, &state);
         n += state == AL_PLAYING;
@@ -159,16 +147,16 @@ int AudioSource::oneShotsPlaying() const {
 }
 
 double AudioSource::time() const {
-    if (!mainVoice || !system) return 0.0;
+    if (!runtime.mainVoice || !runtime.system) return 0.0;
     ALfloat seconds = 0;
-    alGetSourcef(mainVoice, AL_SEC_OFFSET, &seconds);
+    alGetSourcef(runtime.mainVoice, AL_SEC_OFFSET, &seconds);
     return seconds;
 }
 
 void AudioSource::SetTime(double seconds) {
-    if (mainVoice && system && mainClip) {
-        double clamped = std::clamp(seconds, 0.0, std::max(0.0, mainClip->length() - 1e-6));
-        alSourcef(mainVoice, AL_SEC_OFFSET, static_cast<ALfloat>(clamped));
+    if (runtime.mainVoice && runtime.system && runtime.mainClip) {
+        double clamped = std::clamp(seconds, 0.0, std::max(0.0, runtime.mainClip->length() - 1e-6));
+        alSourcef(runtime.mainVoice, AL_SEC_OFFSET, static_cast<ALfloat>(clamped));
     }
 }
 
@@ -178,28 +166,28 @@ void AudioSource::OnEnable() {
 
 void AudioSource::OnDisable() {
     // A disabled source falls silent, one-shots included.
-    scheduledAt = -1.0;
-    if (!system) return;
-    if (mainVoice) alSourceStop(mainVoice);
-    for (auto& o : oneShots) alSourceStop(o.voice);
+    runtime.scheduledAt = -1.0;
+    if (!runtime.system) return;
+    if (runtime.mainVoice) alSourceStop(runtime.mainVoice);
+    for (auto& o : runtime.oneShots) alSourceStop(o.voice);
 }
 
 void AudioSource::OnDestroy() { ReleaseVoices(); }
 
 void AudioSource::ReleaseVoices() {
-    if (!system) return;
-    if (mainVoice) system->ReleaseVoice(mainVoice);
-    for (auto& o : oneShots) system->ReleaseVoice(o.voice);
-    system->Untrack(this);
+    if (!runtime.system) return;
+    if (runtime.mainVoice) runtime.system->ReleaseVoice(runtime.mainVoice);
+    for (auto& o : runtime.oneShots) runtime.system->ReleaseVoice(o.voice);
+    runtime.system->Untrack(this);
     DropVoices();
 }
 
 void AudioSource::DropVoices() {
-    system = nullptr;
-    mainVoice = 0;
-    mainClip.reset();
-    oneShots.clear();
-    scheduledAt = -1.0;
+    runtime.system = nullptr;
+    runtime.mainVoice = 0;
+    runtime.mainClip.reset();
+    runtime.oneShots.clear();
+    runtime.scheduledAt = -1.0;
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
+#include "engine/core/reset_on_copy.h"
 
 namespace engine {
 
@@ -21,9 +22,6 @@ class AudioSystem;
 
 class AudioSource final : public Clonable<AudioSource> {
 public:
-    AudioSource() = default;
-    // Copies the settings, not what is playing.
-    AudioSource(const AudioSource& other);
     ~AudioSource() override;
 
     std::shared_ptr<AudioClip> clip;
@@ -72,11 +70,15 @@ private:
     void ReleaseVoices();
     void DropVoices();  // the device went away: forget voice ids without touching OpenAL
 
-    AudioSystem* system = nullptr;  // the system these voices belong to
-    unsigned mainVoice = 0;
-    std::shared_ptr<AudioClip> mainClip;  // what the main voice holds
-    std::vector<OneShot> oneShots;
-    double scheduledAt = -1.0;
+    // What is playing: a clone copies the settings above, never the voices.
+    struct Runtime {
+        AudioSystem* system = nullptr;  // the system these voices belong to
+        unsigned mainVoice = 0;
+        std::shared_ptr<AudioClip> mainClip;  // what the main voice holds
+        std::vector<OneShot> oneShots;
+        double scheduledAt = -1.0;
+    };
+    ResetOnCopy<Runtime> runtime;
 };
 
 }  // namespace engine

@@ -117,8 +117,8 @@ std::vector<float> AudioSystem::RenderLoopback(int frames) {
         // Render up to the next scheduled start inside this block, so it begins on its frame.
         int64_t end = framesRendered + (frames - done);
         for (AudioSource* s : sources) {
-            if (s->scheduledAt < 0) continue;
-            int64_t at = FrameOf(s->scheduledAt);
+            if (s->runtime.scheduledAt < 0) continue;
+            int64_t at = FrameOf(s->runtime.scheduledAt);
             if (at > framesRendered && at < end) end = at;
         }
         int chunk = static_cast<int>(end - framesRendered);
@@ -144,11 +144,11 @@ void AudioSystem::Shutdown() {
     if (context) {
         alcMakeContextCurrent(Ctx(context));
         for (AudioSource* s : sources) {
-            if (s->mainVoice) {
-                alSourceStop(s->mainVoice);
-                alDeleteSources(1, &s->mainVoice);
+            if (s->runtime.mainVoice) {
+                alSourceStop(s->runtime.mainVoice);
+                alDeleteSources(1, &s->runtime.mainVoice);
             }
-            for (auto& o : s->oneShots) {
+            for (auto& o : s->runtime.oneShots) {
                 alSourceStop(o.voice);
                 alDeleteSources(1, &o.voice);
             }
@@ -233,12 +233,12 @@ int64_t AudioSystem::FrameOf(double time) const {
 void AudioSystem::StartDueScheduled(bool compensateLateness) {
     double now = dspTime();
     for (AudioSource* s : sources) {
-        if (s->scheduledAt < 0) continue;
+        if (s->runtime.scheduledAt < 0) continue;
         // The loopback clock counts frames: compare frames so rounding cannot skip a start.
-        bool due = loopback ? FrameOf(s->scheduledAt) <= framesRendered : now >= s->scheduledAt;
+        bool due = loopback ? FrameOf(s->runtime.scheduledAt) <= framesRendered : now >= s->runtime.scheduledAt;
         if (!due) continue;
-        double late = compensateLateness ? now - s->scheduledAt : 0.0;
-        s->scheduledAt = -1.0;
+        double late = compensateLateness ? now - s->runtime.scheduledAt : 0.0;
+        s->runtime.scheduledAt = -1.0;
         s->StartMain(late);
     }
 }
@@ -259,18 +259,18 @@ void AudioSystem::SyncSources() {
     // Snapshot: releasing voices never changes the list, but be safe against reentry.
     std::vector<AudioSource*> snapshot = sources;
     for (AudioSource* s : snapshot) {
-        for (auto it = s->oneShots.begin(); it != s->oneShots.end();) {
+        for (auto it = s->runtime.oneShots.begin(); it != s->runtime.oneShots.end();) {
             ALint state = AL_STOPPED;
             alGetSourcei(it->voice, AL_SOURCE_STATE, &state);
             if (state == AL_STOPPED) {
                 ReleaseVoice(it->voice);
-                it = s->oneShots.erase(it);
+                it = s->runtime.oneShots.erase(it);
             } else {
                 ++it;
             }
         }
-        if (s->mainVoice) s->ApplySettings(s->mainVoice, s->mute ? 0.0f : s->volume, s->mainClip.get());
-        for (auto& o : s->oneShots) {
+        if (s->runtime.mainVoice) s->ApplySettings(s->runtime.mainVoice, s->mute ? 0.0f : s->volume, s->runtime.mainClip.get());
+        for (auto& o : s->runtime.oneShots) {
             // One-shots keep their gain; only the position follows the object.
             ALfloat gain = 0;
             alGetSourcef(o.voice, AL_GAIN, &gain);

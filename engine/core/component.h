@@ -1,10 +1,18 @@
 // Components: the behaviours attached to scene objects. A component overrides the
 // lifecycle steps it needs; the engine calls them in the order written down in
 // engine/core/engine.h. Components host routines (routine.h), which stop when the
-// component is disabled or destroyed. To be copied by Instantiate a component derives
-// from Clonable<Self> (its copy constructor does the copying) and, if it holds Ref
-// fields, overrides RemapRefs so that references into the cloned hierarchy point at the
-// clone. Main thread only. Depends on object.h and routine.h.
+// component is disabled or destroyed. Main thread only. Depends on object.h and routine.h.
+//
+// Cloning (Instantiate) follows three rules, so that a field added later is right
+// without anyone remembering it:
+//  1. A component derives from Clonable<Self, Base> and writes no copy constructor: the
+//     implicit one copies every setting.
+//  2. What belongs to one instance only (voices, physics proxies, routine handles,
+//     subscriptions, event listeners, what it built for itself) is held in
+//     ResetOnCopy<...> (reset_on_copy.h), usually one `struct Runtime` per class; a
+//     copy starts from its default state.
+//  3. A class with Ref fields overrides RemapRefs, calls its base's RemapRefs first and
+//     then passes each of its own Refs (and vectors of Refs) to `remap`.
 #pragma once
 
 #include <memory>
@@ -37,6 +45,13 @@ public:
     template <class T>
     void operator()(std::vector<Ref<T>>& refs) const {
         for (auto& r : refs) (*this)(r);
+    }
+    // For what a component made for itself: the clone of the target when it was cloned
+    // too, else empty, so that the clone never drives or destroys the original's.
+    template <class T>
+    void Owned(Ref<T>& ref) const {
+        Object* c = Find(ref.Id());
+        ref = c ? Ref<T>(static_cast<T*>(c)) : Ref<T>();
     }
 
 private:
@@ -74,8 +89,9 @@ public:
     // A copy of this component for Instantiate, or nullptr if it cannot be copied
     // (Instantiate then leaves it out and logs a warning). See Clonable.
     virtual std::unique_ptr<Component> Clone() const { return nullptr; }
-    // Called on the clone after the whole hierarchy was copied: pass each Ref field to
-    // `remap` so references into the original hierarchy point into the clone.
+    // Called on the clone after the whole hierarchy was copied: call the base class's
+    // RemapRefs, then pass each Ref field to `remap` so references into the original
+    // hierarchy point into the clone.
     virtual void RemapRefs(const RefRemap& remap) { (void)remap; }
 
     GameObject* gameObject() const { return owner; }
@@ -118,7 +134,7 @@ private:
     uint64_t sequence = 0;
 };
 
-// CRTP base that makes a component clonable through its copy constructor:
+// CRTP base that makes a component clonable through its (implicit) copy constructor:
 //   class Spinner : public engine::Clonable<Spinner> { ... };
 //   class Special : public engine::Clonable<Special, Spinner> { ... };
 template <class Derived, class Base = Component>

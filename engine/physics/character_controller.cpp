@@ -205,7 +205,7 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
     };
 
     depenetrate();
-    bool wasGrounded = grounded;
+    bool wasGrounded = lastMove.grounded;
     Vector3 across{motion.x, 0, motion.z};
     float stepUp = 0;
     if (motion.y > 0) {
@@ -227,9 +227,9 @@ CollisionFlags CharacterController::Move(Vector3 motion) {
     p->lastRot = transform()->rotation();
 
     float dt = Time::deltaTime();
-    lastVelocity = dt > 0 ? (pos - start) / dt : Vector3{};
-    lastFlags = flags;
-    grounded = HasFlag(flags, CollisionFlags::Below);
+    lastMove.lastVelocity = dt > 0 ? (pos - start) / dt : Vector3{};
+    lastMove.lastFlags = flags;
+    lastMove.grounded = HasFlag(flags, CollisionFlags::Below);
 
     for (const ControllerColliderHit& hit : hits) {
         if (!hit.collider()) continue;

@@ -57,10 +57,10 @@ public:
     // Moves by `motion` (world units) with collision; returns the sides touched.
     CollisionFlags Move(Vector3 motion);
 
-    bool isGrounded() const { return grounded; }
-    CollisionFlags collisionFlags() const { return lastFlags; }
+    bool isGrounded() const { return lastMove.grounded; }
+    CollisionFlags collisionFlags() const { return lastMove.lastFlags; }
     // World displacement of the last move divided by the frame time it was made in.
-    Vector3 velocity() const { return lastVelocity; }
+    Vector3 velocity() const { return lastMove.lastVelocity; }
 
     float height() const { return heightValue; }
     float radius() const { return radiusValue; }
@@ -81,9 +81,13 @@ public:
     bool ScaleApplies() const override { return false; }
 
 private:
-    bool grounded = false;
-    CollisionFlags lastFlags = CollisionFlags::None;
-    Vector3 lastVelocity;
+    // The last move's outcome: a clone has not moved yet.
+    struct Motion {
+        bool grounded = false;
+        CollisionFlags lastFlags = CollisionFlags::None;
+        Vector3 lastVelocity;
+    };
+    ResetOnCopy<Motion> lastMove;
     float heightValue = 2.0f;
     float radiusValue = 0.5f;
     Vector3 centerValue{};

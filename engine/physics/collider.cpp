@@ -8,7 +8,7 @@
 namespace engine {
 
 Collider::Collider() = default;
-Collider::Collider(const Collider& other) : Component(other), trigger(other.trigger) {}
+Collider::Collider(const Collider& other) = default;
 Collider::~Collider() {
     if (proxyData && proxyData->registered) detail::PhysicsWorld::Get().RemoveCollider(*this);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "engine/core/component.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/math/vector.h"
 
 class btCollisionShape;
@@ -28,7 +29,7 @@ struct ShapeBuild;
 class Collider : public Component {
 public:
     Collider();
-    Collider(const Collider& other);  // copies the settings, not the physics state
+    Collider(const Collider& other);  // defined where the proxy type is complete
     ~Collider() override;
 
     bool isTrigger() const { return trigger; }
@@ -57,7 +58,8 @@ protected:
 
 private:
     bool trigger = false;
-    std::unique_ptr<detail::ColliderProxy> proxyData;
+    // The physics state: a clone registers with the world on its own.
+    ResetOnCopy<std::unique_ptr<detail::ColliderProxy>> proxyData;
 };
 
 }  // namespace engine

@@ -292,8 +292,8 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     bp->inWorld = false;
     bodies.erase(std::remove(bodies.begin(), bodies.end(), &rb), bodies.end());
     if (bp->body) {
-        rb.pendingVelocity = FromBt(bp->body->getLinearVelocity());
-        rb.pendingAngularVelocity = FromBt(bp->body->getAngularVelocity());
+        rb.runtime.pendingVelocity = FromBt(bp->body->getLinearVelocity());
+        rb.runtime.pendingAngularVelocity = FromBt(bp->body->getAngularVelocity());
         dynamics->removeRigidBody(bp->body.get());
         bp->body.reset();
     }
@@ -310,7 +310,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
 void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     BodyProxy& bp = rb.EnsureProxy();
     if (!bp.inWorld) return;
-    Vector3 linVel = rb.pendingVelocity, angVel = rb.pendingAngularVelocity;
+    Vector3 linVel = rb.runtime.pendingVelocity, angVel = rb.runtime.pendingAngularVelocity;
     if (bp.body) {
         linVel = FromBt(bp.body->getLinearVelocity());
         angVel = FromBt(bp.body->getAngularVelocity());
@@ -361,8 +361,8 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     bp.body->setGravity(rb.useGravity() && !rb.isKinematic() ? ToBt(gravity) : btVector3(0, 0, 0));
     bp.lastPos = t->position();
     bp.lastRot = t->rotation();
-    rb.pendingVelocity = {};
-    rb.pendingAngularVelocity = {};
+    rb.runtime.pendingVelocity = {};
+    rb.runtime.pendingAngularVelocity = {};
 }
 
 void PhysicsWorld::SyncTransforms(bool force) {

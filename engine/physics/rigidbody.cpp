@@ -12,21 +12,14 @@ namespace engine {
 using detail::PhysicsWorld;
 
 Rigidbody::Rigidbody() = default;
-Rigidbody::Rigidbody(const Rigidbody& other)
-    : Clonable<Rigidbody>(other),
-      drag(other.drag),
-      angularDrag(other.angularDrag),
-      massValue(other.massValue),
-      gravityOn(other.gravityOn),
-      kinematic(other.kinematic),
-      noRotation(other.noRotation) {}
+Rigidbody::Rigidbody(const Rigidbody& other) = default;
 Rigidbody::~Rigidbody() {
-    if (proxyData && proxyData->inWorld) PhysicsWorld::Get().RemoveBody(*this);
+    if (runtime.proxyData && runtime.proxyData->inWorld) PhysicsWorld::Get().RemoveBody(*this);
 }
 
 detail::BodyProxy& Rigidbody::EnsureProxy() {
-    if (!proxyData) proxyData = std::make_unique<detail::BodyProxy>();
-    return *proxyData;
+    if (!runtime.proxyData) runtime.proxyData = std::make_unique<detail::BodyProxy>();
+    return *runtime.proxyData;
 }
 
 void Rigidbody::OnEnable() { PhysicsWorld::Get().AddBody(*this); }
@@ -63,7 +56,7 @@ void Rigidbody::SetFreezeRotation(bool value) {
 
 Vector3 Rigidbody::velocity() const {
     if (btRigidBody* b = Body(*this)) return FromBt(b->getLinearVelocity());
-    return pendingVelocity;
+    return runtime.pendingVelocity;
 }
 void Rigidbody::SetVelocity(Vector3 v) {
     if (btRigidBody* b = Body(*this)) {
@@ -71,12 +64,12 @@ void Rigidbody::SetVelocity(Vector3 v) {
         b->setLinearVelocity(ToBt(v));
         b->activate(true);
     } else {
-        pendingVelocity = v;
+        runtime.pendingVelocity = v;
     }
 }
 Vector3 Rigidbody::angularVelocity() const {
     if (btRigidBody* b = Body(*this)) return FromBt(b->getAngularVelocity());
-    return pendingAngularVelocity;
+    return runtime.pendingAngularVelocity;
 }
 void Rigidbody::SetAngularVelocity(Vector3 w) {
     if (noRotation) w = {};
@@ -85,7 +78,7 @@ void Rigidbody::SetAngularVelocity(Vector3 w) {
         b->setAngularVelocity(ToBt(w));
         b->activate(true);
     } else {
-        pendingAngularVelocity = w;
+        runtime.pendingAngularVelocity = w;
     }
 }
 Vector3 Rigidbody::position() const {

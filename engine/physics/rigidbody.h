@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/core/component.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 
@@ -29,7 +30,7 @@ enum class ForceMode {
 class Rigidbody : public Clonable<Rigidbody> {
 public:
     Rigidbody();
-    Rigidbody(const Rigidbody& other);
+    Rigidbody(const Rigidbody& other);  // defined where the proxy type is complete
     ~Rigidbody() override;
 
     float mass() const { return massValue; }
@@ -63,17 +64,21 @@ public:
     void OnDisable() override;
 
     // ---- physics world use ----
-    detail::BodyProxy* proxy() const { return proxyData.get(); }
+    detail::BodyProxy* proxy() const { return runtime.proxyData.get(); }
     detail::BodyProxy& EnsureProxy();
-    // Velocity and forces set while the body is not in the world wait here.
-    Vector3 pendingVelocity, pendingAngularVelocity;
+    // The physics state: a clone starts at rest and enters the world on its own.
+    struct Runtime {
+        std::unique_ptr<detail::BodyProxy> proxyData;
+        // Velocity and forces set while the body is not in the world wait here.
+        Vector3 pendingVelocity, pendingAngularVelocity;
+    };
+    ResetOnCopy<Runtime> runtime;
 
 private:
     float massValue = 1.0f;
     bool gravityOn = true;
     bool kinematic = false;
     bool noRotation = false;
-    std::unique_ptr<detail::BodyProxy> proxyData;
 };
 
 }  // namespace engine

@@ -28,21 +28,6 @@ uint64_t NextCameraSequence() {
 Vector2Int FallbackScreenSize();
 }  // namespace
 
-Camera::Camera(const Camera& o)
-    : Clonable<Camera>(o),
-      fieldOfView(o.fieldOfView),
-      nearClipPlane(o.nearClipPlane),
-      farClipPlane(o.farClipPlane),
-      orthographic(o.orthographic),
-      orthographicSize(o.orthographicSize),
-      clearFlags(o.clearFlags),
-      backgroundColor(o.backgroundColor),
-      cullingMask(o.cullingMask),
-      depth(o.depth),
-      targetTexture(o.targetTexture),
-      rect(o.rect),
-      skybox(o.skybox) {}
-
 Camera::~Camera() { Unregister(); }
 
 void Camera::OnEnable() { Register(); }
@@ -50,24 +35,24 @@ void Camera::OnDisable() { Unregister(); }
 void Camera::OnDestroy() { Unregister(); }
 
 void Camera::Register() {
-    if (registered) return;
-    if (!seq) seq = NextCameraSequence();
+    if (runtime.registered) return;
+    if (!runtime.seq) runtime.seq = NextCameraSequence();
     CameraList().push_back(this);
-    registered = true;
+    runtime.registered = true;
 }
 
 void Camera::Unregister() {
-    if (!registered) return;
+    if (!runtime.registered) return;
     auto& list = CameraList();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    registered = false;
+    runtime.registered = false;
 }
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> list = CameraList();
     std::stable_sort(list.begin(), list.end(), [](const Camera* a, const Camera* b) {
         if (a->depth != b->depth) return a->depth < b->depth;
-        return a->seq < b->seq;
+        return a->runtime.seq < b->runtime.seq;
     });
     return list;
 }
@@ -75,7 +60,7 @@ std::vector<Camera*> Camera::allCameras() {
 Camera* Camera::main() {
     Camera* best = nullptr;
     for (Camera* c : CameraList())
-        if (c->gameObject() && c->gameObject()->CompareTag("MainCamera") && (!best || c->seq < best->seq)) best = c;
+        if (c->gameObject() && c->gameObject()->CompareTag("MainCamera") && (!best || c->runtime.seq < best->runtime.seq)) best = c;
     return best;
 }
 

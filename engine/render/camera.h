@@ -12,6 +12,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/layer_mask.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/math/color.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/ray.h"
@@ -25,8 +26,6 @@ enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 
 class Camera : public Clonable<Camera> {
 public:
-    Camera() = default;
-    Camera(const Camera& other);
     ~Camera() override;
 
     float fieldOfView = 60.0f;  // vertical, degrees
@@ -79,8 +78,11 @@ public:
 private:
     void Register();
     void Unregister();
-    bool registered = false;
-    uint64_t seq = 0;
+    struct Runtime {
+        bool registered = false;
+        uint64_t seq = 0;  // drawn when first registered
+    };
+    ResetOnCopy<Runtime> runtime;
 };
 
 // Scene-wide render settings.

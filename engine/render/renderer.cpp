@@ -19,21 +19,18 @@ uint64_t NextSequence() {
 }
 }  // namespace
 
-Renderer::Renderer(const Renderer& other)
-    : Component(other), sortingOrder(other.sortingOrder), shared(other.shared), seq(NextSequence()) {}
-
 Renderer::~Renderer() { Unregister(); }
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
     shared = std::move(m);
-    ownsInstance = false;
+    runtime.ownsInstance = false;
 }
 
 const std::shared_ptr<Material>& Renderer::material() {
-    if (!ownsInstance) {
+    if (!runtime.ownsInstance) {
         shared = shared ? Material::Copy(*shared) : std::make_shared<Material>("Sprites/Default");
         shared->name += " (Instance)";
-        ownsInstance = true;
+        runtime.ownsInstance = true;
     }
     return shared;
 }
@@ -43,20 +40,20 @@ void Renderer::OnDisable() { Unregister(); }
 void Renderer::OnDestroy() { Unregister(); }
 
 void Renderer::Register() {
-    if (registryIndex >= 0) return;
-    if (seq == 0) seq = NextSequence();
-    registryIndex = static_cast<int>(Registry().size());
+    if (runtime.registryIndex >= 0) return;
+    if (runtime.seq == 0) runtime.seq = NextSequence();
+    runtime.registryIndex = static_cast<int>(Registry().size());
     Registry().push_back(this);
 }
 
 void Renderer::Unregister() {
-    if (registryIndex < 0) return;
+    if (runtime.registryIndex < 0) return;
     auto& list = Registry();
     Renderer* last = list.back();
-    list[registryIndex] = last;
-    last->registryIndex = registryIndex;
+    list[runtime.registryIndex] = last;
+    last->runtime.registryIndex = runtime.registryIndex;
     list.pop_back();
-    registryIndex = -1;
+    runtime.registryIndex = -1;
 }
 
 const std::vector<Renderer*>& Renderer::ActiveRenderers() { return Registry(); }

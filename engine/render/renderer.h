@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/render/bounds.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -21,8 +22,6 @@ class Camera;
 
 class Renderer : public Component {
 public:
-    Renderer() = default;
-    Renderer(const Renderer& other);
     ~Renderer() override;
 
     // The material as assigned; changing it changes every renderer that shares it.
@@ -46,20 +45,25 @@ public:
     // Every renderer that is active and enabled now, in no particular order.
     static const std::vector<Renderer*>& ActiveRenderers();
     // Creation sequence: ties in sorting are broken by it.
-    uint64_t sequence() const { return seq; }
+    uint64_t sequence() const { return runtime.seq; }
 
     // Adds what this renderer draws for `camera` to the builder (internal to the renderer).
     virtual void Submit(RenderQueueBuilder& builder, const Camera& camera) = 0;
 
 protected:
+    // A clone shares the material as it stands (an instance of the original's included)
+    // and makes an instance of its own when asked.
     std::shared_ptr<Material> shared;
-    bool ownsInstance = false;
 
 private:
     void Register();
     void Unregister();
-    int registryIndex = -1;
-    uint64_t seq = 0;
+    struct Runtime {
+        bool ownsInstance = false;
+        int registryIndex = -1;
+        uint64_t seq = 0;  // drawn when first registered
+    };
+    ResetOnCopy<Runtime> runtime;
 };
 
 class MeshFilter : public Clonable<MeshFilter> {

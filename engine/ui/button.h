@@ -3,16 +3,15 @@
 #pragma once
 
 #include "engine/core/event.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/ui/selectable.h"
 
 namespace engine {
 
 class Button : public Clonable<Button, Selectable> {
 public:
-    Event<> onClick;
-    // Buttons start without a copy of the listeners of the button they were cloned from.
-    Button() = default;
-    Button(const Button& other) : Clonable<Button, Selectable>(other) {}
+    // A clone starts without the listeners of the button it was cloned from.
+    ResetOnCopy<Event<>> onClick;
 
     uint32_t HandledEvents() const override { return Selectable::HandledEvents() | UIEvent::PointerClick | UIEvent::Submit; }
     void OnPointerClick(PointerEventData&) override { Press(); }

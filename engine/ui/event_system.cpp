@@ -15,12 +15,6 @@ std::vector<EventSystem*>& Systems() {
 }
 }  // namespace
 
-EventSystem::EventSystem(const EventSystem& other)
-    : Clonable<EventSystem>(other),
-      pixelDragThreshold(other.pixelDragThreshold),
-      sendNavigationEvents(other.sendNavigationEvents),
-      readPlatformInput(other.readPlatformInput) {}
-
 EventSystem::~EventSystem() {
     auto& s = Systems();
     s.erase(std::remove(s.begin(), s.end(), this), s.end());
@@ -35,9 +29,9 @@ void EventSystem::OnDisable() {
 }
 
 void EventSystem::SetSelectedGameObject(GameObject* object) {
-    GameObject* old = selected.Get();
+    GameObject* old = runtime.selected.Get();
     if (old == object) return;
-    selected = Ref<GameObject>(object);
+    runtime.selected = Ref<GameObject>(object);
     Send(old, UIEvent::Select, [](UIBehaviour& b) { b.OnDeselect(); });
     Send(object, UIEvent::Select, [](UIBehaviour& b) { b.OnSelect(); });
 }
@@ -79,8 +73,8 @@ std::optional<UIRaycastResult> EventSystem::Raycast(Vector2 screen) const {
 }
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {
-    auto it = pointers.find(pointerId);
-    return it != pointers.end() && it->second.pointerEnter;
+    auto it = runtime.pointers.find(pointerId);
+    return it != runtime.pointers.end() && it->second.pointerEnter;
 }
 
 bool PointerEventData::ScreenToLocal(const RectTransform& rect, Vector2& local) const {
@@ -94,7 +88,7 @@ bool PointerEventData::ScreenToLocal(const RectTransform& rect, Vector2& local) 
 }
 
 void EventSystem::ProcessPointer(const UIPointerInput& input, const UIInputFrame& frame) {
-    PointerEventData& p = pointers[input.id];
+    PointerEventData& p = runtime.pointers[input.id];
     p.pointerId = input.id;
     p.delta = input.position - p.position;
     if (input.pressedThisFrame) p.delta = {0, 0};
@@ -125,7 +119,7 @@ void EventSystem::ProcessPointer(const UIPointerInput& input, const UIInputFrame
         GameObject* press = FindHandler(hitObject, UIEvent::PointerDown);
         if (!press) press = FindHandler(hitObject, UIEvent::PointerClick);
         // A press elsewhere drops the selection; the pressed control selects itself.
-        GameObject* sel = selected.Get();
+        GameObject* sel = runtime.selected.Get();
         if (sel && (!press || press != sel)) SetSelectedGameObject(nullptr);
         p.pointerPress = Ref<GameObject>(press);
         Send(press, UIEvent::PointerDown, [&](UIBehaviour& b) { b.OnPointerDown(p); });
@@ -178,7 +172,7 @@ void EventSystem::ProcessPointer(const UIPointerInput& input, const UIInputFrame
 
 void EventSystem::ProcessKeys(const UIInputFrame& frame) {
     bool consumed = false;
-    GameObject* sel = selected.Get();
+    GameObject* sel = runtime.selected.Get();
     if (sel && !sel->activeInHierarchy()) {
         SetSelectedGameObject(nullptr);
         sel = nullptr;
@@ -196,7 +190,7 @@ void EventSystem::ProcessKeys(const UIInputFrame& frame) {
             case Key::RightArrow: dir = MoveDirection::Right; break;
             default: break;
         }
-        sel = selected.Get();
+        sel = runtime.selected.Get();
         bool tab = k.key == Key::Tab;
         if (!sel && (dir != MoveDirection::None || tab)) {
             GameObject* first = firstSelectedGameObject.Get();
@@ -229,10 +223,10 @@ void EventSystem::Process(const UIInputFrame& frame) {
     for (Canvas* c : Canvas::ActiveCanvases()) c->UpdateLayout();
     for (const UIPointerInput& in : frame.pointers) ProcessPointer(in, frame);
     // Forget touches that ended.
-    for (auto it = pointers.begin(); it != pointers.end();) {
+    for (auto it = runtime.pointers.begin(); it != runtime.pointers.end();) {
         bool seen = false;
         for (const UIPointerInput& in : frame.pointers) seen |= in.id == it->first;
-        if (!seen && it->first != -1) it = pointers.erase(it);
+        if (!seen && it->first != -1) it = runtime.pointers.erase(it);
         else ++it;
     }
     ProcessKeys(frame);

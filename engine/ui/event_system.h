@@ -14,6 +14,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_events.h"
 
@@ -46,8 +47,6 @@ struct UIRaycastResult {
 
 class EventSystem : public Clonable<EventSystem> {
 public:
-    EventSystem() = default;
-    EventSystem(const EventSystem& other);
     ~EventSystem() override;
 
     // The event system of the running scene (the latest enabled), or null.
@@ -61,7 +60,7 @@ public:
     // Selected when a navigation key is pressed while nothing is selected.
     Ref<GameObject> firstSelectedGameObject;
 
-    GameObject* currentSelectedGameObject() const { return selected.Get(); }
+    GameObject* currentSelectedGameObject() const { return runtime.selected.Get(); }
     void SetSelectedGameObject(GameObject* object);
 
     void OnEnable() override;
@@ -72,6 +71,10 @@ public:
     int ExecutionOrder() const override { return -10000; }
     // Runs one frame of interface input.
     void Process(const UIInputFrame& frame);
+    void RemapRefs(const RefRemap& remap) override {
+        Component::RemapRefs(remap);
+        remap(firstSelectedGameObject);
+    }
 
     // The topmost graphic under a screen position, if any.
     std::optional<UIRaycastResult> Raycast(Vector2 screen) const;
@@ -87,8 +90,12 @@ public:
 private:
     void ProcessPointer(const UIPointerInput& input, const UIInputFrame& frame);
     void ProcessKeys(const UIInputFrame& frame);
-    std::map<int, PointerEventData> pointers;
-    Ref<GameObject> selected;
+    // Pointers in flight and the selection belong to this system alone.
+    struct Runtime {
+        std::map<int, PointerEventData> pointers;
+        Ref<GameObject> selected;
+    };
+    ResetOnCopy<Runtime> runtime;
 };
 
 template <class F>

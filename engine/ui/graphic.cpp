@@ -18,25 +18,25 @@ bool Graphic::IsRaycastLocationValid(Vector2 local) const {
 
 void Graphic::CrossFadeColor(Color target, float duration) {
     if (duration <= 0) {
-        tint = fadeFrom = fadeTo = target;
-        fadeDuration = 0;
+        tint = fade.from = fade.to = target;
+        fade.duration = 0;
         return;
     }
-    fadeFrom = tint;
-    fadeTo = target;
-    fadeDuration = duration;
-    fadeElapsed = 0;
+    fade.from = tint;
+    fade.to = target;
+    fade.duration = duration;
+    fade.elapsed = 0;
 }
 
 void Graphic::TickFade(float dt) {
-    if (fadeDuration <= 0) return;
-    fadeElapsed += dt;
-    float t = fadeElapsed / fadeDuration;
+    if (fade.duration <= 0) return;
+    fade.elapsed += dt;
+    float t = fade.elapsed / fade.duration;
     if (t >= 1) {
-        tint = fadeTo;
-        fadeDuration = 0;
+        tint = fade.to;
+        fade.duration = 0;
     } else {
-        tint = Color::Lerp(fadeFrom, fadeTo, t);
+        tint = Color::Lerp(fade.from, fade.to, t);
     }
 }
 

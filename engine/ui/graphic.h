@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/math/color.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_mesh.h"
@@ -38,8 +39,12 @@ public:
     void TickFade(float unscaledDelta);
 
 private:
-    Color fadeFrom{1, 1, 1, 1}, fadeTo{1, 1, 1, 1};
-    float fadeDuration = 0, fadeElapsed = 0;
+    // A fade in flight is not cloned; the clone shows `tint` as it stands.
+    struct Fade {
+        Color from{1, 1, 1, 1}, to{1, 1, 1, 1};
+        float duration = 0, elapsed = 0;
+    };
+    ResetOnCopy<Fade> fade;
 };
 
 }  // namespace engine

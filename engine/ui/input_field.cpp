@@ -22,24 +22,12 @@ bool IsWordChar(char32_t c) { return !(c == U' ' || c == U'\t' || c == U'\n' || 
 
 InputField::InputField() { transition = Transition::ColorTint; }
 
-InputField::InputField(const InputField& other)
-    : Clonable<InputField, Selectable>(other),
-      textComponent(other.textComponent),
-      placeholder(other.placeholder),
-      contentType(other.contentType),
-      lineType(other.lineType),
-      characterLimit(other.characterLimit),
-      caretColor(other.caretColor),
-      selectionColor(other.selectionColor),
-      caretWidth(other.caretWidth),
-      value(other.value) {}
-
 void InputField::RemapRefs(const RefRemap& remap) {
     Selectable::RemapRefs(remap);
     remap(textComponent);
     remap(placeholder);
-    remap(targetGraphic);
-    caretGraphic.Reset();
+    // A caret cloned with the field is the clone's; the original's stays the original's.
+    remap.Owned(caretGraphic);
 }
 
 int InputField::Length() const { return static_cast<int>(Utf8::Length(value)); }
@@ -47,73 +35,73 @@ int InputField::Length() const { return static_cast<int>(Utf8::Length(value)); }
 std::string InputField::DisplayText() const {
     std::u32string shown = Utf8::Decode(value);
     if (contentType == ContentType::Password) shown.assign(shown.size(), U'\u2022');
-    if (!composition.empty()) {
-        std::u32string comp = Utf8::Decode(composition);
+    if (!runtime.composition.empty()) {
+        std::u32string comp = Utf8::Decode(runtime.composition);
         if (contentType == ContentType::Password) comp.assign(comp.size(), U'\u2022');
-        shown.insert(std::min<size_t>(static_cast<size_t>(caret), shown.size()), comp);
+        shown.insert(std::min<size_t>(static_cast<size_t>(runtime.caret), shown.size()), comp);
     }
     return Utf8::Encode(shown);
 }
 
-int InputField::DisplayCaret() const { return caret + static_cast<int>(Utf8::Length(composition)); }
+int InputField::DisplayCaret() const { return runtime.caret + static_cast<int>(Utf8::Length(runtime.composition)); }
 
 void InputField::RefreshLabel() {
     if (TextLabel* label = textComponent.Get()) {
         label->richText = false;
         label->SetText(DisplayText());
     }
-    if (Graphic* p = placeholder.Get()) p->SetEnabled(value.empty() && composition.empty());
+    if (Graphic* p = placeholder.Get()) p->SetEnabled(value.empty() && runtime.composition.empty());
 }
 
 void InputField::SetTextWithoutNotify(std::string_view text) {
     value = std::string(text);
     if (characterLimit > 0 && Length() > characterLimit)
         value = value.substr(0, Utf8::ByteOffset(value, static_cast<size_t>(characterLimit)));
-    caret = std::min(caret, Length());
-    anchor = std::min(anchor, Length());
+    runtime.caret = std::min(runtime.caret, Length());
+    runtime.anchor = std::min(runtime.anchor, Length());
     RefreshLabel();
 }
 
 void InputField::SetText(std::string_view text) {
     std::string before = value;
     SetTextWithoutNotify(text);
-    if (value != before && notifyDepth < 8) {
-        ++notifyDepth;
+    if (value != before && runtime.notifyDepth < 8) {
+        ++runtime.notifyDepth;
         std::string copy = value;
         onValueChanged.Invoke(copy);
-        --notifyDepth;
-        caret = std::min(caret, Length());
-        anchor = std::min(anchor, Length());
+        --runtime.notifyDepth;
+        runtime.caret = std::min(runtime.caret, Length());
+        runtime.anchor = std::min(runtime.anchor, Length());
     }
 }
 
 void InputField::Changed(std::string newValue, int newCaret) {
-    caret = anchor = std::max(0, newCaret);
+    runtime.caret = runtime.anchor = std::max(0, newCaret);
     SetText(newValue);
-    caret = anchor = std::min(caret, Length());
-    blinkStart = Time::unscaledTime();
+    runtime.caret = runtime.anchor = std::min(runtime.caret, Length());
+    runtime.blinkStart = Time::unscaledTime();
 }
 
 void InputField::SetCaretPosition(int position, bool extendSelection) {
-    caret = std::clamp(position, 0, Length());
-    if (!extendSelection) anchor = caret;
-    blinkStart = Time::unscaledTime();
+    runtime.caret = std::clamp(position, 0, Length());
+    if (!extendSelection) runtime.anchor = runtime.caret;
+    runtime.blinkStart = Time::unscaledTime();
 }
 
 void InputField::SelectAll() {
-    anchor = 0;
-    caret = Length();
+    runtime.anchor = 0;
+    runtime.caret = Length();
 }
 
 std::string InputField::SelectedText() const {
-    int a = std::min(caret, anchor), b = std::max(caret, anchor);
+    int a = std::min(runtime.caret, runtime.anchor), b = std::max(runtime.caret, runtime.anchor);
     size_t from = Utf8::ByteOffset(value, static_cast<size_t>(a)), to = Utf8::ByteOffset(value, static_cast<size_t>(b));
     return value.substr(from, to - from);
 }
 
 void InputField::DeleteSelection() {
     if (!HasSelection()) return;
-    int a = std::min(caret, anchor), b = std::max(caret, anchor);
+    int a = std::min(runtime.caret, runtime.anchor), b = std::max(runtime.caret, runtime.anchor);
     size_t from = Utf8::ByteOffset(value, static_cast<size_t>(a)), to = Utf8::ByteOffset(value, static_cast<size_t>(b));
     std::string v = value;
     v.erase(from, to - from);
@@ -128,12 +116,12 @@ void InputField::Insert(std::string_view utf8) {
         if (c == U'\n' && lineType == LineType::SingleLine) continue;
         if (c < 0x20 && c != U'\n' && c != U'\t') continue;
         if (contentType == ContentType::IntegerNumber && !(c >= U'0' && c <= U'9') &&
-            !(c == U'-' && caret == 0 && keep.empty() && value.find('-') == std::string::npos))
+            !(c == U'-' && runtime.caret == 0 && keep.empty() && value.find('-') == std::string::npos))
             continue;
         keep.push_back(c);
     }
     if (keep.empty()) return;
-    int a = std::min(caret, anchor), b = std::max(caret, anchor);
+    int a = std::min(runtime.caret, runtime.anchor), b = std::max(runtime.caret, runtime.anchor);
     int room = characterLimit > 0 ? characterLimit - (Length() - (b - a)) : static_cast<int>(keep.size());
     if (room <= 0) return;
     if (static_cast<int>(keep.size()) > room) keep.resize(static_cast<size_t>(room));
@@ -144,20 +132,20 @@ void InputField::Insert(std::string_view utf8) {
 }
 
 void InputField::ActivateInputField() {
-    if (editing || !IsInteractable()) return;
-    editing = true;
-    blinkStart = Time::unscaledTime();
-    caret = anchor = Length();
+    if (runtime.editing || !IsInteractable()) return;
+    runtime.editing = true;
+    runtime.blinkStart = Time::unscaledTime();
+    runtime.caret = runtime.anchor = Length();
     Input::StartTextInput();
     UpdateImeRect();
     EnsureCaretGraphic();
 }
 
 void InputField::DeactivateInputField() {
-    if (!editing) return;
-    editing = false;
-    composition.clear();
-    anchor = caret;
+    if (!runtime.editing) return;
+    runtime.editing = false;
+    runtime.composition.clear();
+    runtime.anchor = runtime.caret;
     RefreshLabel();
     Input::StopTextInput();
     std::string copy = value;
@@ -179,7 +167,7 @@ void InputField::OnDisable() {
 
 void InputField::LateUpdate() {
     Selectable::LateUpdate();
-    if (editing) UpdateImeRect();
+    if (runtime.editing) UpdateImeRect();
 }
 
 void InputField::UpdateImeRect() {
@@ -237,7 +225,7 @@ void InputField::OnPointerDown(PointerEventData& e) {
 void InputField::OnBeginDrag(PointerEventData& e) { OnDrag(e); }
 
 void InputField::OnDrag(PointerEventData& e) {
-    if (!editing) return;
+    if (!runtime.editing) return;
     TextLabel* label = textComponent.Get();
     if (!label || !label->rectTransform()) return;
     Vector2 local;
@@ -245,18 +233,18 @@ void InputField::OnDrag(PointerEventData& e) {
 }
 
 void InputField::OnUpdateSelected(const std::vector<UIKeyEvent>& events, bool& consumed) {
-    if (!editing) return;
+    if (!runtime.editing) return;
     bool multi = lineType == LineType::MultiLineNewline;
     for (const UIKeyEvent& e : events) {
-        if (!editing) break;
+        if (!runtime.editing) break;
         if (e.type == UIKeyEvent::Type::Text) {
-            composition.clear();
+            runtime.composition.clear();
             Insert(e.text);
             consumed = true;
             continue;
         }
         if (e.type == UIKeyEvent::Type::Composition) {
-            composition = e.text;
+            runtime.composition = e.text;
             RefreshLabel();
             consumed = true;
             continue;
@@ -277,28 +265,28 @@ void InputField::OnUpdateSelected(const std::vector<UIKeyEvent>& events, bool& c
         switch (e.key) {
             case Key::Backspace:
                 if (HasSelection()) DeleteSelection();
-                else if (caret > 0) {
-                    anchor = e.ctrl && !password ? wordLeft(caret) : caret - 1;
+                else if (runtime.caret > 0) {
+                    runtime.anchor = e.ctrl && !password ? wordLeft(runtime.caret) : runtime.caret - 1;
                     DeleteSelection();
                 }
                 consumed = true;
                 break;
             case Key::Delete:
                 if (HasSelection()) DeleteSelection();
-                else if (caret < n) {
-                    anchor = e.ctrl && !password ? wordRight(caret) : caret + 1;
+                else if (runtime.caret < n) {
+                    runtime.anchor = e.ctrl && !password ? wordRight(runtime.caret) : runtime.caret + 1;
                     DeleteSelection();
                 }
                 consumed = true;
                 break;
             case Key::LeftArrow:
-                if (HasSelection() && !e.shift) SetCaretPosition(std::min(caret, anchor));
-                else SetCaretPosition(e.ctrl ? wordLeft(caret) : caret - 1, e.shift);
+                if (HasSelection() && !e.shift) SetCaretPosition(std::min(runtime.caret, runtime.anchor));
+                else SetCaretPosition(e.ctrl ? wordLeft(runtime.caret) : runtime.caret - 1, e.shift);
                 consumed = true;
                 break;
             case Key::RightArrow:
-                if (HasSelection() && !e.shift) SetCaretPosition(std::max(caret, anchor));
-                else SetCaretPosition(e.ctrl ? wordRight(caret) : caret + 1, e.shift);
+                if (HasSelection() && !e.shift) SetCaretPosition(std::max(runtime.caret, runtime.anchor));
+                else SetCaretPosition(e.ctrl ? wordRight(runtime.caret) : runtime.caret + 1, e.shift);
                 consumed = true;
                 break;
             case Key::Home:
@@ -375,7 +363,7 @@ void InputField::EnsureCaretGraphic() {
 
 void InputFieldCaret::PopulateMesh(UIMeshBuilder& builder) {
     InputField* f = field.Get();
-    if (!f || !f->editing) return;
+    if (!f || !f->runtime.editing) return;
     TextLabel* label = f->textComponent.Get();
     if (!label) return;
     const TextInfo& ti = label->textInfo();
@@ -414,14 +402,14 @@ void InputFieldCaret::PopulateMesh(UIMeshBuilder& builder) {
     };
     builder.SetTexture(nullptr);
     // The IME's composition is underlined, so it reads as not yet typed.
-    int compLength = static_cast<int>(Utf8::Length(f->composition));
-    for (int i = f->caret; i < f->caret + compLength && i < ti.characterCount(); ++i) {
+    int compLength = static_cast<int>(Utf8::Length(f->runtime.composition));
+    for (int i = f->runtime.caret; i < f->runtime.caret + compLength && i < ti.characterCount(); ++i) {
         const TextCharacterInfo& c = ti.characterInfo[static_cast<size_t>(i)];
         const TextLineInfo& li = ti.lineInfo[static_cast<size_t>(c.lineNumber)];
         float y = li.baseline + li.descender * 0.45f;
         builder.AddQuad({c.origin.x, y - 1.5f}, {c.xAdvance, y + 1.5f}, {0, 0}, {1, 1}, Color32::FromColor(f->caretColor));
     }
-    int a = std::min(f->caret, f->anchor), b = std::max(f->caret, f->anchor);
+    int a = std::min(f->runtime.caret, f->runtime.anchor), b = std::max(f->runtime.caret, f->runtime.anchor);
     if (a != b) {
         Color32 sc = Color32::FromColor(f->selectionColor);
         for (int i = a; i < b && i < ti.characterCount(); ++i) {
@@ -432,7 +420,7 @@ void InputFieldCaret::PopulateMesh(UIMeshBuilder& builder) {
         }
         return;
     }
-    float blink = std::fmod(Time::unscaledTime() - f->blinkStart, BLINK_PERIOD);
+    float blink = std::fmod(Time::unscaledTime() - f->runtime.blinkStart, BLINK_PERIOD);
     if (blink > BLINK_PERIOD * 0.5f) return;
     float x, baseline, asc, desc;
     caretAt(f->DisplayCaret(), x, baseline, asc, desc);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/core/event.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text_label.h"
 
@@ -25,7 +26,6 @@ public:
     enum class LineType { SingleLine, MultiLineNewline };
 
     InputField();
-    InputField(const InputField& other);
 
     Ref<TextLabel> textComponent;
     Ref<Graphic> placeholder;  // shown while the text is empty
@@ -36,26 +36,27 @@ public:
     Color selectionColor{0.95f, 0.55f, 0.2f, 0.35f};
     float caretWidth = 3;
 
-    Event<const std::string&> onValueChanged;
-    Event<const std::string&> onEndEdit;
-    Event<const std::string&> onSubmit;
+    // Listeners are not cloned.
+    ResetOnCopy<Event<const std::string&>> onValueChanged;
+    ResetOnCopy<Event<const std::string&>> onEndEdit;
+    ResetOnCopy<Event<const std::string&>> onSubmit;
 
     const std::string& text() const { return value; }
     // Sets the text (caret clamped) and raises onValueChanged when it changed.
     void SetText(std::string_view text);
     void SetTextWithoutNotify(std::string_view text);
 
-    bool isFocused() const { return editing; }
+    bool isFocused() const { return runtime.editing; }
     void ActivateInputField();
     void DeactivateInputField();
     // Caret and selection in code points; the selection runs between anchor and caret.
-    int caretPosition() const { return caret; }
-    int selectionAnchorPosition() const { return anchor; }
+    int caretPosition() const { return runtime.caret; }
+    int selectionAnchorPosition() const { return runtime.anchor; }
     void SetCaretPosition(int position, bool extendSelection = false);
     void SelectAll();
     std::string SelectedText() const;
     // The IME's composition in progress (shown at the caret, not yet part of the text).
-    const std::string& compositionString() const { return composition; }
+    const std::string& compositionString() const { return runtime.composition; }
 
     uint32_t HandledEvents() const override {
         return Selectable::HandledEvents() | UIEvent::PointerClick | UIEvent::Drag | UIEvent::UpdateSelected | UIEvent::Submit;
@@ -81,7 +82,7 @@ private:
     friend class InputFieldCaret;
     void Insert(std::string_view utf8);
     void DeleteSelection();
-    bool HasSelection() const { return caret != anchor; }
+    bool HasSelection() const { return runtime.caret != runtime.anchor; }
     int Length() const;
     int IndexAt(Vector2 local);  // nearest caret index to a point in the label's space
     void Changed(std::string newValue, int newCaret);
@@ -89,13 +90,16 @@ private:
     void EnsureCaretGraphic();
     void UpdateImeRect();
 
-    std::string value;
-    std::string composition;
-    int caret = 0, anchor = 0;
-    bool editing = false;
-    int notifyDepth = 0;
-    float blinkStart = 0;
-    Ref<InputFieldCaret> caretGraphic;
+    std::string value;  // the text is cloned; the editing state is not
+    struct Runtime {
+        std::string composition;
+        int caret = 0, anchor = 0;
+        bool editing = false;
+        int notifyDepth = 0;
+        float blinkStart = 0;
+    };
+    ResetOnCopy<Runtime> runtime;
+    Ref<InputFieldCaret> caretGraphic;  // made by the field under its label
 };
 
 // Draws the caret and the selection of an InputField over its label (made by the field).
@@ -104,6 +108,10 @@ public:
     InputFieldCaret() { raycastTarget = false; }
     Ref<InputField> field;
     void PopulateMesh(UIMeshBuilder& builder) override;
+    void RemapRefs(const RefRemap& remap) override {
+        Graphic::RemapRefs(remap);
+        remap(field);
+    }
 };
 
 }  // namespace engine

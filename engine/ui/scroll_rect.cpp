@@ -6,14 +6,6 @@
 
 namespace engine {
 
-ScrollRect::ScrollRect(const ScrollRect& other)
-    : Clonable<ScrollRect, UIBehaviour>(other),
-      content(other.content),
-      viewport(other.viewport),
-      horizontal(other.horizontal),
-      vertical(other.vertical),
-      scrollSensitivity(other.scrollSensitivity) {}
-
 RectTransform* ScrollRect::ViewRect() const {
     if (RectTransform* v = viewport.Get()) return v;
     return gameObject()->GetComponent<RectTransform>();
@@ -85,8 +77,8 @@ void ScrollRect::MoveContent(Vector2 delta) {
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
     RectTransform* v = ViewRect();
     if (!v || !content) return;
-    e.ScreenToLocal(*v, dragStartLocal);
-    contentStart = content->anchoredPosition;
+    e.ScreenToLocal(*v, drag.dragStartLocal);
+    drag.contentStart = content->anchoredPosition;
 }
 
 void ScrollRect::OnDrag(PointerEventData& e) {
@@ -94,7 +86,7 @@ void ScrollRect::OnDrag(PointerEventData& e) {
     if (!v || !content) return;
     Vector2 local;
     if (!e.ScreenToLocal(*v, local)) return;
-    Vector2 target = contentStart + (local - dragStartLocal);
+    Vector2 target = drag.contentStart + (local - drag.dragStartLocal);
     MoveContent(target - content->anchoredPosition);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/event.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_events.h"
 
@@ -12,15 +13,12 @@ namespace engine {
 
 class ScrollRect : public Clonable<ScrollRect, UIBehaviour> {
 public:
-    ScrollRect() = default;
-    ScrollRect(const ScrollRect& other);
-
     Ref<RectTransform> content;
     Ref<RectTransform> viewport;  // this object's rectangle when empty
     bool horizontal = true;
     bool vertical = true;
     float scrollSensitivity = 60;  // canvas units per wheel notch
-    Event<Vector2> onValueChanged;
+    ResetOnCopy<Event<Vector2>> onValueChanged;  // listeners are not cloned
 
     Vector2 normalizedPosition() const;
     void SetNormalizedPosition(Vector2 p);
@@ -36,6 +34,7 @@ public:
     void OnEndDrag(PointerEventData&) override {}
     void OnScroll(PointerEventData& e) override;
     void RemapRefs(const RefRemap& remap) override {
+        UIBehaviour::RemapRefs(remap);
         remap(content);
         remap(viewport);
     }
@@ -45,7 +44,10 @@ private:
     // Content bounds in the viewport's space.
     Rect ContentBounds() const;
     void MoveContent(Vector2 delta);
-    Vector2 dragStartLocal, contentStart;
+    struct Drag {
+        Vector2 dragStartLocal, contentStart;
+    };
+    ResetOnCopy<Drag> drag;  // a drag in progress is not cloned
 };
 
 }  // namespace engine

@@ -32,9 +32,9 @@ bool Selectable::IsSelected() const {
 
 SelectionState Selectable::currentSelectionState() const {
     if (!IsInteractable()) return SelectionState::Disabled;
-    if (pressed) return SelectionState::Pressed;
+    if (runtime.pressed) return SelectionState::Pressed;
     if (IsSelected()) return SelectionState::Selected;
-    if (hovered) return SelectionState::Highlighted;
+    if (runtime.hovered) return SelectionState::Highlighted;
     return SelectionState::Normal;
 }
 
@@ -54,24 +54,24 @@ void Selectable::Awake() {
 
 void Selectable::OnEnable() {
     Registry().push_back(this);
-    stateShown = false;
+    runtime.stateShown = false;
 }
 
 void Selectable::OnDisable() {
     auto& r = Registry();
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
-    hovered = pressed = false;
+    runtime.hovered = runtime.pressed = false;
     DoStateTransition(SelectionState::Normal, true);
 }
 
 void Selectable::LateUpdate() {
     SelectionState s = currentSelectionState();
-    if (!stateShown || s != shownState) DoStateTransition(s, !stateShown);
+    if (!runtime.stateShown || s != runtime.shownState) DoStateTransition(s, !runtime.stateShown);
 }
 
 void Selectable::DoStateTransition(SelectionState state, bool instant) {
-    shownState = state;
-    stateShown = true;
+    runtime.shownState = state;
+    runtime.stateShown = true;
     Graphic* g = targetGraphic.Get();
     if (!g) return;
     if (transition == Transition::ColorTint) {
@@ -99,16 +99,25 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
     }
 }
 
-void Selectable::OnPointerEnter(PointerEventData&) { hovered = true; }
-void Selectable::OnPointerExit(PointerEventData&) { hovered = false; }
+void Selectable::RemapRefs(const RefRemap& remap) {
+    UIBehaviour::RemapRefs(remap);
+    remap(targetGraphic);
+    remap(navigation.selectOnUp);
+    remap(navigation.selectOnDown);
+    remap(navigation.selectOnLeft);
+    remap(navigation.selectOnRight);
+}
+
+void Selectable::OnPointerEnter(PointerEventData&) { runtime.hovered = true; }
+void Selectable::OnPointerExit(PointerEventData&) { runtime.hovered = false; }
 
 void Selectable::OnPointerDown(PointerEventData&) {
     if (!IsInteractable()) return;
-    pressed = true;
+    runtime.pressed = true;
     Select();
 }
 
-void Selectable::OnPointerUp(PointerEventData&) { pressed = false; }
+void Selectable::OnPointerUp(PointerEventData&) { runtime.pressed = false; }
 void Selectable::OnSelect() {}
 void Selectable::OnDeselect() {}
 

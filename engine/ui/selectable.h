@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/ref.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
@@ -58,8 +59,8 @@ public:
     // Interactable, and no canvas group above says otherwise.
     bool IsInteractable() const;
     SelectionState currentSelectionState() const;
-    bool IsHighlighted() const { return hovered; }
-    bool IsPressed() const { return pressed; }
+    bool IsHighlighted() const { return runtime.hovered; }
+    bool IsPressed() const { return runtime.pressed; }
     bool IsSelected() const;
     Image* image() const;
     // Makes this the selected object of the event system.
@@ -96,13 +97,18 @@ public:
     // Applies the current state to the target graphic (instant when asked).
     void DoStateTransition(SelectionState state, bool instant);
 
-protected:
-    bool hovered = false;
-    bool pressed = false;
+    // Each subclass remaps its own references after calling its base's.
+    void RemapRefs(const RefRemap& remap) override;
 
 private:
-    SelectionState shownState = SelectionState::Normal;
-    bool stateShown = false;
+    // Where the pointer is and what is shown: a clone starts untouched.
+    struct Runtime {
+        bool hovered = false;
+        bool pressed = false;
+        SelectionState shownState = SelectionState::Normal;
+        bool stateShown = false;
+    };
+    ResetOnCopy<Runtime> runtime;
 };
 
 }  // namespace engine

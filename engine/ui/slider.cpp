@@ -6,21 +6,10 @@
 
 namespace engine {
 
-Slider::Slider(const Slider& other)
-    : Clonable<Slider, Selectable>(other),
-      fillRect(other.fillRect),
-      handleRect(other.handleRect),
-      direction(other.direction),
-      minValue(other.minValue),
-      maxValue(other.maxValue),
-      wholeNumbers(other.wholeNumbers),
-      current(other.current) {}
-
 void Slider::RemapRefs(const RefRemap& remap) {
     Selectable::RemapRefs(remap);
     remap(fillRect);
     remap(handleRect);
-    remap(targetGraphic);
 }
 
 float Slider::normalizedValue() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/event.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 
@@ -14,16 +15,13 @@ class Slider : public Clonable<Slider, Selectable> {
 public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
-    Slider() = default;
-    Slider(const Slider& other);
-
     Ref<RectTransform> fillRect;
     Ref<RectTransform> handleRect;
     Direction direction = Direction::LeftToRight;
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;
-    Event<float> onValueChanged;
+    ResetOnCopy<Event<float>> onValueChanged;  // listeners are not cloned
 
     float value() const { return current; }
     void SetValue(float v) { Set(v, true); }

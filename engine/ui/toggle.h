@@ -4,17 +4,15 @@
 
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/ui/selectable.h"
 
 namespace engine {
 
 class Toggle : public Clonable<Toggle, Selectable> {
 public:
-    Toggle() = default;
-    Toggle(const Toggle& other) : Clonable<Toggle, Selectable>(other), graphic(other.graphic), on(other.on) {}
-
     Ref<Graphic> graphic;  // shown while on (its object, when it has one of its own)
-    Event<bool> onValueChanged;
+    ResetOnCopy<Event<bool>> onValueChanged;  // listeners are not cloned
 
     bool isOn() const { return on; }
     void SetIsOn(bool value) { Set(value, true); }
@@ -30,7 +28,6 @@ public:
     void RemapRefs(const RefRemap& remap) override {
         Selectable::RemapRefs(remap);
         remap(graphic);
-        remap(targetGraphic);
     }
 
 private:

@@ -18,7 +18,10 @@ public:
 
     void Start() override;
     void Update() override;
-    void RemapRefs(const engine::RefRemap& remap) override { remap(mainT); }
+    void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
+        remap(mainT);
+    }
 };
 
 }  // namespace game

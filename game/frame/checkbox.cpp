@@ -4,14 +4,6 @@
 
 namespace game {
 
-Checkbox::Checkbox(const Checkbox& other)
-    : engine::Clonable<Checkbox>(other),
-      mainButton(other.mainButton),
-      mainImage(other.mainImage),
-      uncheckedSprite(other.uncheckedSprite),
-      checkedSprite(other.checkedSprite),
-      isChecked(other.isChecked) {}
-
 void Checkbox::SetCheckedNoCallback(bool checked) {
     isChecked = checked;
     if (engine::Image* img = mainImage.Get()) img->sprite = isChecked ? checkedSprite : uncheckedSprite;
@@ -23,12 +15,12 @@ void Checkbox::SetIsChecked(bool value) {
 }
 
 void Checkbox::Subscribe() {
-    if (clickSubscription != 0) return;
+    if (runtime.clickSubscription != 0) return;
     if (!mainButton) mainButton = gameObject()->GetComponent<engine::Button>();
     engine::Button* b = mainButton.Get();
     if (!b) return;
     // Bound to the box: a box destroyed before its button is simply no longer called.
-    clickSubscription = b->onClick.Add(engine::Ref<engine::Component>(this), [this] { SetIsChecked(!isChecked); });
+    runtime.clickSubscription = b->onClick.Add(engine::Ref<engine::Component>(this), [this] { SetIsChecked(!isChecked); });
 }
 
 // Built with its fields, the box wires itself at once; one filled in after creation wires

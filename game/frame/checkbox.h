@@ -8,6 +8,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -20,14 +21,13 @@ public:
     Checkbox(engine::Button* button, engine::Image* image, std::shared_ptr<engine::Sprite> unchecked,
              std::shared_ptr<engine::Sprite> checked)
         : mainButton(button), mainImage(image), uncheckedSprite(std::move(unchecked)), checkedSprite(std::move(checked)) {}
-    Checkbox(const Checkbox& other);
 
     engine::Ref<engine::Button> mainButton;
     engine::Ref<engine::Image> mainImage;
     std::shared_ptr<engine::Sprite> uncheckedSprite;
     std::shared_ptr<engine::Sprite> checkedSprite;
     bool isChecked = false;
-    engine::Event<bool> onChange;
+    engine::ResetOnCopy<engine::Event<bool>> onChange;  // listeners are not cloned
 
     bool IsChecked() const { return isChecked; }
     // Stores the state, shows its picture, then raises onChange.
@@ -37,13 +37,18 @@ public:
     void Awake() override;
     void Start() override;
     void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
         remap(mainButton);
         remap(mainImage);
     }
 
 private:
     void Subscribe();
-    engine::Event<>::Id clickSubscription = 0;
+    // The clone subscribes to its own button when it wakes.
+    struct Runtime {
+        engine::Event<>::Id clickSubscription = 0;
+    };
+    engine::ResetOnCopy<Runtime> runtime;
 };
 
 }  // namespace game

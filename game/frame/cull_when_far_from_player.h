@@ -15,7 +15,10 @@ public:
     void SetNearPlayer(bool isNearPlayer);
 
     void Start() override;
-    void RemapRefs(const engine::RefRemap& remap) override { remap(mainT); }
+    void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
+        remap(mainT);
+    }
     void OnDestroy() override;
 
     engine::Ref<engine::Transform> mainT;

@@ -23,6 +23,7 @@ public:
     void Awake() override;
     void Update() override;
     void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
         remap(regularCopy);
         remap(regularCopyT);
         remap(ninetyDegreeCopy);

@@ -9,15 +9,15 @@ void FrameTimer::Awake() {
     // has always been computed, truncated.
     float frequency = static_cast<float>(Stopwatch::period::den) / static_cast<float>(Stopwatch::period::num);
     tickBudget = static_cast<int64_t>(frequency * MILLISECOND_BUDGET / 1000.0f);
-    started = Stopwatch::now();
+    runtime.started = Stopwatch::now();
 }
 
-void FrameTimer::Update() { started = Stopwatch::now(); }
+void FrameTimer::Update() { runtime.started = Stopwatch::now(); }
 
 bool FrameTimer::AtEndOfFrame() {
     FrameTimer* t = instance.Get();
     if (!t) return false;
-    int64_t ticks = (Stopwatch::now() - t->started).count();
+    int64_t ticks = (Stopwatch::now() - t->runtime.started).count();
     return ticks > tickBudget;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/core/component.h"
+#include "engine/core/reset_on_copy.h"
 
 namespace game {
 
@@ -26,7 +27,10 @@ public:
 
 private:
     using Stopwatch = std::chrono::steady_clock;
-    Stopwatch::time_point started = Stopwatch::now();
+    struct Runtime {
+        Stopwatch::time_point started = Stopwatch::now();  // a clone's stopwatch starts anew
+    };
+    engine::ResetOnCopy<Runtime> runtime;
 };
 
 }  // namespace game

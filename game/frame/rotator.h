@@ -13,7 +13,10 @@ public:
     engine::Vector3 rotation;                      // degrees per second about the local axes
 
     void Update() override;
-    void RemapRefs(const engine::RefRemap& remap) override { remap(mainTransform); }
+    void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
+        remap(mainTransform);
+    }
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "engine/core/component.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/math/color.h"
 
 namespace game {
@@ -16,7 +17,6 @@ class ScreenOverlay : public engine::Clonable<ScreenOverlay> {
 public:
     ScreenOverlay() = default;
     explicit ScreenOverlay(engine::Color c) : colorValue(c) {}
-    ScreenOverlay(const ScreenOverlay& o) : Clonable(o), colorValue(o.colorValue) {}
 
     engine::Color color() const { return colorValue; }
     virtual void SetColor(engine::Color c) {
@@ -24,8 +24,9 @@ public:
         if (colorChanged) colorChanged(c);
     }
 
-    // Called after every colour change (the drawing side listens here).
-    std::function<void(engine::Color)> colorChanged;
+    // Called after every colour change (the drawing side listens here; a clone's drawing
+    // side is wired anew).
+    engine::ResetOnCopy<std::function<void(engine::Color)>> colorChanged;
 
 private:
     engine::Color colorValue = engine::Color::White();

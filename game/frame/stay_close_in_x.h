@@ -15,6 +15,7 @@ public:
 
     void Update() override;
     void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
         remap(t);
         remap(target);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/core/routine.h"
 #include "engine/render/sprite_renderer.h"
 
@@ -19,10 +20,13 @@ public:
     std::vector<engine::Ref<engine::SpriteRenderer>> mainRenderers;
     std::vector<std::shared_ptr<engine::Sprite>> sprites;  // at least one
     float frameRate = 10;  // frames per second
-    engine::RoutineHandle animateRoutine;
+    engine::ResetOnCopy<engine::RoutineHandle> animateRoutine;  // a clone runs its own
 
     void OnEnable() override;
-    void RemapRefs(const engine::RefRemap& remap) override { remap(mainRenderers); }
+    void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
+        remap(mainRenderers);
+    }
 
 private:
     engine::Routine Animate();
@@ -35,10 +39,11 @@ public:
     std::vector<std::shared_ptr<engine::Sprite>> frontSprites;
     std::vector<std::shared_ptr<engine::Sprite>> backSprites;  // at least as many as frontSprites
     float frameRate = 10;
-    engine::RoutineHandle animateRoutine;
+    engine::ResetOnCopy<engine::RoutineHandle> animateRoutine;  // a clone runs its own
 
     void OnEnable() override;
     void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
         remap(frontRenderer);
         remap(backRenderer);
     }

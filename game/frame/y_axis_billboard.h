@@ -12,7 +12,10 @@ public:
     engine::Ref<engine::Transform> mainT;  // its own transform when empty
 
     void Update() override;
-    void RemapRefs(const engine::RefRemap& remap) override { remap(mainT); }
+    void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
+        remap(mainT);
+    }
 };
 
 }  // namespace game

@@ -23,7 +23,10 @@ public:
     // Shows `text` over the figure; a label component may listen by overriding.
     virtual void SetUsername(std::string_view text) { usernameText = std::string(text); }
 
-    void RemapRefs(const engine::RefRemap& remap) override { remap(mainT); }
+    void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
+        remap(mainT);
+    }
 };
 
 }  // namespace game

@@ -59,6 +59,7 @@ void FirstPersonController::OnDisable() {
 }
 
 void FirstPersonController::RemapRefs(const engine::RefRemap& remap) {
+    engine::Component::RemapRefs(remap);
     remap(mainT);
     remap(cameraT);
     remap(moveAndLook);

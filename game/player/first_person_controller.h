@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "engine/core/component.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/core/routine.h"
 #include "engine/core/transform.h"
 #include "engine/physics/character_controller.h"
@@ -49,9 +50,9 @@ public:
     engine::Ref<WallHitManager> wallHitManager;
     bool hasJumpInput = false;
     engine::Vector3 moveDir;
-    engine::RoutineHandle wallJumpRoutine;
+    engine::ResetOnCopy<engine::RoutineHandle> wallJumpRoutine;  // a clone runs its own
     engine::Vector3 wallJumpMoveDir;
-    engine::RoutineHandle slideRoutine;
+    engine::ResetOnCopy<engine::RoutineHandle> slideRoutine;  // a clone runs its own
     engine::Vector3 slideMoveDir;
     engine::Ref<engine::CharacterController> charController;
     engine::CollisionFlags lastCollisionFlag = engine::CollisionFlags::None;

@@ -38,6 +38,7 @@ public:
     }
 
     void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
         remap(t);
         remap(go);
     }

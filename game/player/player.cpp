@@ -33,6 +33,7 @@ void Player::UnregisterInteraction(const std::string& name) {
 }
 
 void Player::RemapRefs(const engine::RefRemap& remap) {
+    engine::Component::RemapRefs(remap);
     remap(t);
     remap(playerUI);
     remap(settingsUI);

@@ -34,6 +34,7 @@ public:
 
     void Awake() override;
     void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
         remap(mainCamera);
         remap(mainCameraTransform);
     }

@@ -29,7 +29,7 @@ void TouchControlsView::Awake() {
     if (!moveAndLook) moveAndLook = gameObject()->GetComponent<TouchScreenMoveAndLook>();
     if (!InputUtil::IsMobile()) return;
     engine::Canvas* c = engine::UIFactory::CreateScreenCanvas("TouchControls", CANVAS_ORDER);
-    canvasRef = c;
+    built.canvasRef = c;
     engine::Transform* root = c->transform();
 
     auto* look = engine::UIFactory::CreateRect(root, "LookArea", {1, 0.5f}, {}, {0, 0});
@@ -43,39 +43,39 @@ void TouchControlsView::Awake() {
     hint.a = 0.04f;
     lookImage->color = hint;
     lookImage->raycastTarget = false;
-    lookRef = look;
+    built.lookRef = look;
 
     Color ringColor = engine::UIStyle::INK;  // shows on the light museum and on dark mode's sky
     ringColor.a = 0.18f;
     Color knobColor = engine::UIStyle::ACCENT;
     knobColor.a = 0.8f;
-    ringRef = MakeCircle(root, "JoystickRing", JOYSTICK_DIAMETER, ringColor);
-    knobRef = MakeCircle(root, "JoystickKnob", KNOB_DIAMETER, knobColor);
+    built.ringRef = MakeCircle(root, "JoystickRing", JOYSTICK_DIAMETER, ringColor);
+    built.knobRef = MakeCircle(root, "JoystickKnob", KNOB_DIAMETER, knobColor);
     LateUpdate();
 }
 
-bool TouchControlsView::JoystickShown() const { return ringRef && ringRef->gameObject()->activeSelf(); }
+bool TouchControlsView::JoystickShown() const { return built.ringRef && built.ringRef->gameObject()->activeSelf(); }
 
 void TouchControlsView::LateUpdate() {
-    engine::Canvas* c = canvasRef.Get();
-    if (!c || !ringRef || !knobRef) return;
+    engine::Canvas* c = built.canvasRef.Get();
+    if (!c || !built.ringRef || !built.knobRef) return;
     TouchScreenMoveAndLook* input = moveAndLook.Get();
     bool walking = input && input->HasMoveInput();
-    ringRef->gameObject()->SetActive(walking);
-    knobRef->gameObject()->SetActive(walking);
-    if (lookRef) lookRef->gameObject()->SetActive(!(input && input->HasLookInput()));
+    built.ringRef->gameObject()->SetActive(walking);
+    built.knobRef->gameObject()->SetActive(walking);
+    if (built.lookRef) built.lookRef->gameObject()->SetActive(!(input && input->HasLookInput()));
     if (!walking) return;
     auto centre = c->ScreenToRootLocal(input->moveTouchStartPosition);
     if (!centre) return;
     // The finger's offset is in screen pixels; the knob moves in canvas units.
     Vector2 offset = input->moveInput / std::max(c->scaleFactor(), 1e-4f);
     if (offset.Magnitude() > KNOB_RANGE) offset = offset.Normalized() * KNOB_RANGE;
-    ringRef->SetAnchoredPosition(*centre);
-    knobRef->SetAnchoredPosition(*centre + offset);
+    built.ringRef->SetAnchoredPosition(*centre);
+    built.knobRef->SetAnchoredPosition(*centre + offset);
 }
 
 void TouchControlsView::OnDestroy() {
-    if (engine::Canvas* c = canvasRef.Get()) engine::Object::Destroy(c->gameObject());
+    if (engine::Canvas* c = built.canvasRef.Get()) engine::Object::Destroy(c->gameObject());
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -29,18 +30,27 @@ public:
     void Awake() override;
     void LateUpdate() override;
     void OnDestroy() override;
+    void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
+        remap(moveAndLook);
+    }
 
     bool JoystickShown() const;
-    engine::Canvas* canvas() const { return canvasRef.Get(); }
-    engine::RectTransform* ring() const { return ringRef.Get(); }
-    engine::RectTransform* knob() const { return knobRef.Get(); }
-    engine::RectTransform* lookArea() const { return lookRef.Get(); }
+    engine::Canvas* canvas() const { return built.canvasRef.Get(); }
+    engine::RectTransform* ring() const { return built.ringRef.Get(); }
+    engine::RectTransform* knob() const { return built.knobRef.Get(); }
+    engine::RectTransform* lookArea() const { return built.lookRef.Get(); }
 
 private:
-    engine::Ref<engine::Canvas> canvasRef;
-    engine::Ref<engine::RectTransform> ringRef;
-    engine::Ref<engine::RectTransform> knobRef;
-    engine::Ref<engine::RectTransform> lookRef;
+    // Made by Awake on a canvas of its own and destroyed with this view: a clone builds
+    // its own and never destroys the original's.
+    struct Built {
+        engine::Ref<engine::Canvas> canvasRef;
+        engine::Ref<engine::RectTransform> ringRef;
+        engine::Ref<engine::RectTransform> knobRef;
+        engine::Ref<engine::RectTransform> lookRef;
+    };
+    engine::ResetOnCopy<Built> built;
 };
 
 }  // namespace game

@@ -33,7 +33,10 @@ public:
     // The first wall within reach: its normal and true; otherwise zero and false.
     bool TryGetWallHit(engine::Vector3& wallHitNormal);
 
-    void RemapRefs(const engine::RefRemap& remap) override { remap(mainT); }
+    void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
+        remap(mainT);
+    }
 };
 
 }  // namespace game

@@ -79,6 +79,7 @@ LobbyCanvas* LobbyCanvas::Build(Scene scene, const std::string& name, Vector3 po
 }
 
 void LobbyCanvas::RemapRefs(const RefRemap& remap) {
+    engine::Component::RemapRefs(remap);
     remap(canvasSpriteRenderer);
     remap(label);
     remap(plaque);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene_manager.h"
 #include "engine/math/quaternion.h"
@@ -67,7 +68,7 @@ private:
     std::optional<protocol::FileData> data;
     NetTexture texture;
     bool loadFailed = false;
-    engine::RoutineHandle loadRoutine;
+    engine::ResetOnCopy<engine::RoutineHandle> loadRoutine;  // a clone runs its own
 };
 
 }  // namespace game

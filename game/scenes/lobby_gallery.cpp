@@ -26,7 +26,7 @@ void LobbyGallery::Start() {
     net->LoadTopFiles([self](ArtNetworking::FileList files) {
         LobbyGallery* gallery = self.Get();
         if (!gallery) return;
-        gallery->gotReply = true;
+        gallery->runtime.gotReply = true;
         gallery->Hang(files);
     });
 }
@@ -34,7 +34,7 @@ void LobbyGallery::Start() {
 void LobbyGallery::RequestFeedPage() {
     ArtNetworking* net = ArtNetworking::Instance();
     if (!net) return;
-    ++pagesAsked;
+    ++runtime.pagesAsked;
     Ref<LobbyGallery> self(this);
     net->LoadNextPageOfFiles(
         [self](protocol::FileListResponse page) {
@@ -46,9 +46,9 @@ void LobbyGallery::RequestFeedPage() {
 }
 
 void LobbyGallery::OnFeedPage(protocol::FileListResponse page) {
-    gotReply = true;
+    runtime.gotReply = true;
     Hang(page.step2);
-    if (FreeCanvases() > 0 && pagesAsked < MAX_FEED_PAGES) RequestFeedPage();
+    if (FreeCanvases() > 0 && runtime.pagesAsked < MAX_FEED_PAGES) RequestFeedPage();
 }
 
 int LobbyGallery::Hang(const std::vector<protocol::FileData>& files) {
@@ -57,9 +57,9 @@ int LobbyGallery::Hang(const std::vector<protocol::FileData>& files) {
     for (auto& ref : canvases) {
         LobbyCanvas* canvas = ref.Get();
         if (!canvas || canvas->fileData()) continue;
-        while (next < files.size() && hungIds.count(files[next].id)) ++next;
+        while (next < files.size() && runtime.hungIds.count(files[next].id)) ++next;
         if (next >= files.size()) break;
-        hungIds.insert(files[next].id);
+        runtime.hungIds.insert(files[next].id);
         canvas->SetupForData(files[next++]);
         ++hung;
     }
@@ -74,14 +74,14 @@ int LobbyGallery::FreeCanvases() const {
 }
 
 void LobbyGallery::OnFailure(const std::string& what) {
-    if (warned) return;
-    warned = true;
+    if (runtime.warned) return;
+    runtime.warned = true;
     Log::Warning("Lobby: " + what + "; the canvases stay blank");
 }
 
 engine::Routine LobbyGallery::Watchdog() {
     co_await engine::WaitRealtime{REPLY_TIMEOUT};
-    if (!gotReply) OnFailure("no reply from the server");
+    if (!runtime.gotReply) OnFailure("no reply from the server");
 }
 
 }  // namespace game

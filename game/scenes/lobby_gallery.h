@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/core/routine.h"
 #include "protocol/records.h"
 
@@ -32,6 +33,7 @@ public:
 
     void Start() override;
     void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
         for (auto& c : canvases) remap(c);
     }
 
@@ -40,8 +42,8 @@ public:
     int Hang(const std::vector<protocol::FileData>& files);
     int FreeCanvases() const;
     // Feed pages asked for so far, and whether any list came back.
-    int pagesRequested() const { return pagesAsked; }
-    bool answered() const { return gotReply; }
+    int pagesRequested() const { return runtime.pagesAsked; }
+    bool answered() const { return runtime.gotReply; }
 
 private:
     void RequestFeedPage();
@@ -49,10 +51,14 @@ private:
     void OnFailure(const std::string& what);
     engine::Routine Watchdog();
 
-    std::unordered_set<std::string> hungIds;
-    int pagesAsked = 0;
-    bool gotReply = false;
-    bool warned = false;
+    // The conversation with the server: a clone asks for its own pages.
+    struct Runtime {
+        std::unordered_set<std::string> hungIds;
+        int pagesAsked = 0;
+        bool gotReply = false;
+        bool warned = false;
+    };
+    engine::ResetOnCopy<Runtime> runtime;
 };
 
 }  // namespace game

@@ -12,7 +12,7 @@ engine::Routine PlatformInitializer::Run() {
     LikedPaintingLog::AOTEnsure();
     InputUtil::LoadControlOverrides();
     co_await engine::NextFrame{};
-    finished = true;
+    runtime.finished = true;
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/core/routine.h"
 
 namespace game {
@@ -11,11 +12,14 @@ namespace game {
 class PlatformInitializer : public engine::Clonable<PlatformInitializer> {
 public:
     void Start() override;
-    bool Finished() const { return finished; }
+    bool Finished() const { return runtime.finished; }
 
 private:
     engine::Routine Run();
-    bool finished = false;
+    struct Runtime {
+        bool finished = false;  // a clone runs its own start-up
+    };
+    engine::ResetOnCopy<Runtime> runtime;
 };
 
 }  // namespace game

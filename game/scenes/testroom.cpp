@@ -52,7 +52,10 @@ public:
         label->SetText(Localizer::GetText(InputUtil::IsMobile() ? "tap_to" : "press_to", io->InteractVerb()));
         label->gameObject()->SetActive(true);
     }
-    void RemapRefs(const RefRemap& remap) override { remap(interactText); }
+    void RemapRefs(const RefRemap& remap) override {
+        PlayerHud::RemapRefs(remap);
+        remap(interactText);
+    }
 };
 
 // A block on a plinth that can be used from any side: each use swaps its colour.

@@ -50,7 +50,10 @@ public:
     engine::AudioSource* GetNextAudioSource();
 
     void OnDestroy() override;
-    void RemapRefs(const engine::RefRemap& remap) override { remap(audioSources); }
+    void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
+        remap(audioSources);
+    }
 
 private:
     static engine::Ref<AudioManager> instance;

@@ -32,7 +32,7 @@ void BGMManager::Awake() {
     }
     instance = this;
     if (auto* s = bgmAudioSource.Get()) bgmBaseVolume = s->volume;
-    volumeSubscription =
+    runtime.volumeSubscription =
         SettingsManager::musicVolumeChanged.Add(engine::Ref<engine::Component>(this), [this] { MusicVolumeChanged(); });
     MusicVolumeChanged();
     engine::DontDestroyOnLoad(gameObject());

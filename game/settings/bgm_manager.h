@@ -11,6 +11,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/core/routine.h"
 
 namespace engine {
@@ -42,12 +43,18 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
-    void RemapRefs(const engine::RefRemap& remap) override { remap(bgmAudioSource); }
+    void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
+        remap(bgmAudioSource);
+    }
 
 private:
     static engine::Ref<BGMManager> instance;
-    engine::Event<>::Id volumeSubscription = 0;
-    engine::RoutineHandle fadeRoutine;
+    struct Runtime {
+        engine::Event<>::Id volumeSubscription = 0;  // a clone listens on its own
+    };
+    engine::ResetOnCopy<Runtime> runtime;
+    engine::ResetOnCopy<engine::RoutineHandle> fadeRoutine;  // a clone runs its own
 };
 
 }  // namespace game

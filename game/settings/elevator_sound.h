@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/core/routine.h"
 
 namespace game {
@@ -19,11 +20,14 @@ public:
     // A move of `moveTime` seconds whose first and last `accelTime` seconds ramp the hum.
     void PlayElevatorSound(float moveTime, float accelTime);
 
-    void RemapRefs(const engine::RefRemap& remap) override { remap(elevatorSound); }
+    void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
+        remap(elevatorSound);
+    }
 
 private:
     engine::Routine SoundRoutine(float moveTime, float accelTime);
-    engine::RoutineHandle soundRoutine;
+    engine::ResetOnCopy<engine::RoutineHandle> soundRoutine;  // a clone runs its own
 };
 
 }  // namespace game

@@ -16,7 +16,10 @@ public:
     static constexpr float FADE_DURATION = 1.5f;
 
     void Awake() override;
-    void RemapRefs(const engine::RefRemap& remap) override { remap(mainImage); }
+    void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
+        remap(mainImage);
+    }
     void Start() override;
 
     engine::Ref<ScreenOverlay> mainImage;

@@ -21,7 +21,10 @@ public:
 
     void Awake() override;
     void Refresh() override;
-    void RemapRefs(const engine::RefRemap& remap) override { remap(textField); }
+    void RemapRefs(const engine::RefRemap& remap) override {
+        LanguageChangedHandler::RemapRefs(remap);
+        remap(textField);
+    }
 };
 
 }  // namespace game

@@ -7,8 +7,8 @@ namespace game {
 void LanguageChangedHandler::Awake() {
     Refresh();
     // Bound to this element, so it stops hearing changes when it is destroyed.
-    if (subscription == 0)
-        subscription = Localizer::LanguageChangedEvent.Add(engine::Ref<engine::Component>(this), [this] { Refresh(); });
+    if (runtime.subscription == 0)
+        runtime.subscription = Localizer::LanguageChangedEvent.Add(engine::Ref<engine::Component>(this), [this] { Refresh(); });
 }
 
 }  // namespace game

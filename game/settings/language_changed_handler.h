@@ -6,20 +6,21 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/reset_on_copy.h"
 
 namespace game {
 
 class LanguageChangedHandler : public engine::Component {
 public:
-    LanguageChangedHandler() = default;
-    LanguageChangedHandler(const LanguageChangedHandler& other) : engine::Component(other) {}
-
     virtual void Refresh() = 0;
 
     void Awake() override;
 
 private:
-    engine::Event<>::Id subscription = 0;
+    struct Runtime {
+        engine::Event<>::Id subscription = 0;  // a clone listens on its own
+    };
+    engine::ResetOnCopy<Runtime> runtime;
 };
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/core/routine.h"
 #include "engine/math/color.h"
 #include "game/frame/screen_overlay.h"
@@ -38,7 +39,10 @@ public:
     static engine::GameObject* BuildTemplate();
 
     void Awake() override;
-    void RemapRefs(const engine::RefRemap& remap) override { remap(mainImage); }
+    void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
+        remap(mainImage);
+    }
 
     engine::Ref<ScreenOverlay> mainImage;
     static inline engine::Ref<LoadingScreen> instance;
@@ -47,7 +51,7 @@ private:
     engine::Routine LoadRoutine(std::string sceneName);
     // One fade of the overlay's alpha to `alpha` over FADE_TIME of game time.
     engine::Routine Fade(float alpha);
-    engine::RoutineHandle loadRoutine;
+    engine::ResetOnCopy<engine::RoutineHandle> loadRoutine;  // a clone runs its own
 };
 
 }  // namespace game

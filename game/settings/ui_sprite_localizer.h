@@ -32,6 +32,7 @@ public:
     void Refresh() override;
     void SetSprite(const std::shared_ptr<engine::Sprite>& mainSprite);
     void RemapRefs(const engine::RefRemap& remap) override {
+        LanguageChangedHandler::RemapRefs(remap);
         remap(mainImage);
         remap(mainButton);
         remap(mainText);

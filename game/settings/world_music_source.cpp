@@ -6,8 +6,8 @@ namespace game {
 
 void WorldMusicSource::Start() {
     if (auto* s = audioSource.Get()) baseVolume = s->volume;
-    if (!volumeSubscription)
-        volumeSubscription = SettingsManager::musicVolumeChanged.Add(engine::Ref<engine::Component>(this),
+    if (!runtime.volumeSubscription)
+        runtime.volumeSubscription = SettingsManager::musicVolumeChanged.Add(engine::Ref<engine::Component>(this),
                                                                      [this] { MusicVolumeChanged(); });
     MusicVolumeChanged();
 }

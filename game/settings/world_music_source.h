@@ -6,6 +6,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/reset_on_copy.h"
 
 namespace game {
 
@@ -16,10 +17,16 @@ public:
 
     void MusicVolumeChanged();
     void Start() override;
-    void RemapRefs(const engine::RefRemap& remap) override { remap(audioSource); }
+    void RemapRefs(const engine::RefRemap& remap) override {
+        engine::Component::RemapRefs(remap);
+        remap(audioSource);
+    }
 
 private:
-    engine::Event<>::Id volumeSubscription = 0;
+    struct Runtime {
+        engine::Event<>::Id volumeSubscription = 0;  // a clone listens on its own
+    };
+    engine::ResetOnCopy<Runtime> runtime;
 };
 
 }  // namespace game

@@ -24,6 +24,7 @@ public:
     void Awake() override;
     void Refresh() override;
     void RemapRefs(const engine::RefRemap& remap) override {
+        LanguageChangedHandler::RemapRefs(remap);
         remap(mainRenderer);
         remap(mainText);
     }
