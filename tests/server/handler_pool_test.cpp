@@ -12,6 +12,10 @@
 #include <mutex>
 #include <thread>
 
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
 #include "server/http_server.h"
 #include "server_test_support.h"
 
@@ -201,6 +205,40 @@ TEST_F(HandlerPoolTest, CachedListsAndTheFrontPageNeedNoHandlerThread) {
     login.join();
     EXPECT_EQ(slowReply.status, 400);
     EXPECT_EQ(slowReply.body, "unrecognized email/password");
+}
+
+TEST_F(HandlerPoolTest, PipelinedRepliesKeepTheirOrderWhenTheFirstIsSlow) {
+    namespace beast = boost::beast;
+    namespace http = beast::http;
+    auto server = Serve(2);
+    GameClient client(server->Port());
+    ASSERT_TRUE(client.FetchToken());
+    gated->Shut();
+    GateOpener opener{*gated};
+
+    boost::asio::io_context ioc;
+    beast::tcp_stream stream(ioc);
+    stream.expires_after(60s);
+    stream.connect({boost::asio::ip::make_address("127.0.0.1"), server->Port()});
+    std::string form = "email=nobody%40example.com&password=whatever";
+    std::string pipelined = "POST /api/users/login" + client.Params() +
+                            " HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                            "Content-Length: " + std::to_string(form.size()) + "\r\n\r\n" + form +
+                            "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+    boost::asio::write(stream.socket(), boost::asio::buffer(pipelined));
+    ASSERT_TRUE(gated->WaitUntilHeld());
+    // Time for a reply that jumped the queue to show up first.
+    std::this_thread::sleep_for(50ms);
+    gated->Open();
+
+    beast::flat_buffer buffer;
+    http::response<http::string_body> first, second;
+    http::read(stream, buffer, first);
+    http::read(stream, buffer, second);
+    EXPECT_EQ(first.result_int(), 400u);
+    EXPECT_EQ(first.body(), "unrecognized email/password");
+    EXPECT_EQ(second.result_int(), 200u);
+    EXPECT_NE(second.body().find("Overpaint server"), std::string::npos);
 }
 
 TEST_F(HandlerPoolTest, StoppingWaitsForHandlersAtWork) {
