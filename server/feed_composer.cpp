@@ -119,7 +119,8 @@ ApiResponse HandleTopInDays(RequestContext& ctx) {
     auto days = ParseBoundedInt(ctx.route.Get("days"), 1, 1000000);
     auto page = ParseBoundedInt(ctx.route.Get("page"), 0, MAX_PAGE);
     if (!days || !page) return ApiResponse::Text(400, "bad number of days or page");
-    return TopList(ctx, *ListCacheKey(ctx, HandleTopInDays), *page, ctx.now - *days * DAY_MS, ctx.route.Find("theme"));
+    return TopList(ctx, *ListCacheKey(ctx, HandleTopInDays), *page, ctx.now - *days * DAY_MS,
+                   ctx.route.Find("theme"));
 }
 
 ApiResponse HandleHallOfFame(RequestContext& ctx) {
@@ -132,7 +133,8 @@ ApiResponse HandleHallOfFame(RequestContext& ctx) {
     q.onlyLiked = true;
     q.createdSince = q.theme ? 0 : ctx.now - ctx.config.hallOfFameWindowMs;
     q.limit = ctx.config.hallOfFameSize;
-    return Cached(ctx, *ListCacheKey(ctx, HandleHallOfFame), [&] { return FileArray(ctx, ctx.storage.ListPaintings(q)); });
+    return Cached(ctx, *ListCacheKey(ctx, HandleHallOfFame),
+                  [&] { return FileArray(ctx, ctx.storage.ListPaintings(q)); });
 }
 
 }  // namespace server

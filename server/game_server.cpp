@@ -246,7 +246,8 @@ std::optional<ApiResponse> GameServer::CachedListReply(const ApiRequest& request
     std::string named = ctx.route.Get(USER_SEGMENT);
     if (!passed.empty() && !named.empty() && passed != named) return std::nullopt;
     std::string claimed = passed.empty() ? named : passed;
-    if (!claimed.empty() && (route.bindsUser || session->userId.empty() || !ConstantTimeEquals(session->userId, claimed)))
+    if (!claimed.empty() &&
+        (route.bindsUser || session->userId.empty() || !ConstantTimeEquals(session->userId, claimed)))
         return std::nullopt;
     ctx.session = session;
     ctx.userId = claimed;

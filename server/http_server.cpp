@@ -182,7 +182,9 @@ void Accept(Worker& worker, GameServer& app, asio::thread_pool& handlers, const 
     });
 }
 
-int OrCores(int count) { return count > 0 ? count : static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int OrCores(int count) {
+    return count > 0 ? count : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 }  // namespace
 
@@ -229,7 +231,8 @@ void HttpServer::Start() {
         impl->workers.push_back(std::move(worker));
     }
     impl->port = port;
-    impl->handlers = std::make_unique<asio::thread_pool>(static_cast<size_t>(OrCores(impl->app.Config().handlerThreads)));
+    size_t handlerThreads = static_cast<size_t>(OrCores(impl->app.Config().handlerThreads));
+    impl->handlers = std::make_unique<asio::thread_pool>(handlerThreads);
     for (auto& worker : impl->workers) {
         Accept(*worker, impl->app, *impl->handlers, impl->log);
         Worker* w = worker.get();

@@ -54,9 +54,9 @@ protected:
         std::istringstream lines(FixtureSql());
         std::string script, line;
         while (std::getline(lines, line)) {
-            if (GetParam() == Engine::Postgres &&
-                (line.rfind("PRAGMA", 0) == 0 || line.rfind("BEGIN TRANSACTION", 0) == 0 || line.rfind("COMMIT", 0) == 0))
-                continue;
+            bool sqliteOnly = line.rfind("PRAGMA", 0) == 0 || line.rfind("BEGIN TRANSACTION", 0) == 0 ||
+                              line.rfind("COMMIT", 0) == 0;
+            if (GetParam() == Engine::Postgres && sqliteOnly) continue;
             script += line + "\n";
         }
         ASSERT_NE(script.find("INSERT INTO paintings"), std::string::npos) << "fixture not found";
