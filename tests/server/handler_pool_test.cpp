@@ -117,6 +117,7 @@ private:
 };
 
 // Opens the gate when the test leaves, however it leaves, so no thread stays held.
+// Declared after the test's threads (std::jthread), so it opens before they are joined.
 struct GateOpener {
     GatedStorage& gate;
     ~GateOpener() { gate.Open(); }
@@ -152,13 +153,13 @@ TEST_F(HandlerPoolTest, FastRepliesAreNotHeldUpBySlowHandlersOnTheSameThread) {
     ASSERT_EQ(list.status, 200);
 
     gated->Shut();
-    GateOpener opener{*gated};
     std::atomic<bool> slowDone{false};
     HttpReply slowReply;
-    std::thread signUp([&] {
+    std::jthread signUp([&] {
         slowReply = slow.SignUp("slowpoke", "slow@example.com", "a long password");
         slowDone = true;
     });
+    GateOpener opener{*gated};
     ASSERT_TRUE(gated->WaitUntilHeld());
 
     // Answered on the connection thread, from a handler thread and from the cache
@@ -189,9 +190,9 @@ TEST_F(HandlerPoolTest, CachedListsAndTheFrontPageNeedNoHandlerThread) {
     ASSERT_EQ(list.status, 200);
 
     gated->Shut();
-    GateOpener opener{*gated};
     HttpReply slowReply;
-    std::thread login([&] { slowReply = slow.LogIn("nobody@example.com", "whatever it is"); });
+    std::jthread login([&] { slowReply = slow.LogIn("nobody@example.com", "whatever it is"); });
+    GateOpener opener{*gated};
     ASSERT_TRUE(gated->WaitUntilHeld());
 
     // The only handler thread is held: these are answered without one.
@@ -246,12 +247,13 @@ TEST_F(HandlerPoolTest, StoppingWaitsForHandlersAtWork) {
     GameClient slow(server->Port());
     ASSERT_TRUE(slow.FetchToken());
     gated->Shut();
+    std::jthread login([&] { slow.LogIn("nobody@example.com", "whatever it is"); });
+    std::atomic<bool> stopped{false};
+    std::jthread stopper;
     GateOpener opener{*gated};
-    std::thread login([&] { slow.LogIn("nobody@example.com", "whatever it is"); });
     ASSERT_TRUE(gated->WaitUntilHeld());
 
-    std::atomic<bool> stopped{false};
-    std::thread stopper([&] {
+    stopper = std::jthread([&] {
         server.reset();
         stopped = true;
     });
