@@ -35,10 +35,6 @@ std::vector<PaintingRow> PageOf(Storage& storage, PaintingQuery query, int64_t p
     return storage.ListPaintings(query);
 }
 
-std::optional<std::string> ThemeArg(RequestContext& ctx, size_t index) {
-    if (index < ctx.args.size()) return ctx.args[index];
-    return std::nullopt;
-}
 
 ApiResponse FileArray(RequestContext& ctx, const std::vector<PaintingRow>& rows) {
     return ApiResponse::Json(protocol::ToJsonText(ToFileData(ctx.config, rows)));
@@ -55,20 +51,32 @@ ApiResponse Cached(RequestContext& ctx, const std::string& key, Make make) {
     return reply;
 }
 
+// Named segments, so "top/{page}/{theme}" and "topinxdays/{days}/{page}" never share a key.
 std::string CacheKey(const RequestContext& ctx, const char* kind, const std::string& extra = "") {
     std::string key = kind;
-    for (const std::string& arg : ctx.args) key += '\x1f' + arg;
+    for (const auto& [name, value] : ctx.route.Fields()) key += '\x1f' + name + '=' + value;
     return key + '\x1e' + extra;
 }
 
+std::string Viewer(const RequestContext& ctx) { return ctx.session ? ctx.session->userId : std::string(); }
+
 }  // namespace
 
+std::optional<std::string> ListCacheKey(const RequestContext& ctx, ApiResponse (*handler)(RequestContext&)) {
+    // A feed page leaves out the viewer's own step-one paintings: one entry per viewer.
+    if (handler == HandleFeedPage) return CacheKey(ctx, "files", Viewer(ctx));
+    if (handler == HandleTop) return CacheKey(ctx, "top");
+    if (handler == HandleTopInDays) return CacheKey(ctx, "topinxdays");
+    if (handler == HandleHallOfFame) return CacheKey(ctx, "hot");
+    return std::nullopt;
+}
+
 ApiResponse HandleFeedPage(RequestContext& ctx) {
-    auto page = ParseBoundedInt(ctx.args[0], 0, MAX_PAGE);
+    auto page = ParseBoundedInt(ctx.route.Get("page"), 0, MAX_PAGE);
     if (!page) return ApiResponse::Text(400, "bad page number");
-    std::optional<std::string> theme = ThemeArg(ctx, 1);
-    std::string viewer = ctx.session ? ctx.session->userId : std::string();
-    return Cached(ctx, CacheKey(ctx, "files", viewer), [&] {
+    std::optional<std::string> theme = ctx.route.Find("theme");
+    std::string viewer = Viewer(ctx);
+    return Cached(ctx, *ListCacheKey(ctx, HandleFeedPage), [&] {
     // The main gallery shows every painting; a theme gallery only its own.
     PaintingQuery step1;
     step1.step = 1;
@@ -87,7 +95,8 @@ ApiResponse HandleFeedPage(RequestContext& ctx) {
 
 namespace {
 
-ApiResponse TopList(RequestContext& ctx, int64_t page, int64_t sinceMs, std::optional<std::string> theme) {
+ApiResponse TopList(RequestContext& ctx, const std::string& key, int64_t page, int64_t sinceMs,
+                    std::optional<std::string> theme) {
     PaintingQuery q;
     q.step = 2;
     q.theme = std::move(theme);
@@ -95,22 +104,23 @@ ApiResponse TopList(RequestContext& ctx, int64_t page, int64_t sinceMs, std::opt
     q.createdSince = sinceMs;
     q.offset = static_cast<int>(page * ctx.config.topPerPage);
     q.limit = ctx.config.topPerPage;
-    return Cached(ctx, CacheKey(ctx, "top"), [&] { return FileArray(ctx, ctx.storage.ListPaintings(q)); });
+    return Cached(ctx, key, [&] { return FileArray(ctx, ctx.storage.ListPaintings(q)); });
 }
 
 }  // namespace
 
 ApiResponse HandleTop(RequestContext& ctx) {
-    auto page = ParseBoundedInt(ctx.args[0], 0, MAX_PAGE);
+    auto page = ParseBoundedInt(ctx.route.Get("page"), 0, MAX_PAGE);
     if (!page) return ApiResponse::Text(400, "bad page number");
-    return TopList(ctx, *page, 0, ThemeArg(ctx, 1));
+    return TopList(ctx, *ListCacheKey(ctx, HandleTop), *page, 0, ctx.route.Find("theme"));
 }
 
 ApiResponse HandleTopInDays(RequestContext& ctx) {
-    auto days = ParseBoundedInt(ctx.args[0], 1, 1000000);
-    auto page = ParseBoundedInt(ctx.args[1], 0, MAX_PAGE);
+    auto days = ParseBoundedInt(ctx.route.Get("days"), 1, 1000000);
+    auto page = ParseBoundedInt(ctx.route.Get("page"), 0, MAX_PAGE);
     if (!days || !page) return ApiResponse::Text(400, "bad number of days or page");
-    return TopList(ctx, *page, ctx.now - *days * DAY_MS, ThemeArg(ctx, 2));
+    return TopList(ctx, *ListCacheKey(ctx, HandleTopInDays), *page, ctx.now - *days * DAY_MS,
+                   ctx.route.Find("theme"));
 }
 
 ApiResponse HandleHallOfFame(RequestContext& ctx) {
@@ -118,12 +128,13 @@ ApiResponse HandleHallOfFame(RequestContext& ctx) {
     // best of the last month, so it keeps changing.
     PaintingQuery q;
     q.step = 2;
-    q.theme = ThemeArg(ctx, 0);
+    q.theme = ctx.route.Find("theme");
     q.order = PaintingOrder::MostLiked;
     q.onlyLiked = true;
     q.createdSince = q.theme ? 0 : ctx.now - ctx.config.hallOfFameWindowMs;
     q.limit = ctx.config.hallOfFameSize;
-    return Cached(ctx, CacheKey(ctx, "hot"), [&] { return FileArray(ctx, ctx.storage.ListPaintings(q)); });
+    return Cached(ctx, *ListCacheKey(ctx, HandleHallOfFame),
+                  [&] { return FileArray(ctx, ctx.storage.ListPaintings(q)); });
 }
 
 }  // namespace server

@@ -7,6 +7,7 @@
 #include "protocol/uri_escape.h"
 #include "server/handlers.h"
 #include "server/passwords.h"
+#include "server/route_pattern.h"
 
 namespace server {
 namespace {
@@ -20,38 +21,41 @@ enum class Access {
 
 struct Route {
     const char* method;
-    std::vector<std::string> fixed;  // leading segments
-    size_t minArgs;
-    size_t maxArgs;
-    int userArg;                     // index of the argument that is a user id, or -1
+    RoutePattern pattern;
     Access access;
     ApiResponse (*handler)(RequestContext&);
-    bool bindsUser;                  // login, sign-up, by-id: they set the session's user themselves
+    bool bindsUser;  // login, sign-up, by-id: they set the session's user themselves
 };
+
+// A segment named "user" is a user id: it must be the session's user (unless
+// the route binds the user itself) and never shows in a log line.
+constexpr std::string_view USER_SEGMENT = "user";
 
 const std::vector<Route>& Routes() {
     static const std::vector<Route> routes = {
-        {"GET", {"token"}, 0, 0, -1, Access::Open, HandleToken, false},
-        {"POST", {"playerposition", "update"}, 0, 0, -1, Access::Open, HandlePlayerPosition, false},
-        {"GET", {"get", "files"}, 1, 2, -1, Access::Token, HandleFeedPage, false},
-        {"GET", {"get", "top"}, 1, 2, -1, Access::Token, HandleTop, false},
-        {"GET", {"get", "topinxdays"}, 2, 3, -1, Access::Token, HandleTopInDays, false},
-        {"GET", {"get", "hot"}, 0, 1, -1, Access::Token, HandleHallOfFame, false},
-        {"GET", {"piece", "id"}, 0, 1, -1, Access::Token, HandlePieceById, false},
-        {"GET", {"piece", "deletereferencetouserfrompiece"}, 1, 1, -1, Access::Token, HandleRemoveFromMyPaintings, false},
-        {"POST", {"upload", "1"}, 1, 2, -1, Access::Token, HandleUploadStep1, false},
-        {"POST", {"upload", "2"}, 1, 2, -1, Access::Token, HandleUploadStep2, false},
-        {"POST", {"upload", "draft"}, 2, 2, 0, Access::Token, HandleUploadDraft, false},
-        {"GET", {"upload", "cleardraft"}, 2, 2, 0, Access::Token, HandleClearDraft, false},
-        {"GET", {"upload", "sendtodraft"}, 3, 3, 0, Access::Token, HandleSendToDraft, false},
-        {"GET", {"likes", "like"}, 1, 2, 1, Access::Token, HandleLike, false},
-        {"GET", {"likes", "dislike"}, 1, 1, -1, Access::Token, HandleReport, false},
-        {"POST", {"users", "login"}, 0, 0, -1, Access::Token, HandleLogin, true},
-        {"POST", {"users", "signup"}, 0, 0, -1, Access::Token, HandleSignUp, true},
-        {"GET", {"users", "byid"}, 1, 1, -1, Access::Token, HandleUserById, true},
-        {"GET", {"users", "removefromuserlikedpieceids"}, 2, 2, 0, Access::Token, HandleRemoveFromMyLikes, false},
-        {"GET", {"users", "checkedfeed"}, 1, 1, 0, Access::Token, HandleCheckedFeed, false},
-        {"GET", {"collections", "weekly"}, 0, 0, -1, Access::Token, HandleWeeklyThemes, false},
+        {"GET", RoutePattern("token"), Access::Open, HandleToken, false},
+        {"POST", RoutePattern("playerposition/update"), Access::Open, HandlePlayerPosition, false},
+        {"GET", RoutePattern("get/files/{page}/{theme?}"), Access::Token, HandleFeedPage, false},
+        {"GET", RoutePattern("get/top/{page}/{theme?}"), Access::Token, HandleTop, false},
+        {"GET", RoutePattern("get/topinxdays/{days}/{page}/{theme?}"), Access::Token, HandleTopInDays, false},
+        {"GET", RoutePattern("get/hot/{theme?}"), Access::Token, HandleHallOfFame, false},
+        {"GET", RoutePattern("piece/id/{id?}"), Access::Token, HandlePieceById, false},
+        {"GET", RoutePattern("piece/deletereferencetouserfrompiece/{id}"), Access::Token, HandleRemoveFromMyPaintings,
+         false},
+        {"POST", RoutePattern("upload/1/{id}/{theme?}"), Access::Token, HandleUploadStep1, false},
+        {"POST", RoutePattern("upload/2/{id}/{theme?}"), Access::Token, HandleUploadStep2, false},
+        {"POST", RoutePattern("upload/draft/{user}/{slot}"), Access::Token, HandleUploadDraft, false},
+        {"GET", RoutePattern("upload/cleardraft/{user}/{slot}"), Access::Token, HandleClearDraft, false},
+        {"GET", RoutePattern("upload/sendtodraft/{user}/{id}/{slot}"), Access::Token, HandleSendToDraft, false},
+        {"GET", RoutePattern("likes/like/{id}/{user?}"), Access::Token, HandleLike, false},
+        {"GET", RoutePattern("likes/dislike/{id}"), Access::Token, HandleReport, false},
+        {"POST", RoutePattern("users/login"), Access::Token, HandleLogin, true},
+        {"POST", RoutePattern("users/signup"), Access::Token, HandleSignUp, true},
+        {"GET", RoutePattern("users/byid/{user}"), Access::Token, HandleUserById, true},
+        {"GET", RoutePattern("users/removefromuserlikedpieceids/{user}/{id}"), Access::Token, HandleRemoveFromMyLikes,
+         false},
+        {"GET", RoutePattern("users/checkedfeed/{user}"), Access::Token, HandleCheckedFeed, false},
+        {"GET", RoutePattern("collections/weekly"), Access::Token, HandleWeeklyThemes, false},
     };
     return routes;
 }
@@ -71,30 +75,26 @@ std::vector<std::string> SplitRaw(const std::string& text) {
 struct RouteMatch {
     const Route* route = nullptr;
     bool pathKnown = false;  // some route has this path, perhaps with another method
-    std::vector<std::string> args;
+    RouteArgs args;
 };
 
-// Matches the escaped segments after "api/"; arguments are decoded.
+// Matches the escaped segments after "api/"; named segments are decoded.
 RouteMatch MatchRoute(const std::string& method, const std::vector<std::string>& raw, bool& badEscape) {
     RouteMatch match;
     badEscape = false;
     for (const Route& route : Routes()) {
-        if (raw.size() < route.fixed.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < route.fixed.size() && same; ++i) same = raw[i] == route.fixed[i];
-        if (!same) continue;
-        size_t count = raw.size() - route.fixed.size();
-        if (count < route.minArgs || count > route.maxArgs) continue;
+        if (!route.pattern.Matches(raw)) continue;
         match.pathKnown = true;
         if (method != route.method) continue;
         match.route = &route;
-        for (size_t i = route.fixed.size(); i < raw.size(); ++i) {
+        const size_t first = route.pattern.Literals().size();
+        for (size_t i = first; i < raw.size(); ++i) {
             auto decoded = protocol::DecodePathSegment(raw[i]);
             if (!decoded) {
                 badEscape = true;
                 decoded = std::string();
             }
-            match.args.push_back(std::move(*decoded));
+            match.args.Add(route.pattern.Names()[i - first], std::move(*decoded));
         }
         return match;
     }
@@ -180,20 +180,32 @@ int64_t GameServer::SystemNowMs() {
         .count();
 }
 
-ApiResponse GameServer::Handle(const ApiRequest& request) {
+ApiResponse GameServer::Handle(const ApiRequest& request) { return *Dispatch(request, false); }
+
+std::optional<ApiResponse> GameServer::AnswerAtOnce(const ApiRequest& request) { return Dispatch(request, true); }
+
+std::optional<ApiResponse> GameServer::Dispatch(const ApiRequest& request, bool atOnce) {
     try {
-        if (auto rest = ApiRest(request.path)) return HandleApi(request, *rest);
+        if (auto rest = ApiRest(request.path)) {
+            if (atOnce) return CachedListReply(request, *rest);
+            return HandleApi(request, *rest);
+        }
         const std::string& p = request.path;
         bool read = request.method == "GET" || request.method == "HEAD";
         if (p.rfind("/images/", 0) == 0)
             return read ? HandleImage(p.substr(8)) : ApiResponse::Text(405, "method not allowed");
-        if (p.rfind("/drafts/", 0) == 0)
-            return read ? HandleDraftImage(p.substr(8)) : ApiResponse::Text(405, "method not allowed");
+        if (p.rfind("/drafts/", 0) == 0) {
+            if (!read) return ApiResponse::Text(405, "method not allowed");
+            if (atOnce) return std::nullopt;
+            return HandleDraftImage(p.substr(8));
+        }
         if (read && p.rfind("/view/", 0) == 0) {
+            if (atOnce) return std::nullopt;
             auto id = protocol::DecodePathSegment(p.substr(6));
             return HandleViewPage(storage, config, id.value_or(""));
         }
         if (read && p.rfind("/user/", 0) == 0) {
+            if (atOnce) return std::nullopt;
             auto name = protocol::DecodePathSegment(p.substr(6));
             return HandleUserPage(storage, config, name.value_or(""));
         }
@@ -208,6 +220,46 @@ ApiResponse GameServer::Handle(const ApiRequest& request) {
         r.logNote = SafeLogText(e.what());
         return r;
     }
+}
+
+std::optional<ApiResponse> GameServer::CachedListReply(const ApiRequest& request, const std::string& rest) {
+    bool badEscape = false;
+    RouteMatch match = MatchRoute(request.method, SplitRaw(rest), badEscape);
+    if (!match.route) {
+        if (match.pathKnown) return ApiResponse::Text(405, "method not allowed");
+        return ApiResponse::Text(404, "not found");
+    }
+    // Anything short of a cache hit with a cached, valid session goes the whole
+    // way on a handler thread, with nothing counted here.
+    const Route& route = *match.route;
+    if (route.access != Access::Token || badEscape || request.body.size() > config.maxFormBytes) return std::nullopt;
+    int64_t now = clock();
+    RequestContext ctx{request, storage, images, config, presence, now, std::move(match.args), std::nullopt, "",
+                       &listCache, {}};
+    auto parts = protocol::SplitTokenString(ctx.QueryValue("token"), SERVER_TOKEN_LENGTH, config.tokenSettings);
+    if (!parts || !protocol::IsValidGameId(parts->gameId, config.tokenSettings)) return std::nullopt;
+    auto session = CachedSession(HashToken(parts->serverToken), now);
+    if (!session || !ConstantTimeEquals(session->gameId, parts->gameId) ||
+        parts->numberText != std::to_string(session->number) || now >= session->validUntil)
+        return std::nullopt;
+    std::string passed = ctx.QueryValue("userId");
+    std::string named = ctx.route.Get(USER_SEGMENT);
+    if (!passed.empty() && !named.empty() && passed != named) return std::nullopt;
+    std::string claimed = passed.empty() ? named : passed;
+    if (!claimed.empty() &&
+        (route.bindsUser || session->userId.empty() || !ConstantTimeEquals(session->userId, claimed)))
+        return std::nullopt;
+    ctx.session = session;
+    ctx.userId = claimed;
+    auto key = ListCacheKey(ctx, route.handler);
+    if (!key) return std::nullopt;
+    auto body = listCache.Get(*key, now);
+    if (!body) return std::nullopt;
+    // The limits in the order the full path counts them.
+    int retryAfter = 1;
+    if (!addressLimiter.Allow("a:" + request.remoteAddress, now, &retryAfter)) return TooMany(retryAfter);
+    if (!tokenLimiter.Allow("t:" + session->tokenHash, now, &retryAfter)) return TooMany(retryAfter);
+    return ApiResponse::Json(std::move(*body));
 }
 
 ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& rest) {
@@ -259,9 +311,7 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
         // session without a user takes the named user: the id is the user's secret,
         // the same proof that users/byid accepts.
         std::string passed = ctx.QueryValue("userId");
-        std::string named = route.userArg >= 0 && static_cast<size_t>(route.userArg) < ctx.args.size()
-                                ? ctx.args[route.userArg]
-                                : std::string();
+        std::string named = ctx.route.Get(USER_SEGMENT);
         if (!passed.empty() && !named.empty() && passed != named) return ApiResponse::Text(403, "wrong user");
         std::string claimed = passed.empty() ? named : passed;
         if (!claimed.empty()) {
@@ -280,15 +330,17 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
 
 constexpr int64_t SESSION_CACHE_MS = 5000;
 
+std::optional<SessionRow> GameServer::CachedSession(const std::string& tokenHash, int64_t now) {
+    std::lock_guard lock(sessionMutex);
+    auto it = sessionCache.find(tokenHash);
+    if (it == sessionCache.end()) return std::nullopt;
+    if (now >= it->second.second && now - it->second.second < SESSION_CACHE_MS) return it->second.first;
+    sessionCache.erase(it);
+    return std::nullopt;
+}
+
 std::optional<SessionRow> GameServer::FindSession(const std::string& tokenHash, int64_t now) {
-    {
-        std::lock_guard lock(sessionMutex);
-        auto it = sessionCache.find(tokenHash);
-        if (it != sessionCache.end()) {
-            if (now >= it->second.second && now - it->second.second < SESSION_CACHE_MS) return it->second.first;
-            sessionCache.erase(it);
-        }
-    }
+    if (auto cached = CachedSession(tokenHash, now)) return cached;
     auto session = storage.FindSession(tokenHash);
     if (session) RememberSession(*session, now);
     return session;
@@ -327,12 +379,11 @@ std::string RedactedRoute(const ApiRequest& request) {
         auto raw = SplitRaw(*rest);
         RouteMatch match = MatchRoute(request.method, raw, badEscape);
         if (!match.route) return "/api/(unknown)";
-        std::vector<std::string> shown = match.route->fixed;
-        for (size_t i = 0; i < match.args.size(); ++i) {
-            bool isUser = static_cast<int>(i) == match.route->userArg ||
-                          (match.route->handler == HandleUserById);
-            shown.push_back(isUser ? "{user}" : raw[match.route->fixed.size() + i]);
-        }
+        std::vector<std::string> shown = match.route->pattern.Literals();
+        const size_t first = shown.size();
+        const auto& fields = match.args.Fields();
+        for (size_t i = 0; i < fields.size(); ++i)
+            shown.push_back(fields[i].first == USER_SEGMENT ? "{user}" : raw[first + i]);
         return "/api/" + Join(shown);
     }
     if (p.rfind("/drafts/", 0) == 0) return "/drafts/{key}";

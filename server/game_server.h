@@ -37,7 +37,14 @@ public:
     // `storage` must outlive the server; images live under `dataDir`.
     GameServer(Storage& storage, std::string dataDir, ServerConfig config, Clock clock = {});
 
+    // Any thread may call these at once.
     ApiResponse Handle(const ApiRequest& request);
+    // The reply when it is made from memory at once (the front page, a stored
+    // image, a list reply in the list cache, a path no route has), for the
+    // connection thread to send without a trip through the handler pool. Nothing
+    // when the request needs the store or slow work; then nothing was counted
+    // against any limit, and Handle answers it in full.
+    std::optional<ApiResponse> AnswerAtOnce(const ApiRequest& request);
     // The log line for a handled request: method, route, status, milliseconds.
     std::string LogLine(const ApiRequest& request, const ApiResponse& response, double milliseconds) const;
 
@@ -68,11 +75,14 @@ private:
     // Binding through this process updates the entry; a binding made by another
     // process is seen once the entry is older than SESSION_CACHE_MS.
     std::optional<SessionRow> FindSession(const std::string& tokenHash, int64_t now);
+    std::optional<SessionRow> CachedSession(const std::string& tokenHash, int64_t now);
     void RememberSession(const SessionRow& session, int64_t now);
     std::mutex sessionMutex;
     std::unordered_map<std::string, std::pair<SessionRow, int64_t>> sessionCache;
 
+    std::optional<ApiResponse> Dispatch(const ApiRequest& request, bool atOnce);
     ApiResponse HandleApi(const ApiRequest& request, const std::string& rest);
+    std::optional<ApiResponse> CachedListReply(const ApiRequest& request, const std::string& rest);
     ApiResponse HandleImage(const std::string& rest) const;
     ApiResponse HandleDraftImage(const std::string& rest);
 };

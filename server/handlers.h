@@ -14,6 +14,7 @@
 #include "server/image_store.h"
 #include "server/presence_table.h"
 #include "server/response_cache.h"
+#include "server/route_pattern.h"
 #include "server/server_config.h"
 #include "server/storage.h"
 
@@ -26,7 +27,7 @@ struct RequestContext {
     const ServerConfig& config;
     PresenceTable& presence;
     int64_t now = 0;
-    std::vector<std::string> args;      // decoded path segments after the route's fixed part
+    RouteArgs route;                    // the path's named segments, decoded
     std::optional<SessionRow> session;  // the checked session (absent for unauthenticated routes)
     std::string userId;                 // the session's user, when the request acted as that user
     ResponseCache* listCache = nullptr; // list replies; invalidated by every write to a list
@@ -67,6 +68,8 @@ bool IsValidUserId(const std::string& id);  // 32 lower-case hex digits
 std::optional<ApiResponse> CheckAndStoreUpload(RequestContext& ctx, std::string& stored);
 
 // Painting feeds (feed_composer.cpp).
+// The list cache's key of a request to `handler`, a list route; nothing for other routes.
+std::optional<std::string> ListCacheKey(const RequestContext& ctx, ApiResponse (*handler)(RequestContext&));
 ApiResponse HandleFeedPage(RequestContext& ctx);      // get/files/<page>[/<theme>]
 ApiResponse HandleTop(RequestContext& ctx);           // get/top/<page>[/<theme>]
 ApiResponse HandleTopInDays(RequestContext& ctx);     // get/topinxdays/<days>/<page>[/<theme>]

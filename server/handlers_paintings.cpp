@@ -17,11 +17,12 @@ std::optional<int> ParseSlot(const std::string& text) {
 }
 
 // The theme of an upload: none, or one the server knows.
-std::optional<ApiResponse> CheckTheme(RequestContext& ctx, size_t index, std::string& theme) {
+std::optional<ApiResponse> CheckTheme(RequestContext& ctx, std::string& theme) {
     theme.clear();
-    if (index >= ctx.args.size()) return std::nullopt;
-    if (!ctx.storage.FindTheme(ctx.args[index])) return ApiResponse::Text(400, "unknown theme");
-    theme = ctx.args[index];
+    auto named = ctx.route.Find("theme");
+    if (!named) return std::nullopt;
+    if (!ctx.storage.FindTheme(*named)) return ApiResponse::Text(400, "unknown theme");
+    theme = *named;
     return std::nullopt;
 }
 
@@ -35,17 +36,18 @@ std::optional<PaintingRow> OpenStepOne(RequestContext& ctx, const std::string& i
 }  // namespace
 
 ApiResponse HandlePieceById(RequestContext& ctx) {
-    if (ctx.args.empty() || !protocol::IsValidFileId(ctx.args[0])) return False();
-    auto painting = ctx.storage.GetPainting(ctx.args[0]);
+    const std::string& id = ctx.route.Get("id");
+    if (!protocol::IsValidFileId(id)) return False();
+    auto painting = ctx.storage.GetPainting(id);
     if (!painting || painting->hidden) return False();
     return ApiResponse::Json(protocol::ToJsonText(ToFileData(ctx.config, *painting)));
 }
 
 ApiResponse HandleUploadStep1(RequestContext& ctx) {
-    const std::string& id = ctx.args[0];
+    const std::string& id = ctx.route.Get("id");
     if (!protocol::IsValidFileId(id)) return ApiResponse::Text(400, "bad painting id");
     std::string theme;
-    if (auto refused = CheckTheme(ctx, 1, theme)) return *refused;
+    if (auto refused = CheckTheme(ctx, theme)) return *refused;
     if (ctx.storage.GetPainting(id)) return ApiResponse::Text(400, "painting id already used");
     std::string hash;
     if (auto refused = CheckAndStoreUpload(ctx, hash)) return *refused;
@@ -64,11 +66,11 @@ ApiResponse HandleUploadStep1(RequestContext& ctx) {
 }
 
 ApiResponse HandleUploadStep2(RequestContext& ctx) {
-    auto parent = OpenStepOne(ctx, ctx.args[0]);
+    auto parent = OpenStepOne(ctx, ctx.route.Get("id"));
     if (!parent) return ApiResponse::Text(400, "no such unfinished painting");
     std::string theme;
-    if (auto refused = CheckTheme(ctx, 1, theme)) return *refused;
-    if (ctx.args.size() < 2) theme = parent->theme;
+    if (auto refused = CheckTheme(ctx, theme)) return *refused;
+    if (!ctx.route.Has("theme")) theme = parent->theme;
     std::string hash;
     if (auto refused = CheckAndStoreUpload(ctx, hash)) return *refused;
     PaintingRow row;
@@ -91,7 +93,7 @@ ApiResponse HandleUploadStep2(RequestContext& ctx) {
 }
 
 ApiResponse HandleUploadDraft(RequestContext& ctx) {
-    auto slot = ParseSlot(ctx.args[1]);
+    auto slot = ParseSlot(ctx.route.Get("slot"));
     if (!slot) return ApiResponse::Text(400, "draft slot must be 1, 2 or 3");
     std::string hash;
     if (auto refused = CheckAndStoreUpload(ctx, hash)) return *refused;
@@ -100,16 +102,16 @@ ApiResponse HandleUploadDraft(RequestContext& ctx) {
 }
 
 ApiResponse HandleClearDraft(RequestContext& ctx) {
-    auto slot = ParseSlot(ctx.args[1]);
+    auto slot = ParseSlot(ctx.route.Get("slot"));
     if (!slot) return ApiResponse::Text(400, "draft slot must be 1, 2 or 3");
     ctx.storage.ClearDraft(ctx.userId, *slot, ctx.now);
     return True();
 }
 
 ApiResponse HandleSendToDraft(RequestContext& ctx) {
-    auto slot = ParseSlot(ctx.args[2]);
+    auto slot = ParseSlot(ctx.route.Get("slot"));
     if (!slot) return ApiResponse::Text(400, "draft slot must be 1, 2 or 3");
-    auto painting = OpenStepOne(ctx, ctx.args[1]);
+    auto painting = OpenStepOne(ctx, ctx.route.Get("id"));
     if (!painting) return False();
     DraftRow draft =
         ctx.storage.SaveDraft(ctx.userId, *slot, painting->imageHash, painting->id, RandomHexKey(), ctx.now);
@@ -117,23 +119,26 @@ ApiResponse HandleSendToDraft(RequestContext& ctx) {
 }
 
 ApiResponse HandleLike(RequestContext& ctx) {
-    if (!protocol::IsValidFileId(ctx.args[0])) return False();
-    VoteResult vote = ctx.storage.AddLike(ctx.args[0], ctx.VoterKey(), ctx.userId, ctx.now);
+    const std::string& id = ctx.route.Get("id");
+    if (!protocol::IsValidFileId(id)) return False();
+    VoteResult vote = ctx.storage.AddLike(id, ctx.VoterKey(), ctx.userId, ctx.now);
     if (vote.counted) ctx.ListsChanged();
     return vote.counted ? True() : False();
 }
 
 ApiResponse HandleReport(RequestContext& ctx) {
-    if (!protocol::IsValidFileId(ctx.args[0])) return False();
-    VoteResult vote = ctx.storage.AddReport(ctx.args[0], ctx.VoterKey(), ctx.now, ctx.config.reportsToHide);
+    const std::string& id = ctx.route.Get("id");
+    if (!protocol::IsValidFileId(id)) return False();
+    VoteResult vote = ctx.storage.AddReport(id, ctx.VoterKey(), ctx.now, ctx.config.reportsToHide);
     if (vote.counted) ctx.ListsChanged();
     return vote.counted ? True() : False();
 }
 
 ApiResponse HandleRemoveFromMyPaintings(RequestContext& ctx) {
     if (ctx.userId.empty()) return ApiResponse::Text(403, "log in first");
-    if (!protocol::IsValidFileId(ctx.args[0])) return False();
-    if (!ctx.storage.RemoveCreator(ctx.args[0], ctx.userId)) return False();
+    const std::string& id = ctx.route.Get("id");
+    if (!protocol::IsValidFileId(id)) return False();
+    if (!ctx.storage.RemoveCreator(id, ctx.userId)) return False();
     ctx.ListsChanged();
     return True();
 }

@@ -149,7 +149,7 @@ ApiResponse HandleSignUp(RequestContext& ctx) {
 }
 
 ApiResponse HandleUserById(RequestContext& ctx) {
-    const std::string& id = ctx.args[0];
+    const std::string& id = ctx.route.Get("user");
     std::string passed = ctx.QueryValue("userId");
     if (!passed.empty() && passed != id) return ApiResponse::Text(403, "wrong user");
     if (!IsValidUserId(id)) return ApiResponse::Text(200, "false");
@@ -161,7 +161,7 @@ ApiResponse HandleUserById(RequestContext& ctx) {
 }
 
 ApiResponse HandleRemoveFromMyLikes(RequestContext& ctx) {
-    return ctx.storage.RemoveFromLikes(ctx.userId, ctx.args[1]) ? ApiResponse::Text(200, "true")
+    return ctx.storage.RemoveFromLikes(ctx.userId, ctx.route.Get("id")) ? ApiResponse::Text(200, "true")
                                                                 : ApiResponse::Text(200, "false");
 }
 

@@ -1,10 +1,11 @@
-// Beast sessions: read a request (header and body under the cap), answer it,
-// keep the connection alive as the client asks.
+// Beast sessions: read a request (header and body under the cap), answer it at
+// once or on the handler pool, keep the connection alive as the client asks.
 #include "server/http_server.h"
 
 #include <sys/socket.h>
 
 #include <boost/asio.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -27,10 +28,19 @@ using ReusePort = asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>
 
 constexpr auto IDLE_TIMEOUT = std::chrono::seconds(30);
 
+// A request taken off the wire and what its reply needs to know about it.
+struct Exchange {
+    ApiRequest request;
+    bool keepAlive = false;
+    unsigned version = 11;
+    bool headOnly = false;
+    std::chrono::steady_clock::time_point started;
+};
+
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, GameServer& app, const HttpServer::LogSink& log)
-        : stream(std::move(socket)), app(app), log(log) {
+    Session(tcp::socket socket, GameServer& app, asio::thread_pool& handlers, const HttpServer::LogSink& log)
+        : stream(std::move(socket)), app(app), handlers(handlers), log(log) {
         beast::error_code ec;
         auto endpoint = stream.socket().remote_endpoint(ec);
         if (!ec) remoteAddress = endpoint.address().to_string();
@@ -69,18 +79,39 @@ private:
             stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
             return;
         }
-        auto started = std::chrono::steady_clock::now();
+        Exchange exchange;
+        exchange.started = std::chrono::steady_clock::now();
         http::request<http::string_body> req = parser->release();
-        ApiRequest request;
+        ApiRequest& request = exchange.request;
         request.method = std::string(req.method_string());
         SplitTarget(std::string(req.target()), request.path, request.query);
         request.body = std::move(req.body());
         request.contentType = std::string(req[http::field::content_type]);
         request.remoteAddress = remoteAddress;
-        ApiResponse response = app.Handle(request);
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        if (log) log(app.LogLine(request, response, ms));
-        Write(response, req.keep_alive(), req.version(), req.method() == http::verb::head);
+        exchange.keepAlive = req.keep_alive();
+        exchange.version = req.version();
+        exchange.headOnly = req.method() == http::verb::head;
+        if (auto quick = app.AnswerAtOnce(request)) {
+            Reply(exchange, *quick);
+            return;
+        }
+        // No read is pending while the handler runs, so the next pipelined
+        // request waits in the buffer until this reply is written.
+        asio::post(handlers, [self = shared_from_this(), home = stream.get_executor(),
+                              exchange = std::move(exchange)]() mutable {
+            ApiResponse response = self->app.Handle(exchange.request);
+            asio::post(home,
+                       [self, exchange = std::move(exchange), response = std::move(response)]() mutable {
+                           self->Reply(exchange, response);
+                       });
+        });
+    }
+
+    void Reply(const Exchange& exchange, const ApiResponse& response) {
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - exchange.started).count();
+        if (log) log(app.LogLine(exchange.request, response, ms));
+        Write(response, exchange.keepAlive, exchange.version, exchange.headOnly);
     }
 
     void Write(const ApiResponse& response, bool keepAlive, unsigned version, bool headOnly) {
@@ -99,6 +130,8 @@ private:
         if (!headOnly) res->body() = response.body;
         res->prepare_payload();
         if (headOnly) res->content_length(response.body.size());
+        // A fresh allowance: time spent on the handler pool is not the client's.
+        stream.expires_after(IDLE_TIMEOUT);
         http::async_write(stream, *res, [self = shared_from_this(), res, keepAlive](beast::error_code ec, size_t) {
             if (ec) return;
             if (!keepAlive) {
@@ -129,6 +162,7 @@ private:
     bool drainAfterWrite = false;
     std::optional<http::request_parser<http::string_body>> parser;
     GameServer& app;
+    asio::thread_pool& handlers;
     const HttpServer::LogSink& log;
     std::string remoteAddress;
 };
@@ -139,12 +173,17 @@ struct Worker {
     std::thread thread;
 };
 
-void Accept(Worker& worker, GameServer& app, const HttpServer::LogSink& log) {
-    worker.acceptor->async_accept(worker.ioc, [&worker, &app, &log](beast::error_code ec, tcp::socket socket) {
+void Accept(Worker& worker, GameServer& app, asio::thread_pool& handlers, const HttpServer::LogSink& log) {
+    worker.acceptor->async_accept(worker.ioc, [&worker, &app, &handlers, &log](beast::error_code ec,
+                                                                              tcp::socket socket) {
         if (ec == asio::error::operation_aborted) return;
-        if (!ec) std::make_shared<Session>(std::move(socket), app, log)->Start();
-        Accept(worker, app, log);
+        if (!ec) std::make_shared<Session>(std::move(socket), app, handlers, log)->Start();
+        Accept(worker, app, handlers, log);
     });
+}
+
+int OrCores(int count) {
+    return count > 0 ? count : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 }  // namespace
@@ -156,18 +195,19 @@ struct HttpServer::Impl {
     int threads;
     LogSink log;
     std::vector<std::unique_ptr<Worker>> workers;
+    std::unique_ptr<asio::thread_pool> handlers;
     std::mutex mutex;
     std::condition_variable stopped;
     bool running = false;
 };
 
 HttpServer::HttpServer(GameServer& app, std::string host, uint16_t port, int threads, LogSink log)
-    : impl(new Impl{app, std::move(host), port, threads, std::move(log), {}, {}, {}, false}) {}
+    : impl(new Impl{app, std::move(host), port, threads, std::move(log), {}, {}, {}, {}, false}) {}
 
 HttpServer::~HttpServer() { Stop(); }
 
 void HttpServer::Start() {
-    int count = impl->threads > 0 ? impl->threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    int count = OrCores(impl->threads);
     beast::error_code ec;
     auto address = asio::ip::make_address(impl->host, ec);
     if (ec) throw std::runtime_error("bad listen address: " + impl->host);
@@ -191,8 +231,10 @@ void HttpServer::Start() {
         impl->workers.push_back(std::move(worker));
     }
     impl->port = port;
+    size_t handlerThreads = static_cast<size_t>(OrCores(impl->app.Config().handlerThreads));
+    impl->handlers = std::make_unique<asio::thread_pool>(handlerThreads);
     for (auto& worker : impl->workers) {
-        Accept(*worker, impl->app, impl->log);
+        Accept(*worker, impl->app, *impl->handlers, impl->log);
         Worker* w = worker.get();
         worker->thread = std::thread([w] { w->ioc.run(); });
     }
@@ -212,6 +254,12 @@ void HttpServer::Stop() {
     for (auto& worker : impl->workers) {
         if (worker->thread.joinable()) worker->thread.join();
     }
+    // Handlers at work finish (their replies are not sent); requests still
+    // queued are dropped. The pool goes before the io_contexts, since the
+    // sessions its queue holds own sockets of those io_contexts.
+    impl->handlers->stop();
+    impl->handlers->join();
+    impl->handlers.reset();
     for (auto& worker : impl->workers) {
         beast::error_code ignored;
         worker->acceptor->close(ignored);

@@ -1,8 +1,14 @@
-// The HTTP/1.1 transport: Boost.Beast on Asio, one io_context per worker thread,
-// each with its own listening socket on the same port (SO_REUSEPORT), so the
-// kernel spreads connections over the threads and no lock sits on the accept
+// The HTTP/1.1 transport: Boost.Beast on Asio, one io_context per connection
+// thread, each with its own listening socket on the same port (SO_REUSEPORT), so
+// the kernel spreads connections over the threads and no lock sits on the accept
 // path. It only turns requests into ApiRequest, hands them to GameServer and
 // writes the response; bodies over the upload cap get 413 without being read.
+//
+// A connection thread answers only what GameServer::AnswerAtOnce makes from
+// memory; every other request runs on the handler pool (ServerConfig::
+// handlerThreads) and its reply is written back on the connection's own thread.
+// A connection reads its next request only after the reply to the last one is
+// written, so pipelined requests are answered in order.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +23,7 @@ namespace server {
 class HttpServer {
 public:
     using LogSink = std::function<void(const std::string&)>;
-    // `threads` 0 means one per hardware thread. An empty sink logs nothing.
+    // `threads` (connection threads) 0 means one per hardware thread. An empty sink logs nothing.
     HttpServer(GameServer& app, std::string host, uint16_t port, int threads, LogSink log = {});
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
@@ -27,6 +33,7 @@ public:
     void Start();
     // The bound port (useful after asking for port 0).
     uint16_t Port() const;
+    // Stops accepting and serving; returns once the handlers at work have finished.
     void Stop();
     // Blocks until Stop is called from another thread or a signal handler.
     void Wait();

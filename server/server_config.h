@@ -44,6 +44,12 @@ struct ServerConfig {
     size_t passwordMemoryBytes = 19 * 1024 * 1024;
     unsigned long long passwordOpsLimit = 2;
 
+    // Threads that run requests needing the store or slow work (password
+    // hashing, image checks, commits), apart from the connection threads so one
+    // slow request never holds up the others on its connection thread. 0: one
+    // per hardware thread.
+    int handlerThreads = 0;
+
     int maxFailedLogins = 5;
     int64_t failedLoginWindowMs = 10 * 60 * 1000;
 

@@ -44,6 +44,10 @@ public:
     virtual void ExecuteScript(std::string_view sql) = 0;
     // Starts a write transaction (SQLite takes the write lock at once).
     virtual void Begin() = 0;
+    // Starts a transaction that changes the schema, holding off every other
+    // connection's schema change until it ends (SQLite's write lock does that;
+    // PostgreSQL takes an advisory lock).
+    virtual void BeginSchemaChange() { Begin(); }
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual std::string IntegrityCheck() = 0;
@@ -52,7 +56,13 @@ public:
 // Rolls back unless committed.
 class SqlTransaction {
 public:
-    explicit SqlTransaction(SqlConnection& c) : connection(c) { connection.Begin(); }
+    enum Kind { Write, SchemaChange };
+    explicit SqlTransaction(SqlConnection& c, Kind kind = Write) : connection(c) {
+        if (kind == SchemaChange)
+            connection.BeginSchemaChange();
+        else
+            connection.Begin();
+    }
     ~SqlTransaction() {
         if (!done) {
             try {

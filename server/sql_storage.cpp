@@ -2,86 +2,12 @@
 // text put together here is fixed fragments chosen by code.
 #include "server/sql_storage.h"
 
+#include <chrono>
+
+#include "server/schema_migrations.h"
+
 namespace server {
 namespace {
-
-constexpr const char* SCHEMA = R"SQL(
-CREATE TABLE IF NOT EXISTS users (
-  id TEXT PRIMARY KEY,
-  username TEXT NOT NULL UNIQUE,
-  email TEXT NOT NULL UNIQUE,
-  password_hash TEXT NOT NULL,
-  created BIGINT NOT NULL,
-  last_checked_feed BIGINT NOT NULL DEFAULT 0,
-  moderator_message TEXT NOT NULL DEFAULT '',
-  max_likes INTEGER NOT NULL DEFAULT 0
-);
-CREATE TABLE IF NOT EXISTS sessions (
-  token_hash TEXT PRIMARY KEY,
-  game_id TEXT NOT NULL,
-  issued_number BIGINT NOT NULL,
-  valid_until BIGINT NOT NULL,
-  created BIGINT NOT NULL,
-  user_id TEXT NOT NULL DEFAULT ''
-);
-CREATE INDEX IF NOT EXISTS sessions_valid ON sessions(valid_until);
-CREATE TABLE IF NOT EXISTS paintings (
-  id TEXT PRIMARY KEY,
-  step INTEGER NOT NULL,
-  theme TEXT NOT NULL DEFAULT '',
-  image_hash TEXT NOT NULL,
-  original_hash TEXT NOT NULL,
-  parent_id TEXT NOT NULL DEFAULT '',
-  creator1_id TEXT NOT NULL DEFAULT '',
-  creator2_id TEXT NOT NULL DEFAULT '',
-  is_sample INTEGER NOT NULL DEFAULT 0,
-  created BIGINT NOT NULL,
-  updated BIGINT NOT NULL,
-  likes INTEGER NOT NULL DEFAULT 0,
-  reports INTEGER NOT NULL DEFAULT 0,
-  hidden INTEGER NOT NULL DEFAULT 0,
-  completed INTEGER NOT NULL DEFAULT 0
-);
-CREATE INDEX IF NOT EXISTS paintings_new ON paintings(step, hidden, created);
-CREATE INDEX IF NOT EXISTS paintings_top ON paintings(step, hidden, likes);
-CREATE INDEX IF NOT EXISTS paintings_c1 ON paintings(creator1_id);
-CREATE INDEX IF NOT EXISTS paintings_c2 ON paintings(creator2_id);
-CREATE TABLE IF NOT EXISTS likes (
-  painting_id TEXT NOT NULL,
-  voter TEXT NOT NULL,
-  user_id TEXT NOT NULL DEFAULT '',
-  created BIGINT NOT NULL,
-  removed_from_list INTEGER NOT NULL DEFAULT 0,
-  PRIMARY KEY (painting_id, voter)
-);
-CREATE INDEX IF NOT EXISTS likes_user ON likes(user_id, created);
-CREATE TABLE IF NOT EXISTS reports (
-  painting_id TEXT NOT NULL,
-  voter TEXT NOT NULL,
-  created BIGINT NOT NULL,
-  PRIMARY KEY (painting_id, voter)
-);
-CREATE TABLE IF NOT EXISTS drafts (
-  user_id TEXT NOT NULL,
-  slot INTEGER NOT NULL,
-  draft_key TEXT NOT NULL UNIQUE,
-  image_hash TEXT NOT NULL DEFAULT '',
-  painting_id TEXT NOT NULL DEFAULT '',
-  updated BIGINT NOT NULL,
-  PRIMARY KEY (user_id, slot)
-);
-CREATE TABLE IF NOT EXISTS themes (
-  id TEXT PRIMARY KEY,
-  weekly INTEGER NOT NULL DEFAULT 1,
-  start_ms BIGINT NOT NULL,
-  end_ms BIGINT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS login_failures (
-  fail_key TEXT NOT NULL,
-  at BIGINT NOT NULL
-);
-CREATE INDEX IF NOT EXISTS login_failures_key ON login_failures(fail_key, at);
-)SQL";
 
 constexpr const char* PAINTING_COLUMNS =
     "SELECT p.id, p.step, p.theme, p.image_hash, p.original_hash, p.parent_id, p.creator1_id, p.creator2_id, "
@@ -158,10 +84,11 @@ auto SqlStorage::WithWrite(Work&& work) {
 
 SqlStorage::SqlStorage(std::string engineName, SqlPool::Opener opener, bool serializeWrites)
     : engine(std::move(engineName)), pool(std::move(opener)), serialize(serializeWrites) {
-    With([](SqlConnection& c) {
-        c.ExecuteScript(SCHEMA);
-        return 0;
-    });
+    int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+    auto migrated = With([now](SqlConnection& c) { return MigrateSchema(c, SchemaMigrations(), now); });
+    if (!migrated) throw SqlError(migrated.error().message, false);
 }
 
 void SqlStorage::CreateSession(const SessionRow& s) {

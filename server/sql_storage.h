@@ -1,6 +1,7 @@
 // The storage interface over SQL that SQLite and PostgreSQL both accept: one
 // schema, one set of statements (numbered parameters, ON CONFLICT, RETURNING),
-// so the two engines cannot drift apart in behaviour.
+// so the two engines cannot drift apart in behaviour. Opening a store applies
+// the schema migrations the database lacks.
 #pragma once
 
 #include <string>

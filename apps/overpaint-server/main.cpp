@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     std::string postgres;
     std::string publicUrl;
     int threads = 0;
+    int handlerThreads = 0;
     bool quiet = false;
     bool noRateLimits = false;
     int reportsToHide = server::ServerConfig{}.reportsToHide;
@@ -51,7 +52,10 @@ int main(int argc, char** argv) {
     app.add_option("--data", dataDir, "directory of the database and the images");
     app.add_option("--postgres", postgres, "use PostgreSQL with this libpq connection string instead of SQLite");
     app.add_option("--public-url", publicUrl, "base of the URLs handed out (default http://HOST:PORT/)");
-    app.add_option("--threads", threads, "worker threads (default: one per core)");
+    app.add_option("--threads", threads, "connection threads (default: one per core)");
+    app.add_option("--handler-threads", handlerThreads,
+                   "threads for requests that need the store, password hashing or image checks (default: one per core)")
+        ->check(CLI::Range(0, 1024));
     app.add_flag("--quiet", quiet, "do not log requests");
     app.add_flag("--no-rate-limits", noRateLimits, "for benchmarks, or behind a proxy that limits on its own");
     app.add_option("--reports-to-hide", reportsToHide, "reports that hide a painting from every list")
@@ -111,6 +115,7 @@ int main(int argc, char** argv) {
     }
     server::ServerConfig config;
     config.reportsToHide = reportsToHide;
+    config.handlerThreads = handlerThreads;
     if (noRateLimits) {
         server::RateLimit unlimited{1e9, 1e9};
         config.perToken = config.perAddress = config.positionsPerAddress = config.tokensPerAddress = unlimited;

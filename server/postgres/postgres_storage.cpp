@@ -51,6 +51,10 @@ public:
     }
 
     void Begin() override { ExecuteScript("BEGIN"); }
+    void BeginSchemaChange() override {
+        // Any fixed number will do, as long as every server uses the same one.
+        ExecuteScript("BEGIN; SELECT pg_advisory_xact_lock(7400913)");
+    }
     void Commit() override { ExecuteScript("COMMIT"); }
     void Rollback() override { ExecuteScript("ROLLBACK"); }
     std::string IntegrityCheck() override {

@@ -12,7 +12,8 @@
 namespace server {
 
 std::unique_ptr<SqlConnection> OpenPostgresConnection(const std::string& conninfo);
-// Connects with `conninfo` (libpq syntax) and creates the schema when missing.
+// Connects with `conninfo` (libpq syntax) and brings the schema to the newest
+// migration (schema_migrations.h); throws SqlError when it cannot.
 std::unique_ptr<Storage> MakePostgresStorage(const std::string& conninfo);
 
 }  // namespace server

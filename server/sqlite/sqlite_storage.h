@@ -13,7 +13,8 @@
 namespace server {
 
 std::unique_ptr<SqlConnection> OpenSqliteConnection(const std::string& path);
-// Opens (and creates) the database at `path` and its schema.
+// Opens (and creates) the database at `path` and brings its schema to the
+// newest migration (schema_migrations.h); throws SqlError when it cannot.
 std::unique_ptr<Storage> MakeSqliteStorage(const std::string& path);
 
 }  // namespace server

@@ -311,6 +311,27 @@ TEST_P(ApiPathsTest, PlayerPositionsBySameLocationForgottenAfterFiveSeconds) {
     EXPECT_EQ(a.PostJson("playerposition/update", R"({"username":""})").status, 400);
 }
 
+TEST_P(ApiPathsTest, ListRoutesWithLikeLookingPathsNeverShareACachedReply) {
+    server::PaintingRow p;
+    std::mt19937 rng(5);
+    p.id = protocol::MakeFileId(rng);
+    p.step = 2;
+    p.imageHash = p.originalHash = std::string(64, 'c');
+    p.created = p.updated = server::GameServer::SystemNowMs();
+    ASSERT_EQ(store->InsertPainting(p), server::InsertResult::Inserted);
+    GameClient c(srv->Port());
+    // The best of the last 5 days, page 0 -- and the all-time list's page 5 of theme "0".
+    HttpReply recent = c.Get("get/topinxdays/5/0");
+    HttpReply themed = c.Get("get/top/5/0");
+    ASSERT_EQ(recent.status, 200);
+    ASSERT_EQ(themed.status, 200);
+    auto recentList = ParseFileDataArray(recent.body);
+    ASSERT_TRUE(recentList);
+    ASSERT_EQ(recentList->size(), 1u);
+    EXPECT_EQ((*recentList)[0].id, p.id);
+    EXPECT_EQ(themed.body, "[]");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ApiPathsTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return EngineName(info.param); });
 

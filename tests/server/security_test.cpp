@@ -44,6 +44,14 @@ public:
 
     server::ApiResponse Call(const std::string& method, const std::string& path, const std::string& body = "",
                              bool withParams = true) {
+        return app.Handle(Request(method, path, body, withParams));
+    }
+    // What the connection thread would answer without the handler pool.
+    std::optional<server::ApiResponse> AtOnce(const std::string& path) {
+        return app.AnswerAtOnce(Request("GET", path, "", true));
+    }
+    server::ApiRequest Request(const std::string& method, const std::string& path, const std::string& body,
+                               bool withParams) {
         if (withParams && token.empty()) FetchToken();
         server::ApiRequest r;
         r.method = method;
@@ -54,7 +62,7 @@ public:
         }
         r.body = body;
         r.remoteAddress = address;
-        return app.Handle(r);
+        return r;
     }
     server::ApiResponse Get(const std::string& path) { return Call("GET", path); }
     server::ApiResponse Form(const std::string& path, const std::string& body) { return Call("POST", path, body); }
@@ -344,6 +352,52 @@ TEST_F(SecurityTest, RateLimitsPerTokenPerAddressAndForPositions) {
     int refused = 0;
     for (int i = 0; i < 200; ++i) refused += report(0) == 429;  // a flood is not
     EXPECT_GT(refused, 100);
+}
+
+TEST_F(SecurityTest, CachedListsAnsweredAtOnceKeepEveryCheck) {
+    server::ServerConfig config = FastConfig();
+    config.perToken = {0.001, 3};
+    Make(config);
+    DirectClient ann(*app);
+    ann.SignUp("ann");  // one request of the token's three
+    DirectClient bob(*app, "10.0.0.2");
+    std::string bobId = bob.SignUp("bob");
+    auto filled = ann.Get("get/top/0");
+    ASSERT_EQ(filled.status, 200);
+
+    // Requests the cache could answer but the full checks refuse are left to the
+    // handler pool, which gives the refusal.
+    struct Case {
+        const char* name;
+        void (*spoil)(DirectClient&, const std::string& otherUser);
+        int status;
+    };
+    const Case refused[] = {
+        {"no token", [](DirectClient& c, const std::string&) { c.token = "x"; }, 401},
+        {"wrong issued number", [](DirectClient& c, const std::string&) { c.number += 1; }, 401},
+        {"another user's id", [](DirectClient& c, const std::string& other) { c.userId = other; }, 403},
+    };
+    for (const Case& c : refused) {
+        DirectClient spoiled = ann;
+        c.spoil(spoiled, bobId);
+        EXPECT_FALSE(spoiled.AtOnce("get/top/0")) << c.name;
+        EXPECT_EQ(spoiled.Get("get/top/0").status, c.status) << c.name;
+    }
+    EXPECT_FALSE(ann.AtOnce("get/top/1")) << "not cached yet";
+    EXPECT_FALSE(ann.AtOnce("collections/weekly")) << "not a list";
+
+    // A cache hit counts against the token's allowance like any request.
+    DirectClient carol(*app, "10.0.0.3");
+    carol.SignUp("carol");
+    auto hit = carol.AtOnce("get/top/0");
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->status, 200);
+    EXPECT_EQ(hit->body, filled.body);
+    ASSERT_TRUE(carol.AtOnce("get/top/0"));
+    auto limited = carol.AtOnce("get/top/0");
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(limited->status, 429);
+    EXPECT_EQ(carol.Get("get/top/0").status, 429);
 }
 
 TEST_F(SecurityTest, ConcurrentLikesAndReportsOfOneUserCountOnce) {

@@ -288,9 +288,9 @@ HttpReply GameClient::LogIn(const std::string& email, const std::string& passwor
 }
 
 LoopbackServer::LoopbackServer(server::Storage& storage, const std::string& dataDir, server::ServerConfig config,
-                               server::GameServer::Clock clock) {
+                               server::GameServer::Clock clock, int connectionThreads) {
     app = std::make_unique<server::GameServer>(storage, dataDir, std::move(config), std::move(clock));
-    http = std::make_unique<server::HttpServer>(*app, "127.0.0.1", 0, 4);
+    http = std::make_unique<server::HttpServer>(*app, "127.0.0.1", 0, connectionThreads);
     http->Start();
     app->SetPublicUrl(BaseUrl());
 }

@@ -96,7 +96,7 @@ private:
 class LoopbackServer {
 public:
     LoopbackServer(server::Storage& storage, const std::string& dataDir, server::ServerConfig config = FastConfig(),
-                   server::GameServer::Clock clock = {});
+                   server::GameServer::Clock clock = {}, int connectionThreads = 4);
     ~LoopbackServer();
     uint16_t Port() const { return http->Port(); }
     std::string BaseUrl() const;
