@@ -81,7 +81,10 @@ public:
     void SendToEasel(std::string_view imageID, int easelSlot, Completion<std::string> onDone);
 
     // Rating and removal: fire and forget. The game passes no `onDone`; tools that must
-    // report the outcome pass one.
+    // report the outcome pass one. A like or report the server answers "false" (it did
+    // not count) is Refused without an HTTP status. Painting ids are checked against the
+    // id format before they go into a path; one that fails is logged, nothing is sent and
+    // the call completes as Invalid (so do SendFinishedImage and SendToEasel).
     void SendLike(std::string_view imageID, std::optional<std::string> userID = std::nullopt,
                   Completion<void> onDone = Completion<void>());
     void SendReport(std::string_view imageID, Completion<void> onDone = Completion<void>());
@@ -128,7 +131,9 @@ public:
 
 private:
     void Run(engine::Routine routine);
-    void FireAndForget(std::string uri, Completion<void> onDone);
+    // `falseRefuses`: the server's "false" means the request was not taken (a like or a
+    // report that did not count) and completes as Refused without a status.
+    void FireAndForget(std::string uri, Completion<void> onDone, bool falseRefuses = false);
     std::string NextPageUri();
 };
 
