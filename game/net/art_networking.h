@@ -7,9 +7,12 @@
 //
 // Each call comes in two forms. The one taking a Completion hears exactly once how the
 // call ended: the record, or an Error (Refused with the HTTP status for a refusal, and
-// without one for the server's "false" for an unknown id; Unreachable; Failed for a reply
-// that does not parse; Cancelled when this component went away first). The older form, built on it,
-// takes the game's success callbacks and hears failures only where noted.
+// without one for the server's "false" for an unknown id or an uncounted vote;
+// Unreachable; Failed for a reply that does not parse or is larger than a record;
+// Invalid, with nothing sent, for a painting id not in the id format; Cancelled when
+// this component went away first). The older form, built on it, takes the game's success
+// callbacks and hears failures only where noted. Text from replies and players enters a
+// path only escaped as one segment.
 //
 // The selected weekly theme and the top-rated period belong to the gallery; they reach
 // this class through the two sources below. Depends on the engine, the protocol records
