@@ -80,14 +80,6 @@ int Commands::Run(const std::string& what, const std::function<void(game::Comple
     return onSuccess(result->value());
 }
 
-int Commands::RunStatus(const std::string& what, const std::function<void(game::Completion<void>)>& start,
-                        const std::function<int()>& onSuccess) {
-    std::optional<engine::Status> result = Await<void>(start);
-    if (!result) return Failure(what, engine::Error::Make(engine::ErrorKind::Unreachable, "no answer in time"));
-    if (!result->ok()) return Failure(what, result->error());
-    return onSuccess();
-}
-
 void Commands::UseTheme(const std::string& theme) {
     ArtNetworking& net = session.Net();
     if (theme.empty()) {
@@ -261,17 +253,32 @@ int Commands::Complete(const CommandArgs& a) {
         [&](std::string&) { return Print({{"id", painting->id}, {"completes", a.id}}); });
 }
 
+int Commands::Vote(const std::string& what, const std::string& id,
+                   const std::function<void(game::Completion<void>)>& start, const std::string& doneKey) {
+    std::optional<engine::Status> result = Await<void>(start);
+    if (!result) return Failure(what, engine::Error::Make(ErrorKind::Unreachable, "no answer in time"));
+    if (!result->ok()) {
+        const engine::Error& error = result->error();
+        // The server's "false": no such painting, or this player's vote was already counted.
+        if (error.kind == ErrorKind::Refused && error.status == 0)
+            return Fail("the server did not count " + what + " of " + id + " (no such painting, or counted before)");
+        if (error.kind == ErrorKind::Invalid) return Fail(id + " is not a painting id");
+        return Failure(what, error);
+    }
+    return Print({{"ok", true}, {doneKey, id}});
+}
+
 int Commands::Like(const CommandArgs& a) {
-    return RunStatus(
-        "the like",
+    return Vote(
+        "the like", a.id,
         [&](Completion<void> done) { session.Net().SendLike(a.id, LoginManager::CurrentID(), std::move(done)); },
-        [&] { return Print({{"ok", true}, {"liked", a.id}}); });
+        "liked");
 }
 
 int Commands::Report(const CommandArgs& a) {
-    return RunStatus(
-        "the report", [&](Completion<void> done) { session.Net().SendReport(a.id, std::move(done)); },
-        [&] { return Print({{"ok", true}, {"reported", a.id}}); });
+    return Vote(
+        "the report", a.id, [&](Completion<void> done) { session.Net().SendReport(a.id, std::move(done)); },
+        "reported");
 }
 
 // ---- drafts ----

@@ -68,8 +68,10 @@ private:
     template <class T>
     int Run(const std::string& what, const std::function<void(game::Completion<T>)>& start,
             const std::function<int(T&)>& onSuccess);
-    int RunStatus(const std::string& what, const std::function<void(game::Completion<void>)>& start,
-                  const std::function<int()>& onSuccess);
+    // A like or a report of painting `id`: success printed with `doneKey`, a vote the
+    // server did not count and a malformed id each with their own message.
+    int Vote(const std::string& what, const std::string& id, const std::function<void(game::Completion<void>)>& start,
+             const std::string& doneKey);
     // The file as a 512 x 512 RGBA canvas PNG, re-encoded as the game encodes its canvases.
     std::optional<game::Bytes> ReadCanvasPng(const std::string& path);
     void UseTheme(const std::string& theme);

@@ -18,6 +18,7 @@
 
 #include "apps/overpaint-cli/cli_commands.h"
 #include "engine/core/preferences.h"
+#include "engine/core/random.h"
 #include "game/net/net_settings.h"
 #include "server/embedded_server.h"
 
@@ -79,6 +80,10 @@ int main(int argc, char** argv) {
         int code = app.exit(e);
         return code == 0 ? 0 : cli::EXIT_CODE_USAGE;
     }
+
+    // The game's code draws from the engine's generator (feed order among others); each
+    // run draws its own sequence, as the game's does.
+    engine::Random::InitStateFromSystem();
 
     if (!serverUrl.empty() && embedded) {
         std::cerr << "overpaint-cli: --server and --embedded cannot be combined\n";

@@ -6,11 +6,13 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/preferences.h"
+#include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
@@ -33,6 +35,7 @@ struct LaunchOptions {
     bool touch = false;        // touch controls instead of keyboard and mouse
     std::string server;        // game server to join; empty: start one in this process
     bool noRender = false;     // skip drawing entirely
+    std::optional<int> seed;   // the random generator's seed; none: from the system
 };
 
 void AddFlags(CLI::App& app, LaunchOptions& o) {
@@ -45,6 +48,23 @@ void AddFlags(CLI::App& app, LaunchOptions& o) {
     app.add_flag("--touch", o.touch, "Use the touch controls");
     app.add_option("--server", o.server, "Join this game server (http:// or https:// URL) instead of a local one");
     app.add_flag("--no-render", o.noRender, "Skip drawing");
+    app.add_option("--seed", o.seed, "Seed the random generator with N (a replay without it uses a fixed one)");
+}
+
+// Every real run draws a sequence of its own (feed order, sounds); a replay repeats the
+// recorded run's unless told otherwise, and --seed fixes it for any run. The seed is
+// logged, so a run seen misbehaving can be repeated with --seed.
+void SeedRandom(const LaunchOptions& o) {
+    int seed = engine::Random::DEFAULT_SEED;
+    if (o.seed) {
+        seed = *o.seed;
+        engine::Random::InitState(seed);
+    } else if (!o.replay.empty()) {
+        engine::Random::InitState(seed);
+    } else {
+        seed = engine::Random::InitStateFromSystem();
+    }
+    engine::Log::Info("Random seed: " + std::to_string(seed));
 }
 
 // Without --server the game plays against its own server, run in this process on a
@@ -107,6 +127,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    SeedRandom(options);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 

@@ -2,7 +2,10 @@
 // recurrence so that nearby seeds give unrelated streams.
 #include "engine/core/random.h"
 
+#include <chrono>
 #include <cmath>
+#include <exception>
+#include <random>
 
 namespace engine {
 namespace {
@@ -20,13 +23,29 @@ Random::State MakeState(int seed) {
 }
 
 Random::State& Current() {
-    static Random::State state = MakeState(static_cast<int>(0x5eed1234));
+    static Random::State state = MakeState(Random::DEFAULT_SEED);
     return state;
 }
 
 }  // namespace
 
 void Random::InitState(int seed) { Current() = MakeState(seed); }
+
+int Random::InitStateFromSystem() {
+    uint32_t bits = 0;
+    try {
+        std::random_device device;
+        bits = device();
+    } catch (const std::exception&) {
+        // No entropy source: the clock alone still differs between runs.
+    }
+    auto ticks = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                 static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    bits ^= static_cast<uint32_t>(ticks) ^ static_cast<uint32_t>(ticks >> 32);
+    int seed = static_cast<int>(bits);
+    InitState(seed);
+    return seed;
+}
 Random::State Random::GetState() { return Current(); }
 void Random::SetState(State state) {
     if ((state.s0 | state.s1 | state.s2 | state.s3) == 0) state.s3 = 1;

@@ -1,6 +1,9 @@
 // The engine's global random generator: one seedable xorshift128 stream shared by all
-// callers, so that a seeded run repeats exactly. Main thread only (it keeps no lock).
-// Depends only on the math types.
+// callers, so that a seeded run repeats exactly. Until something seeds it, it starts from
+// DEFAULT_SEED, the same in every process (tests and replays rely on that); a program
+// that plays for real seeds it from the system at start (InitStateFromSystem), or every
+// player would draw the same sequence. Main thread only (it keeps no lock).
+// Depends only on the math types and the standard library's entropy source.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +20,12 @@ public:
         bool operator==(const State&) const = default;
     };
 
+    static constexpr int DEFAULT_SEED = 0x5eed1234;
+
     static void InitState(int seed);
+    // Seeds from the system's entropy source, mixed with the clock where that source is
+    // weak; returns the seed, so a run can be told and then repeated with InitState.
+    static int InitStateFromSystem();
     static State GetState();
     static void SetState(State state);
 

@@ -188,7 +188,7 @@ HttpRequestId HttpClient::Submit(HttpRequest request, HttpCompletion onDone) {
     transfer->id = id;
     transfer->request = std::move(request);
     transfer->onDone = std::move(onDone);
-    transfer->maxBytes = maxResponseBytes;
+    transfer->maxBytes = transfer->request.maxResponseBytes > 0 ? transfer->request.maxResponseBytes : maxResponseBytes;
     transfer->easy = curl_easy_init();
 
     auto failNow = [&](const std::string& reason) {
@@ -217,6 +217,9 @@ HttpRequestId HttpClient::Submit(HttpRequest request, HttpCompletion onDone) {
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
+    // A declared length over the limit ends the request before its body is read; a body
+    // without one (or compressed) is still held to it by OnBody.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer->maxBytes));
 
     for (const auto& [name, value] : req.headers) {
         transfer->headerList = curl_slist_append(transfer->headerList, (name + ": " + value).c_str());
@@ -303,7 +306,7 @@ size_t HttpClient::Pump(int waitMs) {
                     response.result = HttpResult::Success;
                 }
                 done.emplace_back(std::move(transfer->onDone), std::move(response));
-            } else if (transfer->tooLarge) {
+            } else if (transfer->tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
                 done.emplace_back(std::move(transfer->onDone),
                                   Error::Make(ErrorKind::Failed,
                                               "response larger than " + std::to_string(transfer->maxBytes) + " bytes",

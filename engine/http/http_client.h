@@ -32,6 +32,10 @@ struct HttpRequest {
     std::string body;         // POST body bytes (binary safe)
     // Whole-request limit; zero means the client's default.
     std::chrono::milliseconds timeout{0};
+    // Largest response body taken; zero means the client's default (maxResponseBytes).
+    // Callers that know what they asked for (a small record, an image) set their own, so
+    // a server that streams without end costs no more memory than that.
+    size_t maxResponseBytes = 0;
 
     static HttpRequest Get(std::string url);
     // An application/x-www-form-urlencoded body, already encoded by the caller: the escaping
@@ -114,7 +118,9 @@ public:
     // Defaults for requests that set no timeout of their own.
     std::chrono::milliseconds defaultTimeout{std::chrono::seconds(60)};
     std::chrono::milliseconds connectTimeout{std::chrono::seconds(15)};
-    // A response body larger than this ends the request with a DataProcessingError.
+    // A response body larger than this ends the request with a DataProcessingError (Failed
+    // for Submit) as soon as it is known: from its declared length before any byte of it
+    // is read, or from the byte that passes the limit. Requests may set a lower one.
     size_t maxResponseBytes = 64u * 1024u * 1024u;
     std::string userAgent = "overpaint";
 

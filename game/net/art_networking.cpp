@@ -120,6 +120,22 @@ engine::Error NoSuchRecord(std::string message) {
     return engine::Error::Make(engine::ErrorKind::Refused, std::move(message));
 }
 
+// Text from a reply or a player, as one path segment: escaped, so it can neither leave
+// its segment nor start a query or a fragment.
+std::string Segment(std::string_view data) { return protocol::EscapeDataString(data); }
+
+// A painting id goes into a path only in the painting-id format. Ids come back from the
+// server and go out again; a server (or a stored record) that hands out anything else
+// gets nothing sent for it.
+bool CheckPaintingId(std::string_view uri, std::string_view id) {
+    if (protocol::IsValidFileId(id)) return true;
+    std::string_view shown = id.substr(0, protocol::MAX_FILE_ID_LENGTH);
+    Log::Error(std::string(uri) + ": not a painting id, nothing sent: " + Segment(shown));
+    return false;
+}
+
+engine::Error NotAPaintingId() { return engine::Error::Make(engine::ErrorKind::Invalid, "not a painting id"); }
+
 // Runs one request of the request layer and keeps its reply in `*reply`, which the
 // awaiting routine owns and which outlives this one.
 engine::Routine SendAndKeep(NetRequest request, std::optional<NetReply>* reply) {
@@ -146,7 +162,7 @@ engine::Routine AccountRoutine(std::string uri, FormFields fields, Completion<Us
 }
 
 engine::Routine UserDataRoutine(std::string userID, Completion<UserRecord> onDone) {
-    NetRequest request = NetRequest::Get("users/byid/" + userID);
+    NetRequest request = NetRequest::Get("users/byid/" + Segment(userID));
     std::optional<NetReply> reply;
     co_await SendAndKeep(std::move(request), &reply);
     if (!reply->ok()) {
@@ -310,12 +326,12 @@ void ArtNetworking::LoadHotFiles(Completion<FileList> onDone, std::optional<std:
 }
 
 void ArtNetworking::GetPieceById(std::string_view pieceId, FileCallback onComplete, ErrorCallback onError) {
-    std::string uri = "piece/id/" + ExtractPieceId(pieceId).value_or("");
+    std::string uri = "piece/id/" + Segment(ExtractPieceId(pieceId).value_or(""));
     Run(NetUtility::Send(NetRequest::Get(uri), PieceReader(uri, OnSuccess<FileData>(std::move(onComplete)), std::move(onError))));
 }
 
 void ArtNetworking::GetPieceById(std::string_view pieceId, Completion<FileData> onDone) {
-    std::string uri = "piece/id/" + ExtractPieceId(pieceId).value_or("");
+    std::string uri = "piece/id/" + Segment(ExtractPieceId(pieceId).value_or(""));
     Run(NetUtility::Send(NetRequest::Get(uri), PieceReader(uri, std::move(onDone), nullptr)));
 }
 
@@ -349,6 +365,10 @@ void ArtNetworking::SendFinishedImage(Bytes png, std::shared_ptr<FileData> fileD
         onDone(engine::Error::Make(engine::ErrorKind::Invalid, "no painting to complete"));
         return;
     }
+    if (!CheckPaintingId("upload/2/", fileData->id)) {
+        onDone(NotAPaintingId());
+        return;
+    }
     std::string uri = "upload/2/" + fileData->id + ThemePostfix();
     Run(NetUtility::Send(NetRequest::Png(uri, png), Completion<std::string>([fileData, onDone](NetReply reply) {
         if (reply.ok()) {
@@ -371,7 +391,7 @@ void ArtNetworking::SendDraft(Bytes png, std::string_view userID, int draftNumbe
 }
 
 void ArtNetworking::SendDraft(Bytes png, std::string_view userID, int draftNumber, Completion<std::string> onDone) {
-    std::string uri = "upload/draft/" + std::string(userID) + "/" + std::to_string(draftNumber);
+    std::string uri = "upload/draft/" + Segment(userID) + "/" + std::to_string(draftNumber);
     Run(NetUtility::Send(NetRequest::Png(uri, png), std::move(onDone)));
 }
 
@@ -382,7 +402,7 @@ void ArtNetworking::ClearDraft(std::string_view userID, int easelSlot, TextCallb
 void ArtNetworking::ClearDraft(std::string_view userID, int easelSlot, Completion<std::string> onDone) {
     LoginManager::SetDraftPaintingURL("", easelSlot);
     LoginManager::SetDraftPaintingID("", easelSlot);
-    std::string uri = "upload/cleardraft/" + std::string(userID) + "/" + std::to_string(easelSlot);
+    std::string uri = "upload/cleardraft/" + Segment(userID) + "/" + std::to_string(easelSlot);
     Run(NetUtility::Send(NetRequest::Get(uri), std::move(onDone)));
 }
 
@@ -391,45 +411,67 @@ void ArtNetworking::SendToEasel(std::string_view imageID, int easelSlot, TextCal
 }
 
 void ArtNetworking::SendToEasel(std::string_view imageID, int easelSlot, Completion<std::string> onDone) {
-    std::string uri = "upload/sendtodraft/" + LoginManager::CurrentID().value_or("") + "/" + std::string(imageID) +
-                      "/" + std::to_string(easelSlot);
+    if (!CheckPaintingId("upload/sendtodraft/", imageID)) {
+        onDone(NotAPaintingId());
+        return;
+    }
+    std::string uri = "upload/sendtodraft/" + Segment(LoginManager::CurrentID().value_or("")) + "/" +
+                      std::string(imageID) + "/" + std::to_string(easelSlot);
     Run(NetUtility::Send(NetRequest::Get(uri), std::move(onDone)));
 }
 
 // ---- rating and removal ----
 
-void ArtNetworking::FireAndForget(std::string uri, Completion<void> onDone) {
-    Run(NetUtility::Send(NetRequest::Get(std::move(uri)), Completion<std::string>([onDone](NetReply reply) {
-        if (reply.ok()) {
-            onDone(engine::Status());
-        } else {
+void ArtNetworking::FireAndForget(std::string uri, Completion<void> onDone, bool falseRefuses) {
+    Run(NetUtility::Send(NetRequest::Get(std::move(uri)), Completion<std::string>([onDone, falseRefuses](NetReply reply) {
+        if (!reply.ok()) {
             onDone(reply.error());
+        } else if (falseRefuses && IsFalseReply(*reply)) {
+            onDone(NoSuchRecord("the server did not count it"));
+        } else {
+            onDone(engine::Status());
         }
     })));
 }
 
 void ArtNetworking::SendLike(std::string_view imageID, std::optional<std::string> userID, Completion<void> onDone) {
+    if (!CheckPaintingId("likes/like/", imageID)) {
+        onDone(NotAPaintingId());
+        return;
+    }
     LikedPaintingLog::LogLikedPainting(imageID);
     std::string uri = "likes/like/" + std::string(imageID);
-    if (userID && !userID->empty()) uri += "/" + *userID;
-    FireAndForget(std::move(uri), std::move(onDone));
+    if (userID && !userID->empty()) uri += "/" + Segment(*userID);
+    FireAndForget(std::move(uri), std::move(onDone), true);
 }
 
 void ArtNetworking::SendReport(std::string_view imageID, Completion<void> onDone) {
-    FireAndForget("likes/dislike/" + std::string(imageID), std::move(onDone));
+    if (!CheckPaintingId("likes/dislike/", imageID)) {
+        onDone(NotAPaintingId());
+        return;
+    }
+    FireAndForget("likes/dislike/" + std::string(imageID), std::move(onDone), true);
 }
 
 void ArtNetworking::RemoveFromMyPaintings(std::string_view imageID, Completion<void> onDone) {
+    if (!CheckPaintingId("piece/deletereferencetouserfrompiece/", imageID)) {
+        onDone(NotAPaintingId());
+        return;
+    }
     FireAndForget("piece/deletereferencetouserfrompiece/" + std::string(imageID), std::move(onDone));
 }
 
 void ArtNetworking::RemoveFromMyLikes(std::string_view userID, std::string_view imageID, Completion<void> onDone) {
-    FireAndForget("users/removefromuserlikedpieceids/" + std::string(userID) + "/" + std::string(imageID),
+    if (!CheckPaintingId("users/removefromuserlikedpieceids/", imageID)) {
+        onDone(NotAPaintingId());
+        return;
+    }
+    FireAndForget("users/removefromuserlikedpieceids/" + Segment(userID) + "/" + std::string(imageID),
                   std::move(onDone));
 }
 
 void ArtNetworking::MarkFeedChecked(Completion<void> onDone) {
-    FireAndForget("users/checkedfeed/" + LoginManager::CurrentID().value_or(""), std::move(onDone));
+    FireAndForget("users/checkedfeed/" + Segment(LoginManager::CurrentID().value_or("")), std::move(onDone));
 }
 
 // ---- accounts, themes and presence ----

@@ -7,9 +7,12 @@
 //
 // Each call comes in two forms. The one taking a Completion hears exactly once how the
 // call ended: the record, or an Error (Refused with the HTTP status for a refusal, and
-// without one for the server's "false" for an unknown id; Unreachable; Failed for a reply
-// that does not parse; Cancelled when this component went away first). The older form, built on it,
-// takes the game's success callbacks and hears failures only where noted.
+// without one for the server's "false" for an unknown id or an uncounted vote;
+// Unreachable; Failed for a reply that does not parse or is larger than a record;
+// Invalid, with nothing sent, for a painting id not in the id format; Cancelled when
+// this component went away first). The older form, built on it, takes the game's success
+// callbacks and hears failures only where noted. Text from replies and players enters a
+// path only escaped as one segment.
 //
 // The selected weekly theme and the top-rated period belong to the gallery; they reach
 // this class through the two sources below, members of the live instance that whatever
@@ -82,7 +85,10 @@ public:
     void SendToEasel(std::string_view imageID, int easelSlot, Completion<std::string> onDone);
 
     // Rating and removal: fire and forget. The game passes no `onDone`; tools that must
-    // report the outcome pass one.
+    // report the outcome pass one. A like or report the server answers "false" (it did
+    // not count) is Refused without an HTTP status. Painting ids are checked against the
+    // id format before they go into a path; one that fails is logged, nothing is sent and
+    // the call completes as Invalid (so do SendFinishedImage and SendToEasel).
     void SendLike(std::string_view imageID, std::optional<std::string> userID = std::nullopt,
                   Completion<void> onDone = Completion<void>());
     void SendReport(std::string_view imageID, Completion<void> onDone = Completion<void>());
@@ -131,7 +137,9 @@ public:
 
 private:
     void Run(engine::Routine routine);
-    void FireAndForget(std::string uri, Completion<void> onDone);
+    // `falseRefuses`: the server's "false" means the request was not taken (a like or a
+    // report that did not count) and completes as Refused without a status.
+    void FireAndForget(std::string uri, Completion<void> onDone, bool falseRefuses = false);
     std::string NextPageUri();
 };
 

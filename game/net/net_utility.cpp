@@ -84,7 +84,7 @@ engine::Status ApplyTokenReply(const std::string& body) {
     return {};
 }
 
-HttpRequest ToHttpRequest(const NetRequest& request) {
+HttpRequest BuildHttpRequest(const NetRequest& request) {
     switch (request.kind) {
         case NetRequest::Kind::Get: return HttpRequest::Get(NetSettings::apiBaseUrl + request.uri + NetUtility::GetParams());
         case NetRequest::Kind::Form:
@@ -94,6 +94,19 @@ HttpRequest ToHttpRequest(const NetRequest& request) {
     }
     return HttpRequest::PostRaw(NetSettings::apiBaseUrl + request.uri + NetUtility::GetParams(), request.body,
                                 "application/x-www-form-urlencoded");
+}
+
+// Every server reply is a record or a short text (an id, a URL), whatever was sent.
+HttpRequest ToHttpRequest(const NetRequest& request) {
+    HttpRequest http = BuildHttpRequest(request);
+    http.maxResponseBytes = NetUtility::MAX_RECORD_REPLY_BYTES;
+    return http;
+}
+
+HttpRequest RecordRequest(std::string url) {
+    HttpRequest http = HttpRequest::Get(std::move(url));
+    http.maxResponseBytes = NetUtility::MAX_RECORD_REPLY_BYTES;
+    return http;
 }
 
 engine::HttpClient* httpOverride = nullptr;
@@ -154,7 +167,7 @@ engine::Routine NetUtility::ResetToken() {
     limiter.RequestMade();
 
     std::string segment = TokenUrlSegment();
-    auto call = StartCall(HttpRequest::Get(NetSettings::apiBaseUrl + segment));
+    auto call = StartCall(RecordRequest(NetSettings::apiBaseUrl + segment));
     HttpCallGuard guard(call);
     co_await Finished(call);
 
@@ -308,7 +321,9 @@ engine::Routine NetUtility::GetTexture(std::string url, TextureCallback onGetTex
             co_return;
         }
     }
-    auto call = StartCall(HttpRequest::Get(GetTextureURL(url, useCache)));
+    HttpRequest download = HttpRequest::Get(GetTextureURL(url, useCache));
+    download.maxResponseBytes = MAX_IMAGE_REPLY_BYTES;
+    auto call = StartCall(std::move(download));
     HttpCallGuard guard(call);
     co_await Finished(call);
     if (!call->Succeeded()) {

@@ -109,6 +109,13 @@ public:
     // ticks are added so no cache on the way answers.
     static std::string GetTextureURL(std::string_view url, bool useCache);
 
+    // The largest reply taken for a server record (JSON or a short text) and for a
+    // downloaded image; a larger one ends its transfer at once and fails as Failed. The
+    // largest record the server writes is a user record with its lists at their 500-entry
+    // cap, about half a megabyte; a 512 x 512 canvas PNG is at most about 1 MB.
+    static constexpr size_t MAX_RECORD_REPLY_BYTES = 1024u * 1024u;
+    static constexpr size_t MAX_IMAGE_REPLY_BYTES = 4u * 1024u * 1024u;
+
     // Milliseconds since 1970-01-01 UTC, whole seconds times 1000 (as the token test reads it).
     static int64_t NowMilliseconds();
 

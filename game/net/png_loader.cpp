@@ -16,16 +16,23 @@ int PNGLoader::lastFrameUpdated = -1;
 int PNGLoader::callsThisFrame = 0;
 int PNGLoader::decodesStarted = 0;
 
+engine::PngLimits PngDecodeJob::Limits() {
+    engine::PngLimits limits;
+    limits.maxWidth = MAX_IMAGE_SIDE;
+    limits.maxHeight = MAX_IMAGE_SIDE;
+    return limits;
+}
+
 std::shared_ptr<PngDecodeJob> PngDecodeJob::Start(const Bytes& bytes) {
     auto job = std::make_shared<PngDecodeJob>();
-    engine::PngInfoResult header = engine::ReadPngInfo(bytes);
+    engine::PngInfoResult header = engine::ReadPngInfo(bytes, Limits());
     if (!header.Ok()) {
         job->error = header.error;
         job->done.store(true, std::memory_order_release);
         return job;
     }
     engine::WorkerPool::Shared().Run([job, bytes] {
-        engine::PngDecodeResult result = engine::DecodePng(bytes);
+        engine::PngDecodeResult result = engine::DecodePng(bytes, Limits());
         if (result.Ok()) {
             job->image = std::move(result.image);
         } else {

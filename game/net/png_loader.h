@@ -23,8 +23,13 @@ namespace game {
 
 // The platform's PNG decoder: Start reads the header on the calling thread and hands the
 // decoding to a worker; the result is read on the main thread once IsDone().
+// Every image it opens is a painting: anything larger than a canvas is refused at its
+// header, before a pixel buffer is made for it.
 class PngDecodeJob {
 public:
+    static constexpr uint32_t MAX_IMAGE_SIDE = 512;
+    static engine::PngLimits Limits();
+
     static std::shared_ptr<PngDecodeJob> Start(const Bytes& bytes);
 
     bool IsDone() const { return done.load(std::memory_order_acquire); }

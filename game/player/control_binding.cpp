@@ -30,10 +30,13 @@ struct SavedFields {
     bool alt = false;
 };
 
-// Reads an override; a member that is missing keeps the binding's current value; a
-// member of the wrong type, a member we do not know or a key code outside the numbering
-// refuses the whole text.
-bool ReadOverride(const std::string& text, const ControlBinding& current, SavedFields& out, std::string& why) {
+// Reads an override member by member: a member that is missing keeps the binding's
+// current value; a member we do not know, of the wrong type or naming a key code outside
+// the numbering is dropped and named in `dropped`, and the valid ones still apply, so one
+// bad member (say, from a later version) does not cost the player the rest of the
+// rebind. Text that is no JSON object at all is refused whole (false, with `why`).
+bool ReadOverride(const std::string& text, const ControlBinding& current, SavedFields& out, std::string& why,
+                  std::vector<std::string>& dropped) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         why = "not valid JSON";
@@ -43,40 +46,46 @@ bool ReadOverride(const std::string& text, const ControlBinding& current, SavedF
         why = "not a JSON object";
         return false;
     }
+    out = SavedFields{current.keys, current.inputPaths, current.shift, current.control, current.alt};
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& name = it.key();
-        if (name != "keys" && name != "inputPaths" && name != "shift" && name != "control" && name != "alt") {
-            why = "unknown member \"" + name + "\"";
-            return false;
-        }
+        if (name != "keys" && name != "inputPaths" && name != "shift" && name != "control" && name != "alt")
+            dropped.push_back("unknown member \"" + name + "\"");
     }
-    out = SavedFields{current.keys, current.inputPaths, current.shift, current.control, current.alt};
     if (auto it = j.find("keys"); it != j.end()) {
-        if (!it->is_array()) {
-            why = "\"keys\" is not an array";
-            return false;
-        }
-        out.keys.clear();
-        for (const auto& k : *it) {
-            if (!k.is_number_integer() || !engine::IsValidKeyCode(k.get<int>())) {
-                why = "unknown key " + k.dump();
-                return false;
+        std::vector<Key> keys;
+        std::string fault = it->is_array() ? "" : "\"keys\" is not an array";
+        if (fault.empty()) {
+            for (const auto& k : *it) {
+                if (!k.is_number_integer() || !engine::IsValidKeyCode(k.get<int>())) {
+                    fault = "unknown key " + k.dump();
+                    break;
+                }
+                keys.push_back(static_cast<Key>(k.get<int>()));
             }
-            out.keys.push_back(static_cast<Key>(k.get<int>()));
+        }
+        if (fault.empty()) {
+            out.keys = std::move(keys);
+        } else {
+            dropped.push_back(fault);
         }
     }
     if (auto it = j.find("inputPaths"); it != j.end()) {
-        if (!it->is_array()) {
-            why = "\"inputPaths\" is not an array";
-            return false;
-        }
-        out.inputPaths.clear();
-        for (const auto& p : *it) {
-            if (!p.is_string()) {
-                why = "input path " + p.dump() + " is not a string";
-                return false;
+        std::vector<std::string> paths;
+        std::string fault = it->is_array() ? "" : "\"inputPaths\" is not an array";
+        if (fault.empty()) {
+            for (const auto& p : *it) {
+                if (!p.is_string()) {
+                    fault = "input path " + p.dump() + " is not a string";
+                    break;
+                }
+                paths.push_back(p.get<std::string>());
             }
-            out.inputPaths.push_back(p.get<std::string>());
+        }
+        if (fault.empty()) {
+            out.inputPaths = std::move(paths);
+        } else {
+            dropped.push_back(fault);
         }
     }
     for (auto [name, field] : {std::pair{"shift", &out.shift}, std::pair{"control", &out.control},
@@ -84,8 +93,8 @@ bool ReadOverride(const std::string& text, const ControlBinding& current, SavedF
         auto it = j.find(name);
         if (it == j.end()) continue;
         if (!it->is_boolean()) {
-            why = std::string("\"") + name + "\" is not a boolean";
-            return false;
+            dropped.push_back(std::string("\"") + name + "\" is not a boolean");
+            continue;
         }
         *field = it->get<bool>();
     }
@@ -191,10 +200,12 @@ void ControlBinding::LoadBindingOverride() {
     if (!engine::PlayerPrefs::HasKey(key)) return;
     SavedFields saved;
     std::string why;
-    if (!ReadOverride(engine::PlayerPrefs::GetString(key), *this, saved, why)) {
+    std::vector<std::string> dropped;
+    if (!ReadOverride(engine::PlayerPrefs::GetString(key), *this, saved, why, dropped)) {
         engine::Log::Warning("Control override ignored, " + why + ": " + key);
         return;
     }
+    for (const std::string& fault : dropped) engine::Log::Warning("Control override member ignored, " + fault + ": " + key);
     keys = std::move(saved.keys);
     inputPaths = std::move(saved.inputPaths);
     shift = saved.shift;

@@ -2,10 +2,12 @@
 // canvas ...): its keyboard keys, the modifiers it needs, and control paths of other
 // devices (gamepad buttons and the like) that the player bound to it. A rebind is kept
 // in the preferences store under the command's id plus "_control_override", as a JSON
-// object {"keys":[...],"inputPaths":[...],"shift":b,"control":b,"alt":b}; an override
-// that does not read back (bad JSON, wrong types, unknown members or key codes) is
-// ignored with a warning and the binding keeps what it had. Main thread only. Depends on the engine's
-// input state, the preferences store, the log and the localiser.
+// object {"keys":[...],"inputPaths":[...],"shift":b,"control":b,"alt":b}. Reading it
+// back takes every valid member; a member that is not (an unknown name, a wrong type, a
+// key code outside the numbering) is dropped with a warning and the binding keeps its
+// value for it; text that is no JSON object is ignored whole with a warning. Main thread
+// only. Depends on the engine's input state, the preferences store, the log and the
+// localiser.
 #pragma once
 
 #include <string>
@@ -64,7 +66,7 @@ public:
     // The saved fields as the stored JSON text.
     std::string ToJson() const;
     void SaveBindingOverride() const;
-    // Applies the stored override, if there is one and it reads back; see the header.
+    // Applies the stored override's valid members, if there is one; see the header.
     void LoadBindingOverride();
     // Default keys and modifiers, no input paths, stored override deleted.
     void RevertToOriginalBindings();

@@ -39,3 +39,32 @@ TEST(OverpaintProgram, UnknownFlagPrintsUsageToStderrAndExitsTwo) {
     EXPECT_EQ(RunProgram("--frames minus").exitCode, 2);
     EXPECT_EQ(RunProgram("--headless --scene NoSuchScene --frames 1").exitCode, 2);
 }
+
+namespace {
+
+// The seed a run logged ("Random seed: N"), or empty.
+std::string LoggedSeed(const std::string& args) {
+    Result r = RunProgram(args, true);
+    const std::string mark = "Random seed: ";
+    size_t at = r.output.find(mark);
+    if (at == std::string::npos) return {};
+    size_t end = r.output.find('\n', at);
+    return r.output.substr(at + mark.size(), end == std::string::npos ? std::string::npos : end - at - mark.size());
+}
+
+}  // namespace
+
+// Every run draws its own random sequence (so players do not all see the same feed page
+// first), unless a seed is given or a replay runs, which must repeat.
+TEST(OverpaintProgram, EachRunSeedsItsRandomSequenceUnlessToldOtherwise) {
+    std::string first = LoggedSeed("--headless --no-render --frames 1");
+    std::string second = LoggedSeed("--headless --no-render --frames 1");
+    std::string third = LoggedSeed("--headless --no-render --frames 1");
+    ASSERT_FALSE(first.empty());
+    EXPECT_FALSE(first == second && second == third) << first;
+    EXPECT_EQ(LoggedSeed("--headless --no-render --frames 1 --seed 5"), "5");
+    std::string replay = std::string(OVERPAINT_SOURCE_DIR) + "/tests/e2e/data/testroom_walk.rec";
+    std::string replayed = LoggedSeed("--headless --no-render --frames 1 --replay " + replay);
+    EXPECT_FALSE(replayed.empty());
+    EXPECT_EQ(replayed, LoggedSeed("--headless --no-render --frames 1 --replay " + replay));
+}

@@ -27,6 +27,25 @@ TEST(Random, SameSeedSameStreamAndStateRoundTrips) {
     EXPECT_NE(Random::NextUInt(), a[0]);
 }
 
+// A program seeds from the system so that players do not share one sequence; the seed it
+// returns repeats that run's draws.
+TEST(Random, SystemSeedDiffersBetweenRunsAndReplaysItsDraws) {
+    Random::InitState(Random::DEFAULT_SEED);
+    const uint32_t unseeded = Random::NextUInt();
+    std::vector<int> seeds;
+    std::vector<uint32_t> firsts;
+    for (int i = 0; i < 3; ++i) {
+        seeds.push_back(Random::InitStateFromSystem());
+        firsts.push_back(Random::NextUInt());
+    }
+    EXPECT_FALSE(seeds[0] == seeds[1] && seeds[1] == seeds[2]) << "three system seeds alike";
+    EXPECT_FALSE(firsts[0] == unseeded && firsts[1] == unseeded && firsts[2] == unseeded);
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        Random::InitState(seeds[i]);
+        EXPECT_EQ(Random::NextUInt(), firsts[i]);
+    }
+}
+
 TEST(Random, IntegerRangeExcludesMaxAndCoversEveryValue) {
     Random::InitState(1);
     int counts[5] = {};

@@ -113,6 +113,57 @@ TEST(HttpClient, FailuresAreTold) {
     EXPECT_EQ(notWeb.result, HttpResult::ConnectionError);
 }
 
+// A server that streams without end (or declares a body too large) costs the client no
+// more than the request's own limit: the transfer stops as soon as the limit is passed.
+TEST(HttpClient, ResponseLimitEndsTheTransferAtOnce) {
+    constexpr size_t ENDLESS = 512u * 1024u * 1024u;  // far past the client's default limit
+    LoopbackServer server([](const Request& r) {
+        Reply reply(200, "[");
+        if (r.path == "/endless") reply.streamBytes = ENDLESS;
+        if (r.path == "/declared") reply.body.assign(300 * 1024, ' ');
+        if (r.path == "/fits") reply.body.assign(64 * 1024, ' ');
+        return reply;
+    });
+    struct Case {
+        std::string path;
+        size_t requestLimit;  // 0: the client's default
+        bool fits;
+    };
+    const Case cases[] = {
+        {"endless", 64 * 1024, false},
+        {"endless", 0, false},
+        {"declared", 256 * 1024, false},
+        {"fits", 64 * 1024, true},
+        {"declared", 0, true},
+    };
+    HttpClient client;
+    client.maxResponseBytes = 1024 * 1024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " with limit " + std::to_string(c.requestLimit));
+        size_t streamedBefore = server.BytesStreamed();
+        HttpRequest request = HttpRequest::Get(server.BaseUrl() + c.path);
+        request.maxResponseBytes = c.requestLimit;
+        std::optional<engine::Result<HttpResponse>> outcome;
+        bool done = false;
+        client.Submit(std::move(request), [&](engine::Result<HttpResponse> r) {
+            outcome.emplace(std::move(r));
+            done = true;
+        });
+        PumpUntil(client, done);
+        ASSERT_TRUE(outcome.has_value());
+        if (c.fits) {
+            ASSERT_TRUE(outcome->ok());
+            EXPECT_EQ((*outcome)->result, HttpResult::Success);
+            continue;
+        }
+        ASSERT_FALSE(outcome->ok());
+        EXPECT_EQ(outcome->error().kind, ErrorKind::Failed);
+        EXPECT_NE(outcome->error().message.find("larger than"), std::string::npos) << outcome->error().message;
+        // What went out is the limit plus what the socket buffers took, never the stream.
+        EXPECT_LT(server.BytesStreamed() - streamedBefore, 48u * 1024u * 1024u);
+    }
+}
+
 TEST(HttpClient, CallbacksRunOnlyFromPumpAndNotAfterCancel) {
     LoopbackServer server(Echo);
     HttpClient client;

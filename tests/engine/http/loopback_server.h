@@ -1,6 +1,8 @@
 // A tiny HTTP/1.1 server on 127.0.0.1 for client tests: one thread accepts, each
 // connection is served on its own thread by a handler the test supplies, and every
-// connection is closed after one answer. Records each request it saw. Test code only.
+// connection is closed after one answer. Records each request it saw. A reply may also
+// stream filler after its body without declaring a length, as a hostile server would,
+// until the client hangs up; the server counts the body bytes it got out. Test code only.
 #pragma once
 
 #include <arpa/inet.h>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -45,6 +48,10 @@ struct Reply {
     std::string body;
     std::string contentType = "text/plain";
     std::vector<std::pair<std::string, std::string>> headers;
+    // When set, no Content-Length is sent and `body` is followed by `streamFill` until
+    // this many body bytes went out or the client closed the connection.
+    size_t streamBytes = 0;
+    char streamFill = ' ';
 };
 
 class LoopbackServer {
@@ -91,6 +98,8 @@ public:
         std::lock_guard lock(mutex);
         return requests.size();
     }
+    // Body bytes of streamed replies that the kernel accepted, over all connections.
+    size_t BytesStreamed() const { return bytesStreamed.load(); }
 
 private:
     void AcceptLoop() {
@@ -167,19 +176,42 @@ private:
             Reply reply = handler(request);
             std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
             out += "Content-Type: " + reply.contentType + "\r\n";
-            out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+            if (reply.streamBytes == 0) out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
             for (const auto& [k, v] : reply.headers) out += k + ": " + v + "\r\n";
             out += "Connection: close\r\n\r\n";
             out += reply.body;
-            size_t sent = 0;
-            while (sent < out.size()) {
-                ssize_t n = send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                sent += static_cast<size_t>(n);
-            }
+            bool open = SendAll(fd, out);
+            if (reply.streamBytes > 0) StreamFiller(fd, reply, open);
         }
         shutdown(fd, SHUT_RDWR);
         close(fd);
+    }
+
+    static bool SendAll(int fd, const std::string& out) {
+        size_t sent = 0;
+        while (sent < out.size()) {
+            ssize_t n = send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    void StreamFiller(int fd, const Reply& reply, bool open) {
+        if (!open) return;
+        bytesStreamed += reply.body.size();
+        std::string chunk(64 * 1024, reply.streamFill);
+        size_t left = reply.streamBytes > reply.body.size() ? reply.streamBytes - reply.body.size() : 0;
+        while (left > 0 && !stopping) {
+            pollfd p{fd, POLLOUT, 0};
+            if (poll(&p, 1, 20) <= 0) continue;
+            if (p.revents & (POLLERR | POLLHUP)) return;
+            ssize_t n = send(fd, chunk.data(), std::min(left, chunk.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+            if (n <= 0) return;
+            left -= static_cast<size_t>(n);
+            bytesStreamed += static_cast<size_t>(n);
+        }
     }
 
     static std::string Reason(int status) {
@@ -198,6 +230,7 @@ private:
     int listenFd = -1;
     int boundPort = 0;
     std::atomic<bool> stopping{false};
+    std::atomic<size_t> bytesStreamed{0};
     std::thread acceptThread;
     mutable std::mutex mutex;
     std::vector<std::thread> connectionThreads;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <map>
 #include <set>
 
@@ -286,6 +288,101 @@ TEST_F(ArtNetworkingTest, UploadsAndFireAndForgetPaths) {
     };
     EXPECT_EQ(paths, expected);
     for (auto& r : server.ApiRequests()) EXPECT_NE(r.query.find("&userId=uid"), std::string::npos) << r.path;
+}
+
+// Ids come back from the server and go out again in paths. A painting id that is not in
+// the id format never reaches a path (a like could otherwise become any other request);
+// user ids and typed ids are escaped, so they stay one path segment.
+TEST_F(ArtNetworkingTest, IdsFromRepliesAreCheckedBeforeTheyEnterAPath) {
+    protocol::FileData hostile;
+    hostile.id = "../../evil?x=1#";
+    Answer("/api/get/hot", 200, protocol::ToJsonText(std::vector<protocol::FileData>{hostile}));
+    ArtNetworking& net = Net();
+    std::optional<ArtNetworking::FileList> files;
+    net.LoadHotFiles([&](ArtNetworking::FileList f) { files = std::move(f); });
+    RunUntil([&] { return files.has_value(); });
+    ASSERT_EQ(files->size(), 1u);
+    const std::string id = (*files)[0].id;
+    ASSERT_EQ(id, hostile.id);
+    game::LikedPaintingLog::ResetForNewRun();
+    size_t before = server.Requests().size();
+
+    using Call = std::function<void(game::Completion<void>)>;
+    auto asStatus = [](game::Completion<void> done) {
+        return game::Completion<std::string>([done](game::NetReply r) {
+            if (r.ok()) done(engine::Status());
+            else done(r.error());
+        });
+    };
+    const std::vector<std::pair<std::string, Call>> calls{
+        {"like", [&](game::Completion<void> d) { net.SendLike(id, std::nullopt, d); }},
+        {"report", [&](game::Completion<void> d) { net.SendReport(id, d); }},
+        {"remove", [&](game::Completion<void> d) { net.RemoveFromMyPaintings(id, d); }},
+        {"unlike", [&](game::Completion<void> d) { net.RemoveFromMyLikes("uid", id, d); }},
+        {"easel", [&](game::Completion<void> d) { net.SendToEasel(id, 1, asStatus(d)); }},
+        {"complete", [&](game::Completion<void> d) {
+             auto painting = std::make_shared<protocol::FileData>((*files)[0]);
+             net.SendFinishedImage(game::Bytes{1}, painting, asStatus(d));
+         }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        std::vector<engine::Status> outcomes;
+        call(game::Completion<void>([&](engine::Status s) { outcomes.push_back(std::move(s)); }));
+        Settle();
+        ASSERT_EQ(outcomes.size(), 1u);
+        ASSERT_FALSE(outcomes[0].ok());
+        EXPECT_EQ(outcomes[0].error().kind, engine::ErrorKind::Invalid);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "not a painting id"));
+    }
+    EXPECT_EQ(server.Requests().size(), before) << "nothing is sent for a bad id";
+    EXPECT_FALSE(game::LikedPaintingLog::AlreadyLiked(id));
+
+    // Text that is not an id of ours stays inside its own segment.
+    protocol::UserRecord me;
+    me.id = "u/../x?y=1#";
+    LoginManager::LogIn(me);
+    net.MarkFeedChecked();
+    net.GetUserData("a/b?c", [](protocol::UserRecord) {});
+    net.GetPieceById("https://site/view/9_9_2?x=1#top", [](protocol::FileData) {}, nullptr);
+    net.SendLike("5_6_2", std::string("v w/z"));
+    Settle();
+    auto paths = Paths();
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::string> expected{
+        "get/hot",
+        "likes/like/5_6_2/v%20w%2Fz",
+        "piece/id/9_9_2%3Fx%3D1%23top",
+        "users/byid/a%2Fb%3Fc",
+        "users/checkedfeed/u%2F..%2Fx%3Fy%3D1%23",
+    };
+    EXPECT_EQ(paths, expected);
+}
+
+// A like or report the server did not count ("false") is a refusal, not a success.
+TEST_F(ArtNetworkingTest, LikesAndReportsAnsweredFalseAreRefused) {
+    ArtNetworking& net = Net();
+    struct Case {
+        std::string reply;
+        bool ok;
+    };
+    for (const Case& c : {Case{"false", false}, Case{"\"false\"\n", false}, Case{"true", true}}) {
+        SCOPED_TRACE(c.reply);
+        Answer("/api/likes/", 200, c.reply);
+        std::vector<engine::Status> outcomes;
+        auto record = game::Completion<void>([&](engine::Status s) { outcomes.push_back(std::move(s)); });
+        net.SendLike("5_6_2", std::nullopt, record);
+        net.SendReport("5_6_2", game::Completion<void>([&](engine::Status s) { outcomes.push_back(std::move(s)); }));
+        Settle();
+        ASSERT_EQ(outcomes.size(), 2u);
+        for (const engine::Status& outcome : outcomes) {
+            ASSERT_EQ(outcome.ok(), c.ok);
+            if (c.ok) continue;
+            EXPECT_EQ(outcome.error().kind, engine::ErrorKind::Refused);
+            EXPECT_EQ(outcome.error().status, 0);
+        }
+    }
 }
 
 }  // namespace

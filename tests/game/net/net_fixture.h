@@ -41,6 +41,7 @@ public:
 
     std::string BaseUrl() const { return server.BaseUrl(); }
     std::vector<Request> Requests() const { return server.Requests(); }
+    size_t BytesStreamed() const { return server.BytesStreamed(); }
     // Requests other than the token exchange, in arrival order.
     std::vector<Request> ApiRequests() const {
         std::vector<Request> out;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "engine/image/png_codec.h"
 #include "engine/render/texture.h"
 #include "tests/game/net/net_fixture.h"
@@ -94,6 +98,46 @@ TEST_F(PngLoaderTest, FailedDownloadsCallOnError) {
     RunUntil([&] { return errors == 2; });
     EXPECT_TRUE(textures.empty());
     EXPECT_TRUE(NetUtility::dataCache.empty());
+}
+
+// Images come from wherever a reply points, so their size is not trusted: anything
+// larger than a canvas, or a reply that never ends, is a failed download that is not kept.
+TEST_F(PngLoaderTest, ImagesLargerThanACanvasAreFailedDownloads) {
+    struct Case {
+        std::string name;
+        int width, height;  // 0: an endless reply
+        bool delivered;
+    };
+    const std::vector<Case> cases{
+        {"canvas.png", 512, 512, true},   {"wide.png", 513, 4, false},  {"tall.png", 4, 513, false},
+        {"large.png", 1024, 1024, false}, {"endless.png", 0, 0, false},
+    };
+    std::map<std::string, Bytes> images;
+    for (const Case& c : cases)
+        if (c.width > 0) images["/images/" + c.name] = MakePng(c.width, c.height);
+    server.SetRoute([&images](const Request& r) {
+        auto it = images.find(r.path);
+        Reply reply(200, it == images.end() ? std::string() : std::string(it->second.begin(), it->second.end()));
+        if (it == images.end()) reply.streamBytes = 512u * 1024u * 1024u;
+        return reply;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<NetTexture> got;
+        int failed = 0;
+        std::string url = server.BaseUrl() + "images/" + c.name;
+        host->StartRoutine(NetUtility::GetTexture(
+            url, [&](NetTexture texture, const Bytes&) { got.push_back(texture); }, [&] { ++failed; }, true));
+        RunUntil([&] { return got.size() + static_cast<size_t>(failed) == 1; });
+        Step(1.0 / 60.0, 3);  // nothing more arrives
+        ASSERT_EQ(got.size() + static_cast<size_t>(failed), 1u);
+        EXPECT_EQ(got.size(), c.delivered ? 1u : 0u);
+        EXPECT_EQ(NetUtility::dataCache.count(url), c.delivered ? 1u : 0u);
+        if (c.delivered) {
+            EXPECT_EQ(got[0]->width(), c.width);
+        }
+    }
+    EXPECT_LT(server.BytesStreamed(), 48u * 1024u * 1024u);
 }
 
 TEST_F(PngLoaderTest, CachedDecodesStartOnePerFrame) {

@@ -92,6 +92,42 @@ TEST_F(RequestCompletionTest, EachRequestCompletesOnceWithItsOutcome) {
     }
 }
 
+// A hostile or broken server cannot make the client hold more than a record's worth of
+// reply: past the limit the transfer ends and the request fails, logged like any other.
+TEST_F(RequestCompletionTest, RepliesLargerThanARecordFailAtOnce) {
+    server.SetRoute([](const Request& r) {
+        Reply reply(200, "[");
+        if (r.path == "/api/endless") reply.streamBytes = 512u * 1024u * 1024u;
+        if (r.path == "/api/declared") reply.body.append(NetUtility::MAX_RECORD_REPLY_BYTES, ' ');
+        if (r.path == "/api/fits") reply.body.append(NetUtility::MAX_RECORD_REPLY_BYTES - 1, ' ');
+        return reply;
+    });
+    struct Case {
+        NetRequest request;
+        bool ok;
+    };
+    const std::vector<Case> cases{
+        {NetRequest::Get("endless"), false},         {NetRequest::Form("endless", {}), false},
+        {NetRequest::Json("endless", "{}"), false},  {NetRequest::Png("endless", {1, 2}), false},
+        {NetRequest::Get("declared"), false},        {NetRequest::Get("fits"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request.uri + " kind " + std::to_string(static_cast<int>(c.request.kind)));
+        size_t streamedBefore = server.BytesStreamed();
+        engine::LogCapture log;
+        Recorder<std::string> done;
+        host->StartRoutine(NetUtility::Send(c.request, done.Take()));
+        Settle();
+        ASSERT_EQ(done.results.size(), 1u);
+        ASSERT_EQ(done.results[0].ok(), c.ok);
+        EXPECT_LT(server.BytesStreamed() - streamedBefore, 64u * 1024u * 1024u);
+        if (c.ok) continue;
+        EXPECT_EQ(done.results[0].error().kind, ErrorKind::Failed);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.request.uri + ": ")) << "logged as a failure";
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "larger than"));
+    }
+}
+
 TEST_F(RequestCompletionTest, NoServerListeningIsUnreachableOnceRetriesAreSpent) {
     game::NetSettings::UseServer(UnusedServer());
     Recorder<std::string> get, post, json;

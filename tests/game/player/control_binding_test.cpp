@@ -1,5 +1,6 @@
 // Command bindings: modifiers and their overlaps, forced controls, device paths, and the
-// stored override format with its shared "redo" key, revert and bad stored values.
+// stored override format with its shared "redo" key, revert, and bad stored values
+// (whole texts and single members).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -177,12 +178,6 @@ TEST_F(ControlBindingTest, OverridesThatDoNotReadBackAreIgnoredWithAWarning) {
         "not json at all",
         R"({"keys":[20],"inputPaths":[])",            // cut short
         R"([20])",                                    // not an object
-        R"({"keys":[999],"inputPaths":[],"shift":false,"control":false,"alt":false})",
-        R"({"keys":[0],"inputPaths":[]})",            // None is no key
-        R"({"keys":["K"],"inputPaths":[]})",
-        R"({"keys":[36],"inputPaths":[7]})",
-        R"({"keys":[36],"shift":"yes"})",
-        R"({"kees":[36]})",                            // a member this format does not have
         "",
     };
     for (const char* text : bad) {
@@ -204,6 +199,48 @@ TEST_F(ControlBindingTest, OverridesThatDoNotReadBackAreIgnoredWithAWarning) {
     EXPECT_EQ(InputUtil::Jump.keys, (std::vector<Key>{Key::V, Key::Space}));
     EXPECT_TRUE(InputUtil::Jump.control);
     EXPECT_EQ(InputUtil::Jump.inputPaths, std::vector<std::string>{"buttonSouth"});
+}
+
+// One bad member costs only itself: the valid members of the same override still apply,
+// and the member dropped is named in a warning.
+TEST_F(ControlBindingTest, InvalidMembersOfAnOverrideAreDroppedAndTheRestApply) {
+    struct Case {
+        const char* text;
+        std::vector<Key> keys;
+        std::vector<std::string> inputPaths;
+        bool shift, control, alt;
+        const char* warning;  // names the member dropped
+    };
+    const std::vector<Case> cases{
+        {R"({"keys":[999],"inputPaths":[],"shift":false,"control":false,"alt":false})", {Key::E}, {}, false, false,
+         false, "unknown key 999"},
+        {R"({"keys":[999],"shift":true})", {Key::E}, {}, true, false, false, "unknown key 999"},
+        {R"({"keys":[0],"inputPaths":["buttonSouth"]})", {Key::E}, {"buttonSouth"}, false, false, false,
+         "unknown key 0"},  // None is no key
+        {R"({"keys":["K"],"control":true})", {Key::E}, {}, false, true, false, "unknown key \"K\""},
+        {R"({"keys":[36],"inputPaths":[7]})", {Key::V}, {}, false, false, false, "input path 7"},
+        {R"({"keys":[36],"inputPaths":"buttonSouth"})", {Key::V}, {}, false, false, false, "\"inputPaths\""},
+        {R"({"keys":{"a":36},"alt":true})", {Key::E}, {}, false, false, true, "\"keys\" is not an array"},
+        {R"({"keys":[36],"shift":"yes"})", {Key::V}, {}, false, false, false, "\"shift\" is not a boolean"},
+        {R"({"kees":[36]})", {Key::E}, {}, false, false, false, "unknown member \"kees\""},
+        {R"({"kees":[36],"keys":[36],"alt":true})", {Key::V}, {}, false, false, true, "unknown member \"kees\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        InputUtil::ResetAll();
+        PlayerPrefs::SetString("interact_control_override", c.text);
+        LogCapture log;
+        InputUtil::LoadControlOverrides();
+        EXPECT_EQ(InputUtil::Interact.keys, c.keys);
+        EXPECT_EQ(InputUtil::Interact.inputPaths, c.inputPaths);
+        EXPECT_EQ(InputUtil::Interact.shift, c.shift);
+        EXPECT_EQ(InputUtil::Interact.control, c.control);
+        EXPECT_EQ(InputUtil::Interact.alt, c.alt);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, c.warning));
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "interact_control_override"));
+        // The stored text stays as it was: only a new rebind writes it.
+        EXPECT_EQ(PlayerPrefs::GetString("interact_control_override"), c.text);
+    }
 }
 
 TEST_F(ControlBindingTest, RegistryListsTheRebindableCommandsInOrder) {
