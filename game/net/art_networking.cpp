@@ -122,7 +122,7 @@ engine::Error NoSuchRecord(std::string message) {
 
 // Text from a reply or a player, as one path segment: escaped, so it can neither leave
 // its segment nor start a query or a fragment.
-std::string Segment(std::string_view data) { return protocol::EscapeDataString(data); }
+std::string Segment(std::string_view data) { return protocol::EscapePathSegment(data); }
 
 // A painting id goes into a path only in the painting-id format. Ids come back from the
 // server and go out again; a server (or a stored record) that hands out anything else
