@@ -2,6 +2,8 @@
 // components, culling-group evaluation, and unloading a large scene.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "engine/core/culling_group.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -63,5 +65,82 @@ static void BM_SceneReplace(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_SceneReplace)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Unloading one additively loaded scene of 20,000 objects, each with a component, by the
+// shape of its hierarchy: teardown must cost the same whether the objects are roots or
+// sit deep under one another. Only the unload is timed.
+namespace {
+constexpr int UNLOAD_OBJECTS = 20000;
+
+enum class Shape { Flat, Room, Chains, Tree };
+
+void BuildShape(Shape shape) {
+    switch (shape) {
+    case Shape::Flat:
+        for (int i = 0; i < UNLOAD_OBJECTS; ++i) GameObject::Create("o")->AddComponent<Spin>();
+        break;
+    case Shape::Room: {
+        Transform* room = GameObject::Create("Room")->transform();
+        for (int i = 0; i < UNLOAD_OBJECTS; ++i) GameObject::Create("o", room)->AddComponent<Spin>();
+        break;
+    }
+    case Shape::Chains:  // 200 chains, each 100 objects deep
+        for (int c = 0; c < UNLOAD_OBJECTS / 100; ++c) {
+            Transform* link = nullptr;
+            for (int d = 0; d < 100; ++d) {
+                GameObject* go = link ? GameObject::Create("o", link) : GameObject::Create("o");
+                go->AddComponent<Spin>();
+                link = go->transform();
+            }
+        }
+        break;
+    case Shape::Tree: {  // every object has four children, filled breadth first (8 levels)
+        std::vector<Transform*> nodes{GameObject::Create("o")->transform()};
+        for (size_t i = 0; nodes.size() < UNLOAD_OBJECTS; ++i)
+            for (int k = 0; k < 4 && nodes.size() < UNLOAD_OBJECTS; ++k) {
+                GameObject* go = GameObject::Create("o", nodes[i]);
+                go->AddComponent<Spin>();
+                nodes.push_back(go->transform());
+            }
+        break;
+    }
+    }
+}
+}  // namespace
+
+static void BM_SceneUnload(benchmark::State& state, Shape shape) {
+    Engine eng;
+    SceneManager::RegisterScene("Shape", [shape](Scene) { BuildShape(shape); });
+    for (auto _ : state) {
+        state.PauseTiming();
+        SceneManager::LoadScene("Shape", LoadSceneMode::Additive);
+        Scene scene = SceneManager::GetSceneByName("Shape");
+        state.ResumeTiming();
+        SceneManager::UnloadSceneAsync(scene);
+    }
+    state.SetItemsProcessed(state.iterations() * UNLOAD_OBJECTS);
+}
+BENCHMARK_CAPTURE(BM_SceneUnload, flat, Shape::Flat)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneUnload, room, Shape::Room)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneUnload, chains, Shape::Chains)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneUnload, tree, Shape::Tree)->Unit(benchmark::kMillisecond);
+
+// Unloading a small scene (100 objects) while 20,000 objects stay in another: the cost
+// should follow what goes, not what stays.
+static void BM_SceneUnloadBesideLarge(benchmark::State& state) {
+    Engine eng;
+    for (int i = 0; i < UNLOAD_OBJECTS; ++i) GameObject::Create("stay")->AddComponent<Spin>();
+    SceneManager::RegisterScene("Small", [](Scene) {
+        for (int i = 0; i < 100; ++i) GameObject::Create("o")->AddComponent<Spin>();
+    });
+    for (auto _ : state) {
+        state.PauseTiming();
+        SceneManager::LoadScene("Small", LoadSceneMode::Additive);
+        Scene scene = SceneManager::GetSceneByName("Small");
+        state.ResumeTiming();
+        SceneManager::UnloadSceneAsync(scene);
+    }
+}
+BENCHMARK(BM_SceneUnloadBesideLarge)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
