@@ -118,6 +118,8 @@ private:
     int buildDepth = 0;
     std::vector<ObjectId> heldActivation;
     bool deadPending = false;
+    uint64_t teardownPasses = 0;    // numbers each DestroyGameObjectNow call (see there)
+    uint64_t hierarchyChanges = 0;  // creations, reparentings and scene moves so far
 };
 
 }  // namespace engine
