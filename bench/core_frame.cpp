@@ -7,6 +7,7 @@
 #include "engine/core/culling_group.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/routine.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 
@@ -142,5 +143,31 @@ static void BM_SceneUnloadBesideLarge(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SceneUnloadBesideLarge)->Unit(benchmark::kMicrosecond);
+
+// Unloading the 20,000-object room while N routines run on objects that stay: stopping
+// the routines of each dying component should not walk every running routine.
+namespace {
+struct Ticker : Component {
+    void OnEnable() override { StartRoutine(Tick()); }
+    static Routine Tick() {
+        for (;;) co_await NextFrame{};
+    }
+};
+}  // namespace
+
+static void BM_SceneUnloadBesideRoutines(benchmark::State& state) {
+    Engine eng;
+    for (int i = 0; i < state.range(0); ++i) GameObject::Create("ticker")->AddComponent<Ticker>();
+    SceneManager::RegisterScene("Shape", [](Scene) { BuildShape(Shape::Room); });
+    for (auto _ : state) {
+        state.PauseTiming();
+        SceneManager::LoadScene("Shape", LoadSceneMode::Additive);
+        Scene scene = SceneManager::GetSceneByName("Shape");
+        state.ResumeTiming();
+        SceneManager::UnloadSceneAsync(scene);
+    }
+    state.SetItemsProcessed(state.iterations() * UNLOAD_OBJECTS);
+}
+BENCHMARK(BM_SceneUnloadBesideRoutines)->Arg(200)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
