@@ -170,4 +170,25 @@ static void BM_SceneUnloadBesideRoutines(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneUnloadBesideRoutines)->Arg(200)->Unit(benchmark::kMillisecond);
 
+// Destroying every child of a room that stays, each with its own Destroy call (as a list
+// clearing its rows does). Each detach edits the room's child list, which is kept exact
+// for every callback of the same frame.
+static void BM_DestroyChildrenOfAStayingRoom(benchmark::State& state) {
+    Engine eng;
+    auto& clock = Time::UseClock<ManualClock>();
+    Transform* room = GameObject::Create("Room")->transform();
+    int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < n; ++i) GameObject::Create("o", room)->AddComponent<Spin>();
+        std::vector<Transform*> children = room->Children();
+        state.ResumeTiming();
+        for (Transform* child : children) Object::Destroy(child->gameObject());
+        clock.Advance(1.0 / 60);
+        eng.RunFrame();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_DestroyChildrenOfAStayingRoom)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

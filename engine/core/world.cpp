@@ -447,7 +447,8 @@ void World::DestroyGameObjectNow(GameObject& root) {
     // they are freed with them.
     if (Transform* p = r->transformPtr->parentT) {
         auto& sib = p->children;
-        sib.erase(std::find(sib.begin(), sib.end(), r->transformPtr), sib.end());
+        // Only this one: its siblings stay.
+        if (auto it = std::find(sib.begin(), sib.end(), r->transformPtr); it != sib.end()) sib.erase(it);
         r->transformPtr->parentT = nullptr;
     }
     // The component list is compacted once, in RemoveDead, not per component: a scene

@@ -231,3 +231,30 @@ TEST_F(CoreTest, TimedDestructionsDueTogetherGoTogetherAndTheRestWait) {
         EXPECT_EQ(bool(timedComponent), step < 3) << "component after step " << step;
     }
 }
+
+TEST_F(CoreTest, DestroyingAChildLeavesItsSiblingsUnderTheParentInOrder) {
+    struct Case {
+        const char* name;
+        bool immediate;
+        int victim;
+    };
+    for (Case c : {Case{"first, deferred", false, 0}, Case{"middle, deferred", false, 1},
+                   Case{"middle, immediate", true, 1}, Case{"last, immediate", true, 3}}) {
+        SCOPED_TRACE(c.name);
+        GameObject* parent = GameObject::Create("parent");
+        std::vector<GameObject*> kids;
+        for (int i = 0; i < 4; ++i) kids.push_back(GameObject::Create("k" + std::to_string(i), parent->transform()));
+        if (c.immediate) {
+            Object::DestroyImmediate(kids[c.victim]);
+        } else {
+            Object::Destroy(kids[c.victim]);
+            Step();
+        }
+        kids.erase(kids.begin() + c.victim);
+        std::vector<Transform*> expected;
+        for (GameObject* k : kids) expected.push_back(k->transform());
+        EXPECT_EQ(parent->transform()->Children(), expected);
+        for (GameObject* k : kids) EXPECT_EQ(k->transform()->parent(), parent->transform());
+        Object::DestroyImmediate(parent);
+    }
+}
