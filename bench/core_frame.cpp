@@ -1,5 +1,5 @@
 // The engine core's own share of a frame: dispatching the lifecycle steps to many
-// components, culling-group evaluation, and unloading a large scene.
+// components, culling-group evaluation, and tearing down large scenes and trees.
 #include <benchmark/benchmark.h>
 
 #include <vector>
