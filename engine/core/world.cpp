@@ -49,6 +49,7 @@ void World::Reset(bool forgetBuilders) {
         w.RemoveDead();
     }
     w.objects.clear();
+    w.firstDead = SIZE_MAX;
     w.components.clear();
     w.iterationIds.clear();
     w.componentsDirty = false;
@@ -459,6 +460,7 @@ void World::DestroyGameObjectNow(GameObject& root) {
         for (auto& c : g->components) c->Unregister();
         g->Unregister();
         g->destroying = true;
+        firstDead = std::min(firstDead, g->worldIndex);
     }
     deadPending = true;
 }
@@ -478,12 +480,16 @@ void World::RemoveDead() {
         for (const ComponentEntry& e : components) iterationIds.push_back(e.id);
     }
     // Destructors run here; the list is compacted first so they never see it half-moved.
+    // Only the part from the first dead object on is walked, so removing recent objects
+    // (a scene loaded last, a shot fired this second) does not touch the older ones.
+    size_t from = std::min(firstDead, objects.size());
+    firstDead = SIZE_MAX;
     std::vector<std::unique_ptr<GameObject>> dead;
-    auto keep = std::stable_partition(objects.begin(), objects.end(),
+    auto keep = std::stable_partition(objects.begin() + static_cast<long>(from), objects.end(),
                                       [](const std::unique_ptr<GameObject>& g) { return g->IsAlive(); });
     for (auto it = keep; it != objects.end(); ++it) dead.push_back(std::move(*it));
     objects.erase(keep, objects.end());
-    for (size_t i = 0; i < objects.size(); ++i) objects[i]->worldIndex = i;
+    for (size_t i = from; i < objects.size(); ++i) objects[i]->worldIndex = i;
     dead.clear();
 }
 

@@ -258,3 +258,26 @@ TEST_F(CoreTest, DestroyingAChildLeavesItsSiblingsUnderTheParentInOrder) {
         Object::DestroyImmediate(parent);
     }
 }
+
+TEST_F(CoreTest, ObjectsLeftAfterRemovalsStillWakeInCreationOrder) {
+    // Held activation wakes objects by creation rank; removals before an old object must
+    // not leave it ranked behind objects made after them.
+    GameObject* p = GameObject::Create("p");
+    std::vector<GameObject*> victims;
+    for (int i = 0; i < 3; ++i) victims.push_back(GameObject::Create("v"));
+    GameObject* q = GameObject::Create("q");
+    for (GameObject* go : {p, q}) {
+        go->SetActive(false);
+        go->AddComponent<Tracer>(&trace, go->name);
+    }
+    for (GameObject* v : victims) Object::Destroy(v);
+    Step();
+    SceneManager::RegisterScene("Late", [&](Scene) {
+        GameObject::Create("n")->AddComponent<Tracer>(&trace, "n");
+        q->SetActive(true);
+        p->SetActive(true);
+    });
+    trace.clear();
+    SceneManager::LoadScene("Late", LoadSceneMode::Additive);
+    EXPECT_EQ(trace, (Trace{"p.Awake", "p.OnEnable", "q.Awake", "q.OnEnable", "n.Awake", "n.OnEnable"}));
+}
