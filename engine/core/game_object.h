@@ -8,6 +8,7 @@
 // Main thread only. Depends on the rest of the object model.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -107,6 +108,7 @@ private:
     bool activeInHierarchyFlag = true;
     bool destroying = false;
     size_t worldIndex = 0;
+    uint64_t teardownPass = 0;  // the world's destruction pass that last reached this object
 };
 
 // Moves a root object (the root of the given object) into the scene kept across loads.

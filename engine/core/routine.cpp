@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -26,6 +27,15 @@ namespace {
 std::vector<std::shared_ptr<RoutineState>>& states() {
     static std::vector<std::shared_ptr<RoutineState>> s;
     return s;
+}
+
+// How many entries of states() each host has. Stopping a host's routines happens for
+// every component that is disabled or destroyed, most of which run none: with this, a
+// scene teardown costs a lookup per component instead of a walk over every routine.
+uint64_t HostKey(ObjectId id) { return (uint64_t(id.index) << 32) | id.generation; }
+std::unordered_map<uint64_t, size_t>& hostCounts() {
+    static auto* counts = new std::unordered_map<uint64_t, size_t>();  // never destroyed, like the world
+    return *counts;
 }
 
 void DestroyFrames(RoutineState& s) {
@@ -137,12 +147,14 @@ RoutineHandle RoutineScheduler::Start(Component& host, Routine routine) {
     s->host = host.GetObjectId();
     h.promise().state = s.get();
     states().push_back(s);
+    ++hostCounts()[HostKey(s->host)];
     Resume(*s);
     return RoutineHandle(s);
 }
 
 void RoutineScheduler::StopAll(const Component& host) {
     ObjectId id = host.GetObjectId();
+    if (!hostCounts().count(HostKey(id))) return;
     // By index, holding each state: destroying a frame runs destructors that may start
     // or stop routines, which changes the list.
     auto& all = states();
@@ -168,8 +180,14 @@ void RoutineScheduler::ResumeReady() {
         Resume(*s);
     }
     auto& all = states();
+    auto& counts = hostCounts();
     all.erase(std::remove_if(all.begin(), all.end(),
-                             [](const std::shared_ptr<RoutineState>& s) { return s->finished || s->stopped; }),
+                             [&](const std::shared_ptr<RoutineState>& s) {
+                                 if (!s->finished && !s->stopped) return false;
+                                 auto it = counts.find(HostKey(s->host));
+                                 if (it != counts.end() && --it->second == 0) counts.erase(it);
+                                 return true;
+                             }),
               all.end());
 }
 
@@ -183,6 +201,7 @@ size_t RoutineScheduler::RunningCount() {
 void RoutineScheduler::Clear() {
     auto all = std::move(states());
     states().clear();
+    hostCounts().clear();
     for (auto& s : all) StopState(*s);
 }
 

@@ -49,6 +49,7 @@ void World::Reset(bool forgetBuilders) {
         w.RemoveDead();
     }
     w.objects.clear();
+    w.firstDead = SIZE_MAX;
     w.components.clear();
     w.iterationIds.clear();
     w.componentsDirty = false;
@@ -71,6 +72,7 @@ GameObject* World::CreateObject(std::string name, int sceneHandle, Transform* pa
     GameObject* go = owned.get();
     go->sceneHandle = sceneHandle;
     go->worldIndex = objects.size();
+    ++hierarchyChanges;
     objects.push_back(std::move(owned));
     auto t = std::make_unique<Transform>();
     t->owner = go;
@@ -229,6 +231,7 @@ void World::SetEnabled(Component& c, bool value) {
 }
 
 void World::OnParentChanged(Transform& t) {
+    ++hierarchyChanges;
     GameObject& go = *t.owner;
     Transform* p = t.parentT;
     if (p && p->owner->sceneHandle != go.sceneHandle) MoveToScene(go, p->owner->sceneHandle);
@@ -236,6 +239,7 @@ void World::OnParentChanged(Transform& t) {
 }
 
 void World::MoveToScene(GameObject& root, int sceneHandle) {
+    ++hierarchyChanges;
     std::vector<GameObject*> stack{&root};
     while (!stack.empty()) {
         GameObject* g = stack.back();
@@ -369,10 +373,10 @@ void World::DestroyComponentNow(Component& c) {
     if (!c.IsAlive()) return;
     RoutineScheduler::StopAll(c);
     GameObject* go = c.owner;
-    components.erase(std::remove_if(components.begin(), components.end(),
-                                    [&](const ComponentEntry& e) { return e.component == &c; }),
-                     components.end());
-    componentsDirty = true;
+    // Its entry in the component list stays until RemoveDead compacts the list (its id no
+    // longer resolves, so no step calls it): erasing here would make destroying many
+    // components in one frame quadratic.
+    deadPending = true;
     auto it = std::find_if(go->components.begin(), go->components.end(),
                            [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
     if (it != go->components.end()) {
@@ -385,30 +389,39 @@ void World::DestroyComponentNow(Component& c) {
 void World::DestroyGameObjectNow(GameObject& root) {
     if (!root.IsAlive()) return;
     ObjectId rootId = root.GetObjectId();
+    // Each call has its own pass number; an object stamped with it has had its teardown
+    // started by this call. A nested call (DestroyImmediate from a callback) takes a new
+    // number, so it still runs the callbacks of objects this call has not reached yet.
+    const uint64_t pass = ++teardownPasses;
+    // The subtree, parents before children, siblings in order; `fresh` gets the objects
+    // not yet stamped, which it stamps.
+    std::vector<ObjectId> ids;
+    std::vector<ObjectId> fresh;
+    std::vector<GameObject*> stack;
     auto collect = [&]() {
-        std::vector<ObjectId> ids;
+        ids.clear();
+        fresh.clear();
         auto* r = static_cast<GameObject*>(ObjectRegistry::Resolve(rootId));
-        if (!r) return ids;
-        std::vector<GameObject*> stack{r};
+        if (!r) return false;
+        stack.assign(1, r);
         while (!stack.empty()) {
             GameObject* g = stack.back();
             stack.pop_back();
             ids.push_back(g->GetObjectId());
+            if (g->teardownPass != pass) {
+                g->teardownPass = pass;
+                fresh.push_back(g->GetObjectId());
+            }
             auto& ch = g->transformPtr->children;
             for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back((*it)->gameObject());
         }
-        return ids;
+        return true;
     };
     // Callbacks may add children or create objects; repeat until the subtree is stable.
-    std::vector<ObjectId> done;
     for (;;) {
-        std::vector<ObjectId> ids = collect();
-        std::vector<ObjectId> fresh;
-        for (ObjectId id : ids)
-            if (std::find(done.begin(), done.end(), id) == done.end()) fresh.push_back(id);
+        if (!collect()) return;
         if (fresh.empty()) break;
         for (ObjectId id : fresh) {
-            done.push_back(id);
             auto* g = static_cast<GameObject*>(ObjectRegistry::Resolve(id));
             if (!g) continue;
             g->destroying = true;
@@ -429,24 +442,25 @@ void World::DestroyGameObjectNow(GameObject& root) {
         }
     }
     auto* r = static_cast<GameObject*>(ObjectRegistry::Resolve(rootId));
-    if (!r) return;
-    // Detach the root, then take the whole subtree out of the handle table before any
-    // destructor runs, so no handle resolves to a half-destroyed object.
+    // Detach the root, then take the whole subtree (`ids`, still current: no callback ran
+    // since it was collected) out of the handle table before any destructor runs, so no
+    // handle resolves to a half-destroyed object. Inner parents keep their child lists:
+    // they are freed with them.
     if (Transform* p = r->transformPtr->parentT) {
         auto& sib = p->children;
-        sib.erase(std::find(sib.begin(), sib.end(), r->transformPtr), sib.end());
+        // Only this one: its siblings stay.
+        if (auto it = std::find(sib.begin(), sib.end(), r->transformPtr); it != sib.end()) sib.erase(it);
         r->transformPtr->parentT = nullptr;
     }
-    std::vector<ObjectId> ids = collect();
-    std::vector<GameObject*> doomed;
-    for (ObjectId id : ids)
-        if (auto* g = static_cast<GameObject*>(ObjectRegistry::Resolve(id))) doomed.push_back(g);
     // The component list is compacted once, in RemoveDead, not per component: a scene
     // unload takes thousands at a time.
-    for (GameObject* g : doomed) {
+    for (ObjectId id : ids) {
+        auto* g = static_cast<GameObject*>(ObjectRegistry::Resolve(id));
+        if (!g) continue;
         for (auto& c : g->components) c->Unregister();
         g->Unregister();
         g->destroying = true;
+        firstDead = std::min(firstDead, g->worldIndex);
     }
     deadPending = true;
 }
@@ -454,32 +468,44 @@ void World::DestroyGameObjectNow(GameObject& root) {
 void World::RemoveDead() {
     if (!deadPending) return;
     deadPending = false;
-    // Components of dead objects are unregistered but not yet freed: drop them first.
+    // Entries of dead components go first. They are found by id alone: a component
+    // destroyed on its own is already freed, one of a dead object only unregistered.
     size_t before = components.size();
     components.erase(std::remove_if(components.begin(), components.end(),
-                                    [](const ComponentEntry& e) { return !e.component->IsAlive(); }),
+                                    [](const ComponentEntry& e) { return !ObjectRegistry::Resolve(e.id); }),
                      components.end());
-    if (components.size() != before) componentsDirty = true;
+    if (components.size() != before && !componentsDirty) {
+        // Removing keeps the order, so a sorted list needs only its ids again, not a sort.
+        iterationIds.clear();
+        for (const ComponentEntry& e : components) iterationIds.push_back(e.id);
+    }
     // Destructors run here; the list is compacted first so they never see it half-moved.
+    // Only the part from the first dead object on is walked, so removing recent objects
+    // (a scene loaded last, a shot fired this second) does not touch the older ones.
+    size_t from = std::min(firstDead, objects.size());
+    firstDead = SIZE_MAX;
     std::vector<std::unique_ptr<GameObject>> dead;
-    auto keep = std::stable_partition(objects.begin(), objects.end(),
+    auto keep = std::stable_partition(objects.begin() + static_cast<long>(from), objects.end(),
                                       [](const std::unique_ptr<GameObject>& g) { return g->IsAlive(); });
     for (auto it = keep; it != objects.end(); ++it) dead.push_back(std::move(*it));
     objects.erase(keep, objects.end());
-    for (size_t i = 0; i < objects.size(); ++i) objects[i]->worldIndex = i;
+    for (size_t i = from; i < objects.size(); ++i) objects[i]->worldIndex = i;
     dead.clear();
 }
 
 void World::ProcessDestroyQueue() {
     double now = Time::timeAsDouble();
-    for (size_t i = 0; i < delayedDestroy.size();) {
+    // Compacted in place, in order: many timed destructions may fall due in one frame.
+    // (Queueing without a delay never adds to this list.)
+    size_t waiting = 0;
+    for (size_t i = 0; i < delayedDestroy.size(); ++i) {
         if (delayedDestroy[i].when <= now + 1e-9) {
             if (Object* o = ObjectRegistry::Resolve(delayedDestroy[i].id)) QueueDestroy(*o, 0.0f);
-            delayedDestroy.erase(delayedDestroy.begin() + static_cast<long>(i));
         } else {
-            ++i;
+            delayedDestroy[waiting++] = delayedDestroy[i];
         }
     }
+    delayedDestroy.erase(delayedDestroy.begin() + static_cast<long>(waiting), delayedDestroy.end());
     for (int round = 0; !destroyQueue.empty(); ++round) {
         if (round == 1000) {
             Log::Error("Destruction keeps queueing more destruction; giving up for this frame");
@@ -517,7 +543,11 @@ void World::UnloadScene(int handle) {
             if (o.loaded && o.handle != dontDestroyScene) { activeScene = o.handle; break; }
     }
     // Objects made by OnDestroy handlers into this scene go with it (a few rounds at most).
+    // Every root is found in one scan and destroyed with its subtree, then the lists are
+    // compacted once; the scan is repeated only if callbacks created, moved or reparented
+    // objects, the only ways a new root can appear in the scene.
     for (int round = 0; round < 16; ++round) {
+        uint64_t changesBefore = hierarchyChanges;
         std::vector<ObjectId> roots;
         for (const auto& go : objects)
             if (go->sceneHandle == handle && !go->transformPtr->parentT && go->IsAlive())
@@ -526,6 +556,7 @@ void World::UnloadScene(int handle) {
         for (ObjectId id : roots)
             if (auto* go = static_cast<GameObject*>(ObjectRegistry::Resolve(id))) DestroyGameObjectNow(*go);
         RemoveDead();
+        if (hierarchyChanges == changesBefore) break;
     }
     Scene scene(handle);
     SceneManager::sceneUnloaded().Invoke(scene);

@@ -118,6 +118,9 @@ private:
     int buildDepth = 0;
     std::vector<ObjectId> heldActivation;
     bool deadPending = false;
+    size_t firstDead = SIZE_MAX;    // lowest worldIndex of an object waiting in RemoveDead
+    uint64_t teardownPasses = 0;    // numbers each DestroyGameObjectNow call (see there)
+    uint64_t hierarchyChanges = 0;  // creations, reparentings and scene moves so far
 };
 
 }  // namespace engine

@@ -136,6 +136,30 @@ TEST_F(CoreTest, RoutinesStopByHandleAndWithTheirHost) {
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Routine not started"));
 }
 
+TEST_F(CoreTest, AHostStopsItsRemainingRoutinesOnlyAfterOthersEnded) {
+    auto once = []() -> Routine { co_await NextFrame{}; };
+    Host* h1 = GameObject::Create("h1")->AddComponent<Host>();
+    Host* h2 = GameObject::Create("h2")->AddComponent<Host>();
+    RoutineHandle ended = h1->StartRoutine(once());
+    RoutineHandle first = h1->StartRoutine(Forever(h1));
+    RoutineHandle other = h2->StartRoutine(Forever(h2));
+    Step(0.1, 2);
+    ASSERT_FALSE(ended.IsRunning());
+    ASSERT_TRUE(first.IsRunning());
+
+    h1->SetEnabled(false);
+    EXPECT_FALSE(first.IsRunning());
+    EXPECT_TRUE(other.IsRunning()) << "another host's routine is not touched";
+    h1->SetEnabled(true);
+    RoutineHandle again = h1->StartRoutine(Forever(h1));
+    Object::Destroy(h1->gameObject());
+    Object::Destroy(h2->gameObject());
+    Step();
+    EXPECT_FALSE(again.IsRunning());
+    EXPECT_FALSE(other.IsRunning());
+    EXPECT_EQ(RoutineScheduler::RunningCount(), 0u);
+}
+
 TEST_F(CoreTest, ARoutineThatDisablesItsHostEndsAtItsNextWait) {
     Host* h = GameObject::Create("h")->AddComponent<Host>();
     auto selfStop = [](Host* host) -> Routine {
