@@ -69,6 +69,7 @@ summary() {
 }
 
 declare -A status
+mkdir -p "$out/logs"
 pending=("${targets[@]}")
 while ((${#pending[@]})); do
   batch=("${pending[@]:0:$jobs}")
@@ -76,7 +77,6 @@ while ((${#pending[@]})); do
   for name in "${batch[@]}"; do
     run_one "$name" >"$out/logs/$name.status" 2>&1 &
   done
-  mkdir -p "$out/logs"
   wait
   for name in "${batch[@]}"; do status[$name]="$(cat "$out/logs/$name.status")"; done
 done

@@ -210,6 +210,12 @@ bool ParseEvent(const std::vector<std::string>& w, size_t at, InputEvent& e, std
             if (!expect(4)) return false;
             auto kind = DeviceKindFromName(word(2));
             if (!kind) { error = "unknown device kind \"" + word(2) + "\""; return false; }
+            // The names a recording can write back: "@Name" addresses a device, and a
+            // quote would start a string, so neither may be part of a name.
+            if (word(3).find_first_of("\"@") != std::string::npos) {
+                error = "a device name may not hold '\"' or '@'";
+                return false;
+            }
             std::string product;
             if (count > 4 && !ParseString(word(4), product)) { error = "product is a JSON string"; return false; }
             e = InputEvent::Added(*kind, word(3), std::move(product));

@@ -150,6 +150,10 @@ TEST_F(InputRecordingTest, BrokenFilesAreRefusedWithTheLine) {
         {"overpaint-input 1\nframe 0\nsing loudly\n", "line 3: unknown statement \"sing\""},
         {"overpaint-input 1\nframe 0\nkey down W W\n", "line 3: too many values"},
         {"overpaint-input 1\nframe 0\n@Pad\n", "line 3: a device name needs an event"},
+        // Names the writer could not write back, so a saved replay would lose the device.
+        {"overpaint-input 1\nframe 6\ndevice add Gamepad P\"\n", "line 3: a device name may not hold"},
+        {"overpaint-input 1\nframe 0\ndevice add Gamepad \"Pad\"\n", "line 3: a device name may not hold"},
+        {"overpaint-input 1\nframe 0\ndevice add Gamepad @Pad\n", "line 3: a device name may not hold"},
     };
     for (const auto& c : cases) {
         std::string error;
