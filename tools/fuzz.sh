@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (fuzz/) with clang into build-fuzz/ and runs each for a
-# bounded time, starting from its committed seed corpus and regression inputs. Fails
+# bounded time, starting from its committed seed corpus and regression inputs (and
+# with fuzz/dict/<target>.dict, the words of its format, when there is one). Fails
 # when a target crashes, leaks or breaks one of its checks; the input that did it is
 # left in build-fuzz/findings/<target>/ (copy it to fuzz/regressions/<target>/ once
 # the parser is fixed, so the normal tests replay it).
@@ -49,8 +50,10 @@ run_one() {
   # New inputs go to a scratch corpus; the committed seeds are only read.
   local seeds=(fuzz/corpus/"$name")
   [[ -d fuzz/regressions/"$name" ]] && seeds+=(fuzz/regressions/"$name")
+  local dict=()
+  [[ -f fuzz/dict/"$name".dict ]] && dict=(-dict=fuzz/dict/"$name".dict)
   if "$out/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -max_len=65536 \
-      -print_final_stats=1 -artifact_prefix="$findings/" "$work" "${seeds[@]}" >"$log" 2>&1; then
+      -print_final_stats=1 -artifact_prefix="$findings/" "${dict[@]}" "$work" "${seeds[@]}" >"$log" 2>&1; then
     echo "ok"
   else
     echo "FAILED"

@@ -179,6 +179,8 @@ TEST_F(ControlBindingTest, OverridesThatDoNotReadBackAreIgnoredWithAWarning) {
         R"([20])",                                    // not an object
         R"({"keys":[999],"inputPaths":[],"shift":false,"control":false,"alt":false})",
         R"({"keys":[0],"inputPaths":[]})",            // None is no key
+        R"({"keys":[4294967311]})",                   // 2^32 + 15: no key, though its low bits are
+        R"({"keys":[18446744073709551615]})",
         R"({"keys":["K"],"inputPaths":[]})",
         R"({"keys":[36],"inputPaths":[7]})",
         R"({"keys":[36],"shift":"yes"})",
