@@ -121,6 +121,13 @@ bool ParseEvent(const std::vector<std::string>& w, size_t at, InputEvent& e, std
         float cursor = 0, selection = 0;
         if (count != 4 || !ParseString(word(1), text)) { error = "editing takes a JSON string and two numbers"; return false; }
         if (!num(2, cursor) || !num(3, selection)) return false;
+        // They become ints: anything outside (NaN included) has no int to be.
+        for (float v : {cursor, selection}) {
+            if (!(v > -2147483648.0f && v < 2147483648.0f)) {
+                error = "editing position out of range";
+                return false;
+            }
+        }
         e = InputEvent::Editing(std::move(text), static_cast<int>(cursor), static_cast<int>(selection));
         return true;
     }

@@ -154,6 +154,8 @@ TEST_F(InputRecordingTest, BrokenFilesAreRefusedWithTheLine) {
         {"overpaint-input 1\nframe 6\ndevice add Gamepad P\"\n", "line 3: a device name may not hold"},
         {"overpaint-input 1\nframe 0\ndevice add Gamepad \"Pad\"\n", "line 3: a device name may not hold"},
         {"overpaint-input 1\nframe 0\ndevice add Gamepad @Pad\n", "line 3: a device name may not hold"},
+        {"overpaint-input 1\nframe 0\nediting \"\" 4294967295 0\n", "line 3: editing position out of range"},
+        {"overpaint-input 1\nframe 0\nediting \"a\" 0 nan\n", "line 3: editing position out of range"},
     };
     for (const auto& c : cases) {
         std::string error;
