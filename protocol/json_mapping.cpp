@@ -193,8 +193,9 @@ bool ReadInteger(const json& v, Int& out, std::string_view key, Reading reading,
     }
     if (v.is_number_float()) {
         double d = v.get<double>();
+        // The upper bound is 2^digits itself: Limits::max() is not a double, and rounds up to it.
         if (!std::isfinite(d) || d != std::trunc(d) || d < static_cast<double>(Limits::min()) ||
-            d > static_cast<double>(Limits::max()))
+            d >= std::ldexp(1.0, Limits::digits))
             return Fail(error, "expected a whole number for key " + std::string(key));
         out = static_cast<Int>(d);
         return true;

@@ -3,10 +3,12 @@
 #
 #   bash tools/setup.sh --play [game flags]   install what is missing, build, run the game
 #   bash tools/setup.sh --test                install what is missing, build, run every test
-#                                             (a normal build, then an ASan + UBSan build)
+#                                             (a normal build, an ASan + UBSan build, then
+#                                             a short run of every fuzz target)
 #
 # Installing is idempotent and quick when every package is present. Set
-# OVERPAINT_SKIP_SANITIZE=1 to run only the normal build's tests.
+# OVERPAINT_SKIP_SANITIZE=1 to skip the ASan + UBSan build, OVERPAINT_SKIP_FUZZ=1 to skip
+# the fuzzing (FUZZ_SECONDS sets its time per target; see tools/fuzz.sh).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -21,6 +23,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libpq-dev postgresql libsodium-dev libboost-dev libcli11-dev
   libxi-dev libx11-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core fonts-noto-cjk chromium
+  clang-16 libclang-rt-16-dev
 )
 
 install_missing() {
@@ -69,6 +72,9 @@ case "$mode" in
       build build-asan -DCMAKE_BUILD_TYPE=Debug -DOVERPAINT_SANITIZE=ON -DOVERPAINT_BENCH=OFF \
         -DOVERPAINT_WERROR=$werror
       (cd build-asan && ASAN_OPTIONS=detect_leaks=0 "${xrun[@]}" ctest -j"$jobs" --output-on-failure --timeout 900)
+    fi
+    if [[ "${OVERPAINT_SKIP_FUZZ:-}" != "1" ]]; then
+      FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash tools/fuzz.sh
     fi
     ;;
   *)

@@ -121,6 +121,13 @@ bool ParseEvent(const std::vector<std::string>& w, size_t at, InputEvent& e, std
         float cursor = 0, selection = 0;
         if (count != 4 || !ParseString(word(1), text)) { error = "editing takes a JSON string and two numbers"; return false; }
         if (!num(2, cursor) || !num(3, selection)) return false;
+        // They become ints: anything outside (NaN included) has no int to be.
+        for (float v : {cursor, selection}) {
+            if (!(v > -2147483648.0f && v < 2147483648.0f)) {
+                error = "editing position out of range";
+                return false;
+            }
+        }
         e = InputEvent::Editing(std::move(text), static_cast<int>(cursor), static_cast<int>(selection));
         return true;
     }
@@ -210,6 +217,12 @@ bool ParseEvent(const std::vector<std::string>& w, size_t at, InputEvent& e, std
             if (!expect(4)) return false;
             auto kind = DeviceKindFromName(word(2));
             if (!kind) { error = "unknown device kind \"" + word(2) + "\""; return false; }
+            // The names a recording can write back: "@Name" addresses a device, and a
+            // quote would start a string, so neither may be part of a name.
+            if (word(3).find_first_of("\"@") != std::string::npos) {
+                error = "a device name may not hold '\"' or '@'";
+                return false;
+            }
             std::string product;
             if (count > 4 && !ParseString(word(4), product)) { error = "product is a JSON string"; return false; }
             e = InputEvent::Added(*kind, word(3), std::move(product));

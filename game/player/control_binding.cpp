@@ -2,6 +2,8 @@
 #include "game/player/control_binding.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -57,11 +59,14 @@ bool ReadOverride(const std::string& text, const ControlBinding& current, SavedF
         std::string fault = it->is_array() ? "" : "\"keys\" is not an array";
         if (fault.empty()) {
             for (const auto& k : *it) {
-                if (!k.is_number_integer() || !engine::IsValidKeyCode(k.get<int>())) {
+                // Read at full width: narrowing first would turn 2^32 + 15 into key 15.
+                int64_t code = k.is_number_integer() ? k.get<int64_t>() : -1;
+                if (code < 0 || code > std::numeric_limits<int>::max() ||
+                    !engine::IsValidKeyCode(static_cast<int>(code))) {
                     fault = "unknown key " + k.dump();
                     break;
                 }
-                keys.push_back(static_cast<Key>(k.get<int>()));
+                keys.push_back(static_cast<Key>(code));
             }
         }
         if (fault.empty()) {

@@ -28,7 +28,10 @@ TEST(JsonMappingTest, FileDataKeysIgnoreCaseAndMissingKeysKeepDefaults) {
 
 TEST(JsonMappingTest, MalformedRepliesFailWithAReason) {
     const char* bad[] = {"", "{", "null", "[1,2]", R"({"likes":"many"})", R"({"likes":1.5})",
-                         R"({"likes":99999999999})", R"({"id":{"a":1}})"};
+                         R"({"likes":99999999999})", R"({"id":{"a":1}})",
+                         // Just past the range, as doubles: 2^31 and 2^63.
+                         R"({"likes":2147483648.0})", R"({"created":9223372036854775808.0})",
+                         R"({"created":-9223372036854777856.0})"};
     for (const char* text : bad) {
         std::string error;
         EXPECT_FALSE(ParseFileData(text, &error)) << text;

@@ -150,6 +150,12 @@ TEST_F(InputRecordingTest, BrokenFilesAreRefusedWithTheLine) {
         {"overpaint-input 1\nframe 0\nsing loudly\n", "line 3: unknown statement \"sing\""},
         {"overpaint-input 1\nframe 0\nkey down W W\n", "line 3: too many values"},
         {"overpaint-input 1\nframe 0\n@Pad\n", "line 3: a device name needs an event"},
+        // Names the writer could not write back, so a saved replay would lose the device.
+        {"overpaint-input 1\nframe 6\ndevice add Gamepad P\"\n", "line 3: a device name may not hold"},
+        {"overpaint-input 1\nframe 0\ndevice add Gamepad \"Pad\"\n", "line 3: a device name may not hold"},
+        {"overpaint-input 1\nframe 0\ndevice add Gamepad @Pad\n", "line 3: a device name may not hold"},
+        {"overpaint-input 1\nframe 0\nediting \"\" 4294967295 0\n", "line 3: editing position out of range"},
+        {"overpaint-input 1\nframe 0\nediting \"a\" 0 nan\n", "line 3: editing position out of range"},
     };
     for (const auto& c : cases) {
         std::string error;

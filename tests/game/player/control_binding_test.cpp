@@ -217,6 +217,8 @@ TEST_F(ControlBindingTest, InvalidMembersOfAnOverrideAreDroppedAndTheRestApply) 
         {R"({"keys":[999],"shift":true})", {Key::E}, {}, true, false, false, "unknown key 999"},
         {R"({"keys":[0],"inputPaths":["buttonSouth"]})", {Key::E}, {"buttonSouth"}, false, false, false,
          "unknown key 0"},  // None is no key
+        {R"({"keys":[4294967311]})", {Key::E}, {}, false, false, false,
+         "unknown key 4294967311"},  // 2^32 + 15: no key, though its low bits are
         {R"({"keys":["K"],"control":true})", {Key::E}, {}, false, true, false, "unknown key \"K\""},
         {R"({"keys":[36],"inputPaths":[7]})", {Key::V}, {}, false, false, false, "input path 7"},
         {R"({"keys":[36],"inputPaths":"buttonSouth"})", {Key::V}, {}, false, false, false, "\"inputPaths\""},
