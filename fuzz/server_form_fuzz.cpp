@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string again;
     for (const auto& [key, value] : *fields) {
         if (!again.empty()) again += '&';
-        again += protocol::EscapeQueryValue(key) + "=" + protocol::EscapeQueryValue(value);
+        again += protocol::EscapeQueryComponent(key) + "=" + protocol::EscapeQueryComponent(value);
         if (auto number = server::ParseBoundedInt(value, -5, 1000000)) {
             FUZZ_CHECK(*number >= -5 && *number <= 1000000);
             FUZZ_CHECK(std::to_string(*number) == value || value.front() == '0');
