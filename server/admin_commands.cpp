@@ -46,11 +46,15 @@ int AdminSeed(Storage& storage, ImageStore& images, int count, std::ostream& out
 
 int AdminModerationList(Storage& storage, std::ostream& out) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const PaintingRow& p : storage.HiddenPaintings()) {
+    for (const PaintingRow& p : storage.ReportedPaintings()) {
         nlohmann::ordered_json item;
         item["id"] = p.id;
+        // Why it is listed: hidden by reports from accounts, or only reported.
+        item["hidden"] = p.hidden;
+        item["accountReports"] = p.reports;
+        item["anonymousReports"] = p.anonymousReports;
         item["step"] = p.step;
-        item["reports"] = p.reports;
+        item["reports"] = p.reports + p.anonymousReports;
         item["likes"] = p.likes;
         item["creator1Username"] = p.creator1Username;
         item["creator2Username"] = p.creator2Username;

@@ -1,5 +1,6 @@
 // The host's commands that work on the store directly, not over the network:
-// weekly themes, sample paintings and moderation. Output goes to `out`, problems
+// weekly themes, sample paintings and moderation (reported paintings, hidden
+// or not, with the counts of reports from accounts and anonymous ones). Output goes to `out`, problems
 // to `err`; each returns the process exit code.
 #pragma once
 

@@ -75,6 +75,7 @@ std::vector<std::string> SplitRaw(const std::string& text) {
 struct RouteMatch {
     const Route* route = nullptr;
     bool pathKnown = false;  // some route has this path, perhaps with another method
+    bool emptyUser = false;  // a user segment is there but empty ("upload/draft//1")
     RouteArgs args;
 };
 
@@ -94,7 +95,10 @@ RouteMatch MatchRoute(const std::string& method, const std::vector<std::string>&
                 badEscape = true;
                 decoded = std::string();
             }
-            match.args.Add(route.pattern.Names()[i - first], std::move(*decoded));
+            const std::string& name = route.pattern.Names()[i - first];
+            // An empty user would act for (and store under) nobody's name.
+            if (name == USER_SEGMENT && decoded->empty()) match.emptyUser = true;
+            match.args.Add(name, std::move(*decoded));
         }
         return match;
     }
@@ -232,7 +236,8 @@ std::optional<ApiResponse> GameServer::CachedListReply(const ApiRequest& request
     // Anything short of a cache hit with a cached, valid session goes the whole
     // way on a handler thread, with nothing counted here.
     const Route& route = *match.route;
-    if (route.access != Access::Token || badEscape || request.body.size() > config.maxFormBytes) return std::nullopt;
+    if (route.access != Access::Token || badEscape || match.emptyUser || request.body.size() > config.maxFormBytes)
+        return std::nullopt;
     int64_t now = clock();
     RequestContext ctx{request, storage, images, config, presence, now, std::move(match.args), std::nullopt, "",
                        &listCache, {}};
@@ -270,6 +275,7 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
         return ApiResponse::Text(404, "not found");
     }
     const Route& route = *match.route;
+    const bool emptyUser = match.emptyUser;
     // Only image uploads may be large; forms and JSON stay small.
     bool upload = route.handler == HandleUploadStep1 || route.handler == HandleUploadStep2 ||
                   route.handler == HandleUploadDraft;
@@ -305,24 +311,33 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
     ctx.session = session;
     ctx.sessionChanged = [this, now](const SessionRow& changed) { RememberSession(changed, now); };
     if (badEscape) return ApiResponse::Text(400, "bad escape in path");
+    if (emptyUser) return ApiResponse::Text(400, "empty user in path");
 
     if (!route.bindsUser) {
-        // A user named in the path or by "userId" must be the session's user. A
-        // session without a user takes the named user: the id is the user's secret,
-        // the same proof that users/byid accepts.
-        std::string passed = ctx.QueryValue("userId");
-        std::string named = ctx.route.Get(USER_SEGMENT);
-        if (!passed.empty() && !named.empty() && passed != named) return ApiResponse::Text(403, "wrong user");
-        std::string claimed = passed.empty() ? named : passed;
-        if (!claimed.empty()) {
+        // Acting as a user needs the session's user. A session without a user
+        // takes the named user: the id is the user's secret, the same proof that
+        // users/byid accepts.
+        auto actAs = [&](const std::string& claimed) {
             if (session->userId.empty()) {
-                if (!IsValidUserId(claimed) || !storage.FindUserById(claimed))
-                    return ApiResponse::Text(403, "wrong user");
+                if (!IsValidUserId(claimed) || !storage.FindUserById(claimed)) return false;
                 ctx.BindUser(claimed);
             } else if (!ConstantTimeEquals(session->userId, claimed)) {
-                return ApiResponse::Text(403, "wrong user");
+                return false;
             }
             ctx.userId = claimed;
+            return true;
+        };
+        std::string passed = ctx.QueryValue("userId");
+        if (auto named = ctx.route.Find(USER_SEGMENT)) {
+            // A path that names a user is that user's business only.
+            if (!passed.empty() && passed != *named) return ApiResponse::Text(403, "wrong user");
+            if (!actAs(*named)) return ApiResponse::Text(403, "wrong user");
+        } else if (!passed.empty()) {
+            // Elsewhere "userId" only says who is asking. An id the server does
+            // not know or that is not the session's (a login the client kept
+            // from another server or an older session) leaves the request
+            // anonymous, so the museum still fills instead of refusing it all.
+            actAs(passed);
         }
     }
     return route.handler(ctx);

@@ -44,7 +44,8 @@ struct RequestContext {
         if (listCache) listCache->Invalidate();
     }
 
-    // "u:" + user id for a request made as a user, else "g:" + the session's game id.
+    // "u:" + user id for a request made as a user, else "a:" + a digest of the
+    // address the request came from (VoterAddress).
     std::string VoterKey() const;
     std::string QueryValue(const std::string& key) const;
 };
@@ -61,6 +62,9 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ParseForm(const 
 // Whole decimal number in [min, max], or nothing.
 std::optional<int64_t> ParseBoundedInt(const std::string& text, int64_t min, int64_t max);
 bool IsValidUserId(const std::string& id);  // 32 lower-case hex digits
+// The address anonymous votes are counted by: an IPv4 address (IPv4-mapped ones
+// unwrapped) as it is, an IPv6 address by its /64 network.
+std::string VoterAddress(const std::string& remoteAddress);
 
 // The upload check: a 512 x 512 8-bit RGBA PNG within the size cap, decoded under
 // libpng limits and re-encoded. On success `stored` holds the hash of the stored

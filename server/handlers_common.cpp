@@ -1,4 +1,6 @@
 // What the handlers share: responses, forms, URLs, records, the upload check.
+#include <boost/asio/ip/address.hpp>
+
 #include <charconv>
 
 #include "engine/image/png_codec.h"
@@ -28,9 +30,24 @@ void SplitTarget(const std::string& target, std::string& path, std::string& quer
     query = q == std::string::npos ? std::string() : target.substr(q + 1);
 }
 
+std::string VoterAddress(const std::string& remoteAddress) {
+    boost::system::error_code ec;
+    auto address = boost::asio::ip::make_address(remoteAddress, ec);
+    if (ec) return remoteAddress;
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6()).to_string();
+    if (address.is_v4()) return address.to_string();
+    // One IPv6 host commonly holds a whole /64 and may pick any address in it.
+    auto bytes = address.to_v6().to_bytes();
+    for (size_t i = 8; i < bytes.size(); ++i) bytes[i] = 0;
+    return boost::asio::ip::address_v6(bytes).to_string() + "/64";
+}
+
 std::string RequestContext::VoterKey() const {
     if (!userId.empty()) return "u:" + userId;
-    return "g:" + (session ? session->gameId : request.remoteAddress);
+    // Not the game id: the client picks it, so every fresh session would be a new
+    // voter. The address is kept as a digest only.
+    return "a:" + HashToken(VoterAddress(request.remoteAddress));
 }
 
 std::string RequestContext::QueryValue(const std::string& key) const {

@@ -10,6 +10,13 @@ namespace {
 ApiResponse False() { return ApiResponse::Text(200, "false"); }
 ApiResponse True() { return ApiResponse::Text(200, "true"); }
 
+// An anonymous like counts once per address and painting in each window: a
+// household or a school behind one address can still like what it sees every
+// day, while a script that makes fresh sessions gains one like per painting a
+// day, too slow to lift anything up the lists that rank by likes. Windows are
+// whole days since the epoch, so the unique key of the vote decides races.
+constexpr int64_t ANONYMOUS_LIKE_WINDOW_MS = 24LL * 60 * 60 * 1000;
+
 std::optional<int> ParseSlot(const std::string& text) {
     auto slot = ParseBoundedInt(text, 1, 3);
     if (!slot) return std::nullopt;
@@ -112,7 +119,8 @@ ApiResponse HandleSendToDraft(RequestContext& ctx) {
     auto slot = ParseSlot(ctx.route.Get("slot"));
     if (!slot) return ApiResponse::Text(400, "draft slot must be 1, 2 or 3");
     auto painting = OpenStepOne(ctx, ctx.route.Get("id"));
-    if (!painting) return False();
+    // An error status, so the client's failure path runs instead of taking the body for a URL.
+    if (!painting) return ApiResponse::Text(404, "false");
     DraftRow draft =
         ctx.storage.SaveDraft(ctx.userId, *slot, painting->imageHash, painting->id, RandomHexKey(), ctx.now);
     return ApiResponse::Text(200, DraftUrl(ctx.config, draft.draftKey));
@@ -121,7 +129,9 @@ ApiResponse HandleSendToDraft(RequestContext& ctx) {
 ApiResponse HandleLike(RequestContext& ctx) {
     const std::string& id = ctx.route.Get("id");
     if (!protocol::IsValidFileId(id)) return False();
-    VoteResult vote = ctx.storage.AddLike(id, ctx.VoterKey(), ctx.userId, ctx.now);
+    std::string voter = ctx.VoterKey();
+    if (ctx.userId.empty()) voter += "@" + std::to_string(ctx.now / ANONYMOUS_LIKE_WINDOW_MS);
+    VoteResult vote = ctx.storage.AddLike(id, voter, ctx.userId, ctx.now);
     if (vote.counted) ctx.ListsChanged();
     return vote.counted ? True() : False();
 }
@@ -129,7 +139,8 @@ ApiResponse HandleLike(RequestContext& ctx) {
 ApiResponse HandleReport(RequestContext& ctx) {
     const std::string& id = ctx.route.Get("id");
     if (!protocol::IsValidFileId(id)) return False();
-    VoteResult vote = ctx.storage.AddReport(id, ctx.VoterKey(), ctx.now, ctx.config.reportsToHide);
+    Reporter reporter = ctx.userId.empty() ? Reporter::Anonymous : Reporter::Account;
+    VoteResult vote = ctx.storage.AddReport(id, ctx.VoterKey(), reporter, ctx.now, ctx.config.reportsToHide);
     if (vote.counted) ctx.ListsChanged();
     return vote.counted ? True() : False();
 }

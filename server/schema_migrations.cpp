@@ -86,6 +86,18 @@ CREATE TABLE IF NOT EXISTS login_failures (
 CREATE INDEX IF NOT EXISTS login_failures_key ON login_failures(fail_key, at);
 )SQL";
 
+// Reports from accounts and from sessions without a user are counted apart:
+// only the first hide a painting. Reports made so far are sorted by their voter
+// key ("u:" for an account); paintings already hidden stay hidden for a
+// moderator to judge.
+constexpr std::string_view MIGRATION_2 = R"SQL(
+ALTER TABLE paintings ADD COLUMN anonymous_reports INTEGER NOT NULL DEFAULT 0;
+UPDATE paintings SET
+  anonymous_reports = (SELECT COUNT(*) FROM reports r WHERE r.painting_id = paintings.id AND r.voter NOT LIKE 'u:%'),
+  reports = (SELECT COUNT(*) FROM reports r WHERE r.painting_id = paintings.id AND r.voter LIKE 'u:%')
+WHERE reports > 0;
+)SQL";
+
 constexpr std::string_view VERSION_TABLE =
     "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY, applied BIGINT NOT NULL)";
 
@@ -102,6 +114,7 @@ int ReadVersion(SqlConnection& c) {
 const std::vector<SchemaMigration>& SchemaMigrations() {
     static const std::vector<SchemaMigration> migrations = {
         {1, MIGRATION_1},
+        {2, MIGRATION_2},
     };
     return migrations;
 }

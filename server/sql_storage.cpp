@@ -12,7 +12,7 @@ namespace {
 constexpr const char* PAINTING_COLUMNS =
     "SELECT p.id, p.step, p.theme, p.image_hash, p.original_hash, p.parent_id, p.creator1_id, p.creator2_id, "
     "p.is_sample, p.created, p.updated, p.likes, p.reports, p.hidden, p.completed, "
-    "COALESCE(u1.username, ''), COALESCE(u2.username, ''), COALESCE(u1.max_likes, 0) "
+    "COALESCE(u1.username, ''), COALESCE(u2.username, ''), COALESCE(u1.max_likes, 0), p.anonymous_reports "
     "FROM paintings p LEFT JOIN users u1 ON u1.id = p.creator1_id LEFT JOIN users u2 ON u2.id = p.creator2_id ";
 
 PaintingRow ReadPainting(const SqlRow& r) {
@@ -35,6 +35,7 @@ PaintingRow ReadPainting(const SqlRow& r) {
     p.creator1Username = r.Text(15);
     p.creator2Username = r.Text(16);
     p.authorMaxLikes = static_cast<int>(r.Int(17));
+    p.anonymousReports = static_cast<int>(r.Int(18));
     return p;
 }
 
@@ -296,24 +297,30 @@ VoteResult SqlStorage::AddLike(const std::string& paintingId, const std::string&
     });
 }
 
-VoteResult SqlStorage::AddReport(const std::string& paintingId, const std::string& voterKey, int64_t when,
-                                 int hideAtReports) {
+VoteResult SqlStorage::AddReport(const std::string& paintingId, const std::string& voterKey, Reporter reporter,
+                                 int64_t when, int hideAtReports) {
+    const bool account = reporter == Reporter::Account;
     return WithWrite([&](SqlConnection& c) {
         VoteResult vote;
         SqlTransaction tx(c);
-        auto painting = c.Execute("SELECT reports, hidden FROM paintings WHERE id = $1", {paintingId});
+        auto painting =
+            c.Execute("SELECT reports, anonymous_reports, hidden FROM paintings WHERE id = $1", {paintingId});
         if (painting.rows.empty()) return vote;
-        vote.total = static_cast<int>(painting.rows[0].Int(0));
-        vote.hidden = painting.rows[0].Int(1) != 0;
+        vote.total = static_cast<int>(painting.rows[0].Int(account ? 0 : 1));
+        vote.hidden = painting.rows[0].Int(2) != 0;
         auto inserted = c.Execute(
             "INSERT INTO reports (painting_id, voter, created) VALUES ($1, $2, $3) "
             "ON CONFLICT (painting_id, voter) DO NOTHING",
             {paintingId, voterKey, when});
         if (inserted.changes == 0) return vote;
-        auto updated = c.Execute(
-            "UPDATE paintings SET reports = reports + 1, "
-            "hidden = CASE WHEN reports + 1 >= $2 THEN 1 ELSE hidden END WHERE id = $1 RETURNING reports, hidden",
-            {paintingId, int64_t{hideAtReports}});
+        auto updated =
+            account ? c.Execute("UPDATE paintings SET reports = reports + 1, "
+                                "hidden = CASE WHEN reports + 1 >= $2 THEN 1 ELSE hidden END WHERE id = $1 "
+                                "RETURNING reports, hidden",
+                                {paintingId, int64_t{hideAtReports}})
+                    : c.Execute("UPDATE paintings SET anonymous_reports = anonymous_reports + 1 WHERE id = $1 "
+                                "RETURNING anonymous_reports, hidden",
+                                {paintingId});
         vote.counted = true;
         if (!updated.rows.empty()) {
             vote.total = static_cast<int>(updated.rows[0].Int(0));
@@ -447,10 +454,21 @@ std::vector<PaintingRow> SqlStorage::HiddenPaintings() {
     }));
 }
 
+std::vector<PaintingRow> SqlStorage::ReportedPaintings() {
+    return ReadPaintings(With([](SqlConnection& c) {
+        return c.Execute(std::string(PAINTING_COLUMNS) +
+                             "WHERE p.hidden = 1 OR p.reports > 0 OR p.anonymous_reports > 0 "
+                             "ORDER BY p.hidden DESC, p.created DESC, p.id DESC",
+                         {});
+    }));
+}
+
 bool SqlStorage::RestorePainting(const std::string& id) {
     return WithWrite([&](SqlConnection& c) {
         SqlTransaction tx(c);
-        int64_t changed = c.Execute("UPDATE paintings SET hidden = 0, reports = 0 WHERE id = $1", {id}).changes;
+        int64_t changed =
+            c.Execute("UPDATE paintings SET hidden = 0, reports = 0, anonymous_reports = 0 WHERE id = $1", {id})
+                .changes;
         c.Execute("DELETE FROM reports WHERE painting_id = $1", {id});
         tx.Commit();
         return changed > 0;

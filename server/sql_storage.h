@@ -44,8 +44,8 @@ public:
 
     VoteResult AddLike(const std::string& paintingId, const std::string& voterKey, const std::string& userId,
                        int64_t when) override;
-    VoteResult AddReport(const std::string& paintingId, const std::string& voterKey, int64_t when,
-                         int hideAtReports) override;
+    VoteResult AddReport(const std::string& paintingId, const std::string& voterKey, Reporter reporter,
+                         int64_t when, int hideAtReports) override;
     std::vector<PaintingRow> LikedPaintings(const std::string& userId, int limit) override;
     bool RemoveFromLikes(const std::string& userId, const std::string& paintingId) override;
     std::vector<FeedRow> ActivityFeed(const std::string& userId, int limit) override;
@@ -62,6 +62,7 @@ public:
     std::optional<ThemeRow> FindTheme(const std::string& id) override;
 
     std::vector<PaintingRow> HiddenPaintings() override;
+    std::vector<PaintingRow> ReportedPaintings() override;
     bool RestorePainting(const std::string& id) override;
     std::string IntegrityCheck() override;
 

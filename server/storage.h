@@ -49,7 +49,8 @@ struct PaintingRow {
     int64_t updated = 0;
     // Filled when read:
     int likes = 0;
-    int reports = 0;
+    int reports = 0;            // reports from accounts: these hide the painting
+    int anonymousReports = 0;   // reports from sessions without a user: for moderators only
     bool hidden = false;
     bool completed = false;     // a step-one painting somebody has completed
     std::string creator1Username;
@@ -101,6 +102,10 @@ struct VoteResult {
     bool hidden = false;   // reports only: the painting is now hidden
 };
 
+// Who a report comes from. Only reports from accounts count towards hiding: a
+// session without a user costs nothing to make.
+enum class Reporter { Account, Anonymous };
+
 class Storage {
 public:
     virtual ~Storage() = default;
@@ -137,11 +142,15 @@ public:
     // Clears the user's reference from the painting; false when the user is not a creator.
     virtual bool RemoveCreator(const std::string& paintingId, const std::string& userId) = 0;
 
-    // Votes: the voter key is "u:" + user id or "g:" + game id.
+    // Votes, one per voter key and painting: "u:" + user id for an account; an
+    // anonymous key names the address (and, for likes, the time window).
     virtual VoteResult AddLike(const std::string& paintingId, const std::string& voterKey,
                                const std::string& userId, int64_t when) = 0;
-    virtual VoteResult AddReport(const std::string& paintingId, const std::string& voterKey, int64_t when,
-                                 int hideAtReports) = 0;
+    // The painting is hidden once `hideAtReports` reports from accounts are in;
+    // anonymous reports are counted apart and never hide it. `total` counts the
+    // reports of the reporter's kind.
+    virtual VoteResult AddReport(const std::string& paintingId, const std::string& voterKey, Reporter reporter,
+                                 int64_t when, int hideAtReports) = 0;
     // Paintings the user liked and did not remove from the list, newest like first.
     virtual std::vector<PaintingRow> LikedPaintings(const std::string& userId, int limit) = 0;
     virtual bool RemoveFromLikes(const std::string& userId, const std::string& paintingId) = 0;
@@ -164,6 +173,8 @@ public:
 
     // Moderation.
     virtual std::vector<PaintingRow> HiddenPaintings() = 0;
+    // Hidden paintings and visible ones with any report, hidden first, then newest first.
+    virtual std::vector<PaintingRow> ReportedPaintings() = 0;
     // Unhides and forgets the reports; false for an unknown id.
     virtual bool RestorePainting(const std::string& id) = 0;
 

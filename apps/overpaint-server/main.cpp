@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 1024));
     app.add_flag("--quiet", quiet, "do not log requests");
     app.add_flag("--no-rate-limits", noRateLimits, "for benchmarks, or behind a proxy that limits on its own");
-    app.add_option("--reports-to-hide", reportsToHide, "reports that hide a painting from every list")
+    app.add_option("--reports-to-hide", reportsToHide, "reports from accounts that hide a painting from every list")
         ->check(CLI::Range(1, 1000000));
 
     auto* theme = app.add_subcommand("theme", "weekly themes");
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     int seedCount = 0;
     seed->add_option("N", seedCount)->required();
     auto* moderation = app.add_subcommand("moderation", "reported paintings");
-    auto* moderationList = moderation->add_subcommand("list", "list hidden paintings");
+    auto* moderationList = moderation->add_subcommand("list", "list reported paintings, hidden or not");
     auto* moderationRestore = moderation->add_subcommand("restore", "show a hidden painting again");
     std::string restoreId;
     moderationRestore->add_option("ID", restoreId)->required();

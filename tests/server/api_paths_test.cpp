@@ -215,12 +215,14 @@ TEST_P(ApiPathsTest, PaintingRoadLikesReportsAndLists) {
     EXPECT_TRUE(ParseUserRecord(bob.Get("users/byid/" + bob.userId).body)->myPieces.empty());
     EXPECT_EQ(anon.Get("piece/deletereferencetouserfrompiece/" + done).status, 403);
 
-    // Three reports hide it from every list.
+    // Three reports from accounts hide it from every list; an anonymous one only
+    // tells the moderators.
     EXPECT_EQ(anon.Get("likes/dislike/" + done).body, "true");
     EXPECT_EQ(anon.Get("likes/dislike/" + done).body, "false");
     EXPECT_EQ(cid.Get("likes/dislike/" + done).body, "true");
-    EXPECT_EQ(ParseFileDataArray(anon.Get("get/top/0").body)->size(), 1u);
     EXPECT_EQ(bob.Get("likes/dislike/" + done).body, "true");
+    EXPECT_EQ(ParseFileDataArray(anon.Get("get/top/0").body)->size(), 1u);
+    EXPECT_EQ(ann.Get("likes/dislike/" + done).body, "true");
     EXPECT_TRUE(ParseFileDataArray(anon.Get("get/top/0").body)->empty());
     EXPECT_TRUE(ParseFileDataArray(anon.Get("get/hot").body)->empty());
     EXPECT_TRUE(ParseFileListResponse(anon.Get("get/files/0").body)->step2.empty());
@@ -278,7 +280,11 @@ TEST_P(ApiPathsTest, DraftsSaveClearAndSendToDraft) {
     record = ParseUserRecord(ann.Get("users/byid/" + ann.userId).body);
     EXPECT_EQ(record->draft3, sent.body);
     EXPECT_EQ(record->draft3PaintingId, step1);
-    EXPECT_EQ(ann.Get("upload/sendtodraft/" + ann.userId + "/7_7_2/3").body, "false");
+    // No such unfinished painting: an error status, and the slot keeps what it held.
+    HttpReply missing = ann.Get("upload/sendtodraft/" + ann.userId + "/7_7_2/3");
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.body, "false");
+    EXPECT_EQ(ParseUserRecord(ann.Get("users/byid/" + ann.userId).body)->draft3PaintingId, step1);
 
     EXPECT_EQ(ann.Get("upload/cleardraft/" + ann.userId + "/3").status, 200);
     record = ParseUserRecord(ann.Get("users/byid/" + ann.userId).body);

@@ -95,19 +95,31 @@ TEST(AdminCommandsTest, ThemesSeedAndModeration) {
         auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db");
         EXPECT_GE(store->CountPaintings(), 3);
         auto all = store->ListPaintings(server::PaintingQuery{});
-        ASSERT_FALSE(all.empty());
+        ASSERT_GE(all.size(), 2u);
         for (const auto& p : all) EXPECT_TRUE(p.isSample);
-        for (const char* voter : {"g:a", "g:b", "g:c"}) store->AddReport(all[0].id, voter, 1, 3);
+        for (const char* voter : {"u:a", "u:b", "u:c"})
+            store->AddReport(all[0].id, voter, server::Reporter::Account, 1, 3);
+        for (const char* voter : {"a:a", "a:b", "a:c"})
+            store->AddReport(all[1].id, voter, server::Reporter::Anonymous, 1, 3);
     }
-    std::string hidden = RunCommand(base + "moderation list", &status);
+    // Each listed painting says why it is there.
+    std::string listed = RunCommand(base + "moderation list", &status);
     EXPECT_EQ(status, 0);
-    auto list = nlohmann::json::parse(hidden, nullptr, false);
-    ASSERT_TRUE(list.is_array()) << hidden;
-    ASSERT_EQ(list.size(), 1u);
+    auto list = nlohmann::json::parse(listed, nullptr, false);
+    ASSERT_TRUE(list.is_array()) << listed;
+    ASSERT_EQ(list.size(), 2u) << listed;
+    EXPECT_EQ(list[0]["hidden"], true);
+    EXPECT_EQ(list[0]["accountReports"], 3);
+    EXPECT_EQ(list[0]["anonymousReports"], 0);
+    EXPECT_EQ(list[1]["hidden"], false);
+    EXPECT_EQ(list[1]["accountReports"], 0);
+    EXPECT_EQ(list[1]["anonymousReports"], 3);
     std::string id = list[0]["id"];
     RunCommand(base + "moderation restore " + id, &status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(nlohmann::json::parse(RunCommand(base + "moderation list", &status)).size(), 0u);
+    auto after = nlohmann::json::parse(RunCommand(base + "moderation list", &status));
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0]["id"], list[1]["id"]);
     RunCommand(base + "moderation restore 1_1_2", &status);
     EXPECT_NE(status, 0);
 }

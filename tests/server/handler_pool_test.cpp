@@ -84,8 +84,9 @@ public:
     server::VoteResult AddLike(const std::string& p, const std::string& v, const std::string& u, int64_t w) override {
         return inner.AddLike(p, v, u, w);
     }
-    server::VoteResult AddReport(const std::string& p, const std::string& v, int64_t w, int h) override {
-        return inner.AddReport(p, v, w, h);
+    server::VoteResult AddReport(const std::string& p, const std::string& v, server::Reporter r, int64_t w,
+                                 int h) override {
+        return inner.AddReport(p, v, r, w, h);
     }
     std::vector<server::PaintingRow> LikedPaintings(const std::string& u, int l) override {
         return inner.LikedPaintings(u, l);
@@ -105,6 +106,7 @@ public:
     std::vector<server::ThemeRow> Themes() override { return inner.Themes(); }
     std::optional<server::ThemeRow> FindTheme(const std::string& id) override { return inner.FindTheme(id); }
     std::vector<server::PaintingRow> HiddenPaintings() override { return inner.HiddenPaintings(); }
+    std::vector<server::PaintingRow> ReportedPaintings() override { return inner.ReportedPaintings(); }
     bool RestorePainting(const std::string& id) override { return inner.RestorePainting(id); }
     std::string IntegrityCheck() override { return inner.IntegrityCheck(); }
 

@@ -143,6 +143,28 @@ TEST_P(SchemaMigrationTest, ANewMigrationReachesAnExistingDatabaseOnce) {
     EXPECT_THROW(Open(), server::SqlError);
 }
 
+TEST_P(SchemaMigrationTest, ReportsMadeBeforeTheSplitAreSortedByReporter) {
+    {
+        auto c = Connect();
+        std::vector<SchemaMigration> first(server::SchemaMigrations().begin(), server::SchemaMigrations().begin() + 1);
+        ASSERT_TRUE(server::MigrateSchema(*c, first, 1).ok());
+        c->ExecuteScript(
+            "INSERT INTO paintings (id, step, image_hash, original_hash, created, updated, reports, hidden) VALUES "
+            "('1_1_2', 2, 'h', 'h', 1, 1, 3, 1), ('2_2_2', 2, 'h', 'h', 1, 1, 1, 0), ('3_3_2', 2, 'h', 'h', 1, 1, 0, 0);"
+            "INSERT INTO reports (painting_id, voter, created) VALUES "
+            "('1_1_2', 'u:ann', 1), ('1_1_2', 'g:1234', 1), ('1_1_2', 'g:5678', 1), ('2_2_2', 'u:bob', 1);");
+    }
+    auto store = Open();
+    auto hidden = store->GetPainting("1_1_2");
+    EXPECT_EQ(hidden->reports, 1);
+    EXPECT_EQ(hidden->anonymousReports, 2);
+    EXPECT_TRUE(hidden->hidden);  // for a moderator to judge
+    auto shown = store->GetPainting("2_2_2");
+    EXPECT_EQ(shown->reports, 1);
+    EXPECT_EQ(shown->anonymousReports, 0);
+    EXPECT_EQ(store->ReportedPaintings().size(), 2u);
+}
+
 TEST_P(SchemaMigrationTest, AFailingMigrationLeavesTheDatabaseAtTheVersionBefore) {
     auto c = Connect();
     std::vector<SchemaMigration> list = server::SchemaMigrations();

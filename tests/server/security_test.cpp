@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "engine/image/png_codec.h"
@@ -14,6 +15,7 @@
 #include "protocol/json_mapping.h"
 #include "protocol/token_scheme.h"
 #include "protocol/uri_escape.h"
+#include "server/admin_commands.h"
 #include "server/handlers.h"
 #include "server/passwords.h"
 #include "server/sqlite/sqlite_storage.h"
@@ -202,17 +204,61 @@ TEST_F(SecurityTest, PathsNamingAnotherUserAre403AndChangeNothing) {
     };
     for (const std::string& path : paths) EXPECT_EQ(ann.Get(path).status, 403) << path;
     EXPECT_EQ(ann.Call("POST", "upload/draft/" + bobId + "/1", AsString(CanvasPng(5))).status, 403);
-    // Passing another user's id as userId is refused on any path.
+    // Another user's id as userId acts for nobody: paths that name no user run as
+    // anonymous, and a path naming a user other than userId is refused.
     std::string annId = ann.userId;
     ann.userId = bobId;
-    EXPECT_EQ(ann.Get("get/files/0").status, 403);
     EXPECT_EQ(ann.Get("piece/deletereferencetouserfrompiece/" + piece).status, 403);
+    EXPECT_EQ(ann.Get("users/checkedfeed/" + annId).status, 403);
     ann.userId = annId;
     EXPECT_EQ(bob.Get("users/byid/" + bobId).body, before);
     // A session without a user cannot act for an id that does not exist.
     DirectClient fresh(*app);
     fresh.userId = std::string(32, 'f');
-    EXPECT_EQ(fresh.Get("get/files/0").status, 403);
+    EXPECT_EQ(fresh.Get("users/checkedfeed/" + fresh.userId).status, 403);
+    EXPECT_EQ(fresh.Get("likes/like/" + piece + "/" + fresh.userId).status, 403);
+}
+
+TEST_F(SecurityTest, UnknownOrForeignUserIdIsAnonymousOnRoutesNamingNoUser) {
+    DirectClient ann(*app);
+    std::string annId = ann.SignUp("ann");
+    DirectClient bob(*app, "10.0.0.2");
+    std::string bobId = bob.SignUp("bob");
+    std::mt19937 rng(5);
+    std::string piece = protocol::MakeFileId(rng);
+    ASSERT_EQ(ann.Call("POST", "upload/1/" + piece, AsString(CanvasPng(3))).status, 200);
+    const std::string paths[] = {
+        "get/files/0", "get/top/0", "get/topinxdays/7/0", "get/hot", "piece/id/" + piece, "collections/weekly",
+        "likes/like/" + piece, "likes/dislike/" + piece,
+    };
+    struct Case {
+        const char* name;
+        DirectClient client;
+        std::string userId;
+    } cases[] = {
+        {"a login the server does not know", DirectClient(*app, "10.0.0.3"), std::string(32, 'f')},
+        {"not a user id at all", DirectClient(*app, "10.0.0.3"), "stale"},
+        {"another user's id on a logged-in session", ann, bobId},
+    };
+    for (Case& c : cases) {
+        c.client.userId = c.userId;
+        for (const std::string& path : paths) EXPECT_EQ(c.client.Get(path).status, 200) << c.name << ": " << path;
+    }
+    // What the requests did, they did as anonymous: one like and one report by
+    // each of the two addresses, none by ann or bob.
+    auto stored = store->GetPainting(piece);
+    EXPECT_EQ(stored->likes, 2);
+    EXPECT_EQ(stored->anonymousReports, 2);
+    EXPECT_EQ(stored->reports, 0);
+    EXPECT_TRUE(store->LikedPaintings(annId, 10).empty());
+    EXPECT_TRUE(store->LikedPaintings(bobId, 10).empty());
+    auto session = store->FindSession(server::HashToken(cases[0].client.token));
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->userId.empty());
+    // Ann's own id still acts as ann.
+    ann.userId = annId;
+    EXPECT_EQ(ann.Get("likes/like/" + piece).body, "true");
+    EXPECT_EQ(store->LikedPaintings(annId, 10).size(), 1u);
 }
 
 // PNG files of the wrong kind, written with libpng directly.
@@ -365,8 +411,8 @@ TEST_F(SecurityTest, CachedListsAnsweredAtOnceKeepEveryCheck) {
     auto filled = ann.Get("get/top/0");
     ASSERT_EQ(filled.status, 200);
 
-    // Requests the cache could answer but the full checks refuse are left to the
-    // handler pool, which gives the refusal.
+    // Requests the cache could answer but the full checks refuse (or answer as
+    // anonymous) are left to the handler pool, which gives the answer.
     struct Case {
         const char* name;
         void (*spoil)(DirectClient&, const std::string& otherUser);
@@ -375,7 +421,7 @@ TEST_F(SecurityTest, CachedListsAnsweredAtOnceKeepEveryCheck) {
     const Case refused[] = {
         {"no token", [](DirectClient& c, const std::string&) { c.token = "x"; }, 401},
         {"wrong issued number", [](DirectClient& c, const std::string&) { c.number += 1; }, 401},
-        {"another user's id", [](DirectClient& c, const std::string& other) { c.userId = other; }, 403},
+        {"another user's id", [](DirectClient& c, const std::string& other) { c.userId = other; }, 200},
     };
     for (const Case& c : refused) {
         DirectClient spoiled = ann;
@@ -424,6 +470,140 @@ TEST_F(SecurityTest, ConcurrentLikesAndReportsOfOneUserCountOnce) {
     EXPECT_EQ(piece->likes, 1);
     EXPECT_EQ(piece->reports, 1);
     EXPECT_FALSE(piece->hidden);
+}
+
+TEST_F(SecurityTest, FreshAnonymousSessionsFromOneAddressLikeOnce) {
+    server::ServerConfig config = FastConfig();
+    config.tokensPerAddress = server::ServerConfig{}.tokensPerAddress;  // production allowance
+    Make(config);
+    // Fresh sessions themselves are not free: one address gets 30 at once, then one a second.
+    std::mt19937 rng(9);
+    int issued = 0;
+    for (int i = 0; i < 40; ++i) {
+        server::ApiRequest r;
+        r.method = "GET";
+        r.path = "/api/token";
+        r.query = "id=" + protocol::MakeGameId(rng);
+        r.remoteAddress = "10.9.9.9";
+        issued += app->Handle(r).status == 200;
+    }
+    EXPECT_EQ(issued, 30);
+
+    LoopbackServer srv(*store, dir.Path(), config);
+    GameClient ann(srv.Port()), bob(srv.Port());
+    ASSERT_EQ(ann.SignUp("ann", "ann@example.org", "password-ann").status, 200);
+    ASSERT_EQ(bob.SignUp("bob", "bob@example.org", "password-bob").status, 200);
+    ASSERT_EQ(ann.PostPng("upload/1/1_1_2", AsString(CanvasPng(1))).status, 200);
+    std::string done = bob.PostPng("upload/2/1_1_2", AsString(CanvasPng(2))).body;
+    std::atomic<int> likes{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 10; ++t) {
+        threads.emplace_back([&] {
+            GameClient fresh(srv.Port());  // a new game id each
+            if (fresh.Get("likes/like/" + done).body == "true") likes++;
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(likes.load(), 1);
+    EXPECT_EQ(store->GetPainting(done)->likes, 1);
+
+    // One anonymous like per address and painting a day; IPv6 counts by /64.
+    DirectClient owner(*app, "10.8.0.1");
+    owner.SignUp("cid");
+    std::string piece = protocol::MakeFileId(rng);
+    ASSERT_EQ(owner.Call("POST", "upload/1/" + piece, AsString(CanvasPng(3))).status, 200);
+    struct Case {
+        const char* address;
+        int64_t laterMs;
+        bool counted;
+    } cases[] = {
+        {"10.0.0.7", 0, true},
+        {"10.0.0.7", 0, false},
+        {"::ffff:10.0.0.7", 0, false},
+        {"10.0.0.8", 0, true},
+        {"2001:db8:1:2::1", 0, true},
+        {"2001:db8:1:2:ffff::9", 0, false},
+        {"2001:db8:1:3::1", 0, true},
+        {"10.0.0.7", 24 * 3600 * 1000, true},
+        {"10.0.0.7", 0, false},
+    };
+    int expected = 0;
+    for (const Case& c : cases) {
+        now += c.laterMs;
+        DirectClient voter(*app, c.address);
+        EXPECT_EQ(voter.Get("likes/like/" + piece).body, c.counted ? "true" : "false") << c.address;
+        expected += c.counted;
+    }
+    EXPECT_EQ(store->GetPainting(piece)->likes, expected);
+}
+
+TEST_F(SecurityTest, OnlyReportsFromAccountsHideAPainting) {
+    DirectClient ann(*app);
+    ann.SignUp("ann");
+    std::mt19937 rng(6);
+    std::string piece = protocol::MakeFileId(rng);
+    ASSERT_EQ(ann.Call("POST", "upload/1/" + piece, AsString(CanvasPng(3))).status, 200);
+    auto moderation = [&] {
+        std::ostringstream out;
+        EXPECT_EQ(server::AdminModerationList(*store, out), 0);
+        return nlohmann::json::parse(out.str());
+    };
+    for (const char* address : {"10.1.0.1", "10.1.0.2", "10.1.0.3", "10.1.0.4"}) {
+        DirectClient anon(*app, address);
+        EXPECT_EQ(anon.Get("likes/dislike/" + piece).body, "true") << address;
+    }
+    EXPECT_NE(ann.Get("piece/id/" + piece).body, "false");  // still shown
+    auto listed = moderation();
+    ASSERT_EQ(listed.size(), 1u) << listed.dump();
+    EXPECT_EQ(listed[0]["id"], piece);
+    EXPECT_EQ(listed[0]["hidden"], false);
+    EXPECT_EQ(listed[0]["accountReports"], 0);
+    EXPECT_EQ(listed[0]["anonymousReports"], 4);
+
+    int n = 0;
+    for (const char* name : {"bob", "cid", "dee"}) {
+        DirectClient reporter(*app, "10.2.0." + std::to_string(++n));
+        reporter.SignUp(name);
+        EXPECT_EQ(reporter.Get("likes/dislike/" + piece).body, "true") << name;
+    }
+    EXPECT_EQ(ann.Get("piece/id/" + piece).body, "false");
+    listed = moderation();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["hidden"], true);
+    EXPECT_EQ(listed[0]["accountReports"], 3);
+    EXPECT_EQ(listed[0]["anonymousReports"], 4);
+}
+
+TEST_F(SecurityTest, HundredParallelLikesByAccountsCountExactly) {
+    DirectClient ann(*app);
+    ann.SignUp("ann");
+    std::mt19937 rng(8);
+    std::string piece = protocol::MakeFileId(rng);
+    ASSERT_EQ(ann.Call("POST", "upload/1/" + piece, AsString(CanvasPng(3))).status, 200);
+    constexpr int VOTERS = 100;
+    std::vector<std::string> ids;
+    for (int i = 0; i < VOTERS; ++i) {
+        DirectClient voter(*app, "10.4." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1));
+        ids.push_back(voter.SignUp("voter" + std::to_string(i)));
+        ASSERT_FALSE(ids.back().empty());
+    }
+    LoopbackServer srv(*store, dir.Path());
+    std::atomic<int> counted{0}, anonymous{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < VOTERS; ++t) {
+        threads.emplace_back([&, t] {
+            GameClient voter(srv.Port());
+            voter.userId = ids[static_cast<size_t>(t)];
+            for (int again = 0; again < 2; ++again)
+                counted += voter.Get("likes/like/" + piece + "/" + voter.userId).body == "true";
+            GameClient stranger(srv.Port());
+            anonymous += stranger.Get("likes/like/" + piece).body == "true";
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(counted.load(), VOTERS);
+    EXPECT_EQ(anonymous.load(), 1);
+    EXPECT_EQ(store->GetPainting(piece)->likes, VOTERS + 1);
 }
 
 TEST_F(SecurityTest, LogsNeverShowTokensPasswordsOrUserIds) {
@@ -510,14 +690,25 @@ TEST_F(SecurityTest, MalformedRequestsAre400AndStoreNothing) {
         {"POST", "upload/1/not-an-id", AsString(CanvasPng(1))},
         {"POST", "upload/1/1_1_2/%zz", AsString(CanvasPng(1))},
         {"POST", "upload/draft/" + annId + "/x", AsString(CanvasPng(1))},
+        // An empty user segment names nobody, with or without a login.
+        {"POST", "upload/draft//1", AsString(CanvasPng(1))},
+        {"GET", "upload/cleardraft//1", ""},
+        {"GET", "upload/sendtodraft//1_1_2/1", ""},
+        {"GET", "likes/like/1_1_2/", ""},
+        {"GET", "users/byid/", ""},
+        {"GET", "users/checkedfeed/", ""},
+        {"GET", "users/removefromuserlikedpieceids//1_1_2", ""},
     };
+    DirectClient anon(*app, "10.0.0.9");
     for (const Case& c : cases) {
         auto r = ann.Call(c.method, c.path, c.body);
         EXPECT_EQ(r.status, 400) << c.method << " " << c.path;
         EXPECT_FALSE(r.body.empty()) << c.path;
+        EXPECT_EQ(anon.Call(c.method, c.path, c.body).status, 400) << "anonymous " << c.method << " " << c.path;
     }
     EXPECT_EQ(store->CountPaintings(), 0);
     EXPECT_TRUE(store->Drafts(annId).empty());
+    EXPECT_TRUE(store->Drafts("").empty());
     // Garbage on the socket gets a 400 from the transport, and the server keeps serving.
     LoopbackServer srv(*store, dir.Path());
     boost::asio::io_context ioc;

@@ -162,20 +162,41 @@ TEST_P(StorageTest, ConcurrentLikesCountOncePerVoter) {
 }
 
 TEST_P(StorageTest, ReportsHideAtThresholdAndRestore) {
+    using server::Reporter;
     store->InsertPainting(Painting("1_1_2", 2, 100));
-    EXPECT_TRUE(store->AddReport("1_1_2", "g:a", 1, 3).counted);
-    EXPECT_FALSE(store->AddReport("1_1_2", "g:a", 2, 3).counted);
-    EXPECT_FALSE(store->AddReport("1_1_2", "g:b", 3, 3).hidden);
-    auto third = store->AddReport("1_1_2", "u:c", 4, 3);
+    // Anonymous reports put the painting before the moderators, however many come in.
+    for (const char* voter : {"a:1", "a:2", "a:3", "a:4"})
+        EXPECT_FALSE(store->AddReport("1_1_2", voter, Reporter::Anonymous, 1, 3).hidden) << voter;
+    EXPECT_FALSE(store->AddReport("1_1_2", "a:1", Reporter::Anonymous, 2, 3).counted);
+    EXPECT_EQ(store->ListPaintings(PaintingQuery{}).size(), 1u);
+    EXPECT_TRUE(store->HiddenPaintings().empty());
+    auto reported = store->ReportedPaintings();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].anonymousReports, 4);
+    EXPECT_EQ(reported[0].reports, 0);
+
+    // Reports from accounts hide it at the threshold.
+    EXPECT_TRUE(store->AddReport("1_1_2", "u:a", Reporter::Account, 3, 3).counted);
+    EXPECT_FALSE(store->AddReport("1_1_2", "u:a", Reporter::Account, 4, 3).counted);
+    EXPECT_FALSE(store->AddReport("1_1_2", "u:b", Reporter::Account, 5, 3).hidden);
+    auto third = store->AddReport("1_1_2", "u:c", Reporter::Account, 6, 3);
     EXPECT_TRUE(third.hidden);
     EXPECT_EQ(third.total, 3);
     EXPECT_TRUE(store->ListPaintings(PaintingQuery{}).empty());
     ASSERT_EQ(store->HiddenPaintings().size(), 1u);
+    reported = store->ReportedPaintings();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_TRUE(reported[0].hidden);
+    EXPECT_EQ(reported[0].reports, 3);
+    EXPECT_EQ(reported[0].anonymousReports, 4);
     EXPECT_FALSE(store->AddLike("1_1_2", "g:z", "", 5).counted);
+
     EXPECT_TRUE(store->RestorePainting("1_1_2"));
     EXPECT_FALSE(store->RestorePainting("8_8_2"));
     EXPECT_EQ(store->ListPaintings(PaintingQuery{}).size(), 1u);
-    EXPECT_TRUE(store->AddReport("1_1_2", "g:a", 6, 3).counted);  // reports start over
+    EXPECT_TRUE(store->ReportedPaintings().empty());
+    EXPECT_TRUE(store->AddReport("1_1_2", "u:a", Reporter::Account, 7, 3).counted);  // reports start over
+    EXPECT_TRUE(store->AddReport("1_1_2", "a:1", Reporter::Anonymous, 7, 3).counted);
 }
 
 TEST_P(StorageTest, LikedListAndDrafts) {

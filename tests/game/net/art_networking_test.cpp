@@ -385,4 +385,26 @@ TEST_F(ArtNetworkingTest, LikesAndReportsAnsweredFalseAreRefused) {
     }
 }
 
+TEST_F(ArtNetworkingTest, SendToEaselRefusedReachesTheFailurePathOnly) {
+    protocol::UserRecord me;
+    me.id = "uid";
+    me.username = "ann";
+    LoginManager::LogIn(me);
+    Answer("/api/upload/sendtodraft/", 404, "false");
+    ArtNetworking& net = Net();
+    bool succeeded = false;
+    std::optional<engine::Error> failure;
+    net.SendToEasel("12_3_2", 3, [&](const std::string&) { succeeded = true; });
+    net.SendToEasel("12_3_2", 3, game::Completion<std::string>([&](game::NetReply reply) {
+                        if (reply.ok()) succeeded = true;
+                        else failure = reply.error();
+                    }));
+    RunUntil([&] { return failure.has_value(); });
+    Settle();
+    EXPECT_FALSE(succeeded);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, engine::ErrorKind::Refused);
+    EXPECT_EQ(failure->status, 404);
+}
+
 }  // namespace
