@@ -63,7 +63,8 @@ void WriteRound(int r) {
 
 [[noreturn]] void WriteUntilKilled(const fs::path& file) {
     if (!PlayerPrefs::UseFile(file)) _exit(3);
-    for (int r = PlayerPrefs::GetInt("round", 0) + 1;; ++r) {
+    // Goes on after the last complete round: one cut short is written again whole.
+    for (int r = Read().list + 1;; ++r) {
         WriteRound(r);
         if (r % 5 == 0) PlayerPrefs::Save();
     }
