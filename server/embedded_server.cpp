@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <random>
 
+#include "engine/base/private_files.h"
 #include "server/game_server.h"
 #include "server/http_server.h"
 #include "server/sample_paintings.h"
@@ -31,7 +32,10 @@ EmbeddedServer::~EmbeddedServer() { Stop(); }
 bool EmbeddedServer::Start(std::string* error) {
     if (impl->http) return true;
     try {
-        std::filesystem::create_directories(impl->dataDir);
+        std::error_code ec;
+        // The game's own folder of its local server: private even when it exists already.
+        if (!engine::PreparePrivateDirectory(impl->dataDir, ec))
+            throw std::filesystem::filesystem_error("cannot make the server's folder", impl->dataDir, ec);
         impl->storage = MakeSqliteStorage(impl->dataDir + "/overpaint.db");
         ServerConfig config;
         impl->app = std::make_unique<GameServer>(*impl->storage, impl->dataDir, config);

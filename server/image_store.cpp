@@ -1,4 +1,5 @@
-// Durable writes with POSIX calls (fsync of the file and of its directory).
+// Durable writes with POSIX calls (fsync of the file and of its directory). Folders
+// are 0700 and files 0600: the server reads them back itself.
 #include "server/image_store.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/base/private_files.h"
 #include "server/passwords.h"
 
 namespace server {
@@ -39,7 +41,10 @@ std::atomic<uint64_t> tempCounter{0};
 }  // namespace
 
 ImageStore::ImageStore(std::string rootDir) : root(std::move(rootDir)) {
-    std::filesystem::create_directories(std::filesystem::path(root) / "images");
+    std::error_code ec;
+    std::filesystem::path images = std::filesystem::path(root) / "images";
+    if (!engine::CreatePrivateDirectories(root, ec) || !engine::PreparePrivateDirectory(images, ec))
+        throw std::filesystem::filesystem_error("cannot make the image folder", images, ec);
 }
 
 bool ImageStore::IsValidHash(const std::string& hash) {
@@ -64,10 +69,10 @@ std::optional<std::string> ImageStore::Put(std::span<const uint8_t> bytes) {
     std::string path = PathOf(hash);
     std::error_code ec;
     if (std::filesystem::exists(path, ec) && std::filesystem::file_size(path, ec) == bytes.size()) return hash;
-    std::filesystem::create_directories(dir, ec);
+    engine::PreparePrivateDirectory(dir, ec);
     std::string temp = dir + "/." + hash + "." + std::to_string(::getpid()) + "." +
                        std::to_string(tempCounter.fetch_add(1)) + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, engine::PRIVATE_FILE_MODE);
     if (fd < 0) return std::nullopt;
     bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;

@@ -3,6 +3,7 @@
 // becomes part of a path: only hashes made here (and checked to be 64 hex digits)
 // do. A stored file is written to a temporary name, flushed to disk, renamed, and
 // its directory flushed, so an image is durable before anything refers to it.
+// Folders are 0700 and files 0600 (temporary ones included): only the server reads them.
 #pragma once
 
 #include <cstdint>

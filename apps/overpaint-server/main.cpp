@@ -12,6 +12,7 @@
 #include <mutex>
 #include <pthread.h>
 
+#include "engine/base/private_files.h"
 #include "server/admin_commands.h"
 #include "server/game_server.h"
 #include "server/http_server.h"
@@ -85,7 +86,10 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<server::Storage> storage;
     try {
-        std::filesystem::create_directories(dataDir);
+        std::error_code ec;
+        // The folder is the user's choice: made private when made here, else left as it is.
+        if (!engine::CreatePrivateDirectories(dataDir, ec))
+            throw std::filesystem::filesystem_error("cannot make the data folder", dataDir, ec);
         storage = postgres.empty() ? server::MakeSqliteStorage(dataDir + "/overpaint.db")
                                    : server::MakePostgresStorage(postgres);
     } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "engine/base/private_files.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -54,6 +55,9 @@ public:
         CloseDb();
         values.clear();
         std::string name = file.empty() ? std::string(":memory:") : file.string();
+        // Logins live here: the file (and so SQLite's side files) is the user's alone.
+        // A failure shows up as SQLite's own on the open below.
+        if (!file.empty()) PreparePrivateDatabaseFile(file);
         int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_busy_timeout(db, 2000);
@@ -264,10 +268,17 @@ void OpenMemory(Store& s) {
         Log::Error("Preferences: in-memory database failed: " + error + "; values last only while running");
 }
 
-bool OpenFile(Store& s, const std::filesystem::path& file) {
+// `ownFolder`: the folder is named by this program (not chosen by the user), so it is
+// made private even when it exists already.
+bool OpenFile(Store& s, const std::filesystem::path& file, bool ownFolder) {
     s.opened = true;
     std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (file.has_parent_path()) {
+        if (ownFolder)
+            PreparePrivateDirectory(file.parent_path(), ec);
+        else
+            CreatePrivateDirectories(file.parent_path(), ec);
+    }
     std::string error;
     int rc = s.OpenDb(file, error);
     if (rc == SQLITE_OK) {
@@ -297,7 +308,7 @@ Store& Ready() {
             Log::Warning("Preferences: neither XDG_DATA_HOME nor HOME is set; values last only while running");
             OpenMemory(s);
         } else {
-            OpenFile(s, file);
+            OpenFile(s, file, true);
         }
     }
     return s;
@@ -372,7 +383,7 @@ void PlayerPrefs::UseInMemory() {
 
 bool PlayerPrefs::UseFile(const std::filesystem::path& file) {
     std::lock_guard lock(TheStore().mutex);
-    return OpenFile(TheStore(), file);
+    return OpenFile(TheStore(), file, file == DefaultPath());
 }
 
 bool PlayerPrefs::UseDirectory(const std::filesystem::path& dir) {

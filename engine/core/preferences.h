@@ -3,7 +3,9 @@
 // WAL mode (or an in-memory database for tests). Every write goes straight to the
 // database, so a crash loses nothing that was set; Save() also checkpoints the log.
 // A file that cannot be opened or is damaged is moved aside and the store starts empty:
-// the game goes on with its defaults. Depends only on SQLite and the log.
+// the game goes on with its defaults. The file holds the login, so it and SQLite's side
+// files are 0600 and the folders made for it 0700. Depends only on SQLite, the log and
+// engine/base.
 #pragma once
 
 #include <filesystem>
@@ -30,7 +32,8 @@ public:
 
     // Switches to a fresh, empty in-memory store (tests).
     static void UseInMemory();
-    // Switches to the database at `file`, creating it and its folders as needed. A file
+    // Switches to the database at `file`, creating it and its folders as needed (folders
+    // that exist keep their mode, except the default location's own). A file
     // that cannot be used is moved aside (see header paragraph); if no file can be used
     // at all the store falls back to memory. Returns false in both failure cases.
     static bool UseFile(const std::filesystem::path& file);

@@ -6,6 +6,7 @@
 
 #include <unordered_map>
 
+#include "engine/base/private_files.h"
 #include "server/sql_storage.h"
 
 namespace server {
@@ -127,6 +128,9 @@ std::unique_ptr<SqlConnection> OpenSqliteConnection(const std::string& path) {
 }
 
 std::unique_ptr<Storage> MakeSqliteStorage(const std::string& path) {
+    // Done once, before any connection: SQLite gives the -wal and -shm files the main
+    // file's mode. A failure shows up as SQLite's own when the first connection opens.
+    engine::PreparePrivateDatabaseFile(path);
     return std::make_unique<SqlStorage>("sqlite", [path] { return OpenSqliteConnection(path); }, true);
 }
 

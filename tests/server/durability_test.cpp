@@ -1,6 +1,8 @@
 // Every write answered with success survives kill -9 of the server program in
 // the middle of a burst of concurrent uploads, likes and draft saves, and the
-// database passes its integrity check afterwards.
+// database passes its integrity check afterwards: on SQLite in the data folder,
+// and on a PostgreSQL of the test's own that runs with fsync and synchronous
+// commit on (the images stay in the data folder either way).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <iostream>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -19,6 +22,7 @@
 #include "engine/image/png_codec.h"
 #include "protocol/file_id.h"
 #include "protocol/json_mapping.h"
+#include "server/postgres/postgres_storage.h"
 #include "server_test_support.h"
 #include "tests/support/loopback_port.h"
 
@@ -27,15 +31,23 @@ namespace {
 
 const std::string SERVER = std::string(OVERPAINT_BINARY_DIR) + "/apps/overpaint-server";
 
-pid_t StartServer(const std::string& dataDir, int port) {
+// `conninfo` empty: SQLite in `dataDir`.
+pid_t StartServer(const std::string& dataDir, int port, const std::string& conninfo) {
+    std::vector<std::string> argv = {SERVER,   "--data",  dataDir, "--listen", "127.0.0.1:" + std::to_string(port),
+                                     "--quiet", "--no-rate-limits", "--threads", "4"};
+    if (!conninfo.empty()) {
+        argv.push_back("--postgres");
+        argv.push_back(conninfo);
+    }
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    std::string log = dataDir + "/server.log";
     pid_t child = fork();
     if (child == 0) {
-        std::string listen = "127.0.0.1:" + std::to_string(port);
-        std::string log = dataDir + "/server.log";
         int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         dup2(fd, 2);
-        execl(SERVER.c_str(), SERVER.c_str(), "--data", dataDir.c_str(), "--listen", listen.c_str(), "--quiet",
-              "--no-rate-limits", "--threads", "4", static_cast<char*>(nullptr));
+        execv(args[0], args.data());
         _exit(127);
     }
     for (int i = 0; i < 300; ++i) {
@@ -52,11 +64,22 @@ std::vector<uint8_t> Pixels(const std::string& png) {
     return decoded.Ok() ? decoded.image.rgba : std::vector<uint8_t>{};
 }
 
-TEST(DurabilityTest, AnsweredWritesSurviveKill9) {
+class DurabilityTest : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(DurabilityTest, AnsweredWritesSurviveKill9) {
     ASSERT_EQ(access(SERVER.c_str(), X_OK), 0) << SERVER << " is not built";
+    std::string conninfo;
+    if (GetParam() == Engine::Postgres) {
+        TestPostgres* pg = TestPostgres::GetDurable();
+        if (!pg) GTEST_SKIP() << TestPostgres::DurableReason();
+        conninfo = pg->NewDatabase();
+        auto conn = server::OpenPostgresConnection(conninfo);
+        for (const char* setting : {"fsync", "synchronous_commit", "full_page_writes"})
+            ASSERT_EQ(conn->Execute(std::string("SHOW ") + setting, {}).rows.at(0).Text(0), "on") << setting;
+    }
     TempDir dir;
     int port = testsupport::FreeLoopbackPort();
-    pid_t pid = StartServer(dir.Path(), port);
+    pid_t pid = StartServer(dir.Path(), port, conninfo);
     ASSERT_GT(pid, 0) << "server did not start";
     uint16_t p = static_cast<uint16_t>(port);
 
@@ -126,22 +149,32 @@ TEST(DurabilityTest, AnsweredWritesSurviveKill9) {
     stop = true;
     for (auto& th : threads) th.join();
     ASSERT_GT(uploads.size(), 10u);
+    int likesAnswered = 0;
+    for (const auto& [id, count] : likes) likesAnswered += count;
+    int draftsAnswered = 0;
+    for (const auto& [key, seeds] : drafts) draftsAnswered += seeds.first != 0;
+    std::cout << "[ figures  ] " << EngineName(GetParam()) << ": " << answered << " writes answered before kill -9 ("
+              << uploads.size() << " uploads, " << likesAnswered << " likes counted, " << draftsAnswered
+              << " draft slots saved)\n";
 
-    pid = StartServer(dir.Path(), port);
+    pid = StartServer(dir.Path(), port, conninfo);
     ASSERT_GT(pid, 0) << "server did not restart";
     GameClient reader(p);
+    int found = 0;  // answered writes seen again: uploads with their image, likes, drafts
     for (const auto& [id, seed] : uploads) {
         auto piece = protocol::ParseFileData(reader.Get("piece/id/" + id).body);
         ASSERT_TRUE(piece) << "answered upload " << id << " is gone";
         HttpReply image = HttpRequest(p, "GET", PathOfUrl(piece->path));
         ASSERT_EQ(image.status, 200) << id;
         EXPECT_EQ(Pixels(image.body), Pixels(AsString(CanvasPng(seed)))) << "image of " << id << " damaged";
+        found += Pixels(image.body) == Pixels(AsString(CanvasPng(seed)));
     }
     for (const auto& [id, count] : likes) {
         auto piece = protocol::ParseFileData(reader.Get("piece/id/" + id).body);
         ASSERT_TRUE(piece);
         EXPECT_GE(piece->likes, count) << id;
         EXPECT_LE(piece->likes, count + 9) << id;  // at most one unanswered like per thread
+        found += std::min(piece->likes, count);
     }
     for (auto& [key, seeds] : drafts) {
         if (seeds.first == 0) continue;
@@ -154,10 +187,17 @@ TEST(DurabilityTest, AnsweredWritesSurviveKill9) {
         bool answeredOne = stored == Pixels(AsString(CanvasPng(seeds.first)));
         bool unansweredNext = stored == Pixels(AsString(CanvasPng(seeds.second)));
         EXPECT_TRUE(answeredOne || unansweredNext) << "draft " << key.first << "/" << key.second;
+        found += answeredOne || unansweredNext;
     }
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
+    std::cout << "[ figures  ] " << EngineName(GetParam()) << ": after restart " << found
+              << " answered writes checked and present\n";
 
+    if (!conninfo.empty()) {
+        EXPECT_EQ(server::MakePostgresStorage(conninfo)->IntegrityCheck(), "ok");
+        return;
+    }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2((dir.Path() + "/overpaint.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     sqlite3_stmt* check = nullptr;
@@ -167,6 +207,9 @@ TEST(DurabilityTest, AnsweredWritesSurviveKill9) {
     sqlite3_finalize(check);
     sqlite3_close(db);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DurabilityTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         [](const auto& info) { return EngineName(info.param); });
 
 }  // namespace
 }  // namespace servertest

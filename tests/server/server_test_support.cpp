@@ -65,24 +65,37 @@ std::string& StartFailure() {
     return reason;
 }
 
+std::string& DurableStartFailure() {
+    static std::string reason;
+    return reason;
+}
+
 }  // namespace
 
+TestPostgres* TestPostgres::Launch(bool durable, std::string& reason) {
+    auto* pg = new TestPostgres;
+    if (!pg->Start(durable, reason)) {
+        delete pg;
+        return nullptr;
+    }
+    return pg;
+}
+
 TestPostgres* TestPostgres::Get() {
-    static TestPostgres* instance = [] {
-        auto* pg = new TestPostgres;
-        if (!pg->Start(StartFailure())) {
-            delete pg;
-            return static_cast<TestPostgres*>(nullptr);
-        }
-        static std::unique_ptr<TestPostgres> owner(pg);
-        return pg;
-    }();
-    return instance;
+    static std::unique_ptr<TestPostgres> instance(Launch(false, StartFailure()));
+    return instance.get();
 }
 
 std::string TestPostgres::Reason() { return StartFailure(); }
 
-bool TestPostgres::Start(std::string& reason) {
+TestPostgres* TestPostgres::GetDurable() {
+    static std::unique_ptr<TestPostgres> instance(Launch(true, DurableStartFailure()));
+    return instance.get();
+}
+
+std::string TestPostgres::DurableReason() { return DurableStartFailure(); }
+
+bool TestPostgres::Start(bool durable, std::string& reason) {
     if (!fs::exists(std::string(PG_BIN) + "/postgres") || !fs::exists(std::string(PG_BIN) + "/initdb")) {
         reason = std::string("PostgreSQL binaries not found in ") + PG_BIN;
         return false;
@@ -113,9 +126,9 @@ bool TestPostgres::Start(std::string& reason) {
         return false;
     }
     port = testsupport::FreeLoopbackPort();
-    std::string options = "-p " + std::to_string(port) + " -k " + dir +
-                          " -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off"
-                          " -c full_page_writes=off";
+    std::string options = "-p " + std::to_string(port) + " -k " + dir + " -c listen_addresses=127.0.0.1";
+    options += durable ? " -c fsync=on -c synchronous_commit=on -c full_page_writes=on"
+                       : " -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
     if (Run({std::string(PG_BIN) + "/pg_ctl", "-D", dir + "/data", "-l", dir + "/server.log", "-o", options, "-w",
              "-t", "60", "start"},
             user, log) != 0) {

@@ -22,10 +22,14 @@ using testsupport::TempDir;
 // A PostgreSQL server started for this test program (as the unprivileged
 // "postgres" user when running as root) on a free loopback port, stopped by its
 // process id at exit. Nothing when the binaries are missing; `Reason` says why.
+// `Get` runs with fsync and synchronous commit off, for speed; `GetDurable` is a
+// second server with both on, for the tests that kill the program writing to it.
 class TestPostgres {
 public:
     static TestPostgres* Get();
     static std::string Reason();
+    static TestPostgres* GetDurable();
+    static std::string DurableReason();
     // A new empty database and its connection string.
     std::string NewDatabase();
 
@@ -33,7 +37,8 @@ public:
 
 private:
     TestPostgres() = default;
-    bool Start(std::string& reason);
+    static TestPostgres* Launch(bool durable, std::string& reason);
+    bool Start(bool durable, std::string& reason);
     std::string dir;
     int port = 0;
     long pid = 0;
