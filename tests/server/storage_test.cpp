@@ -193,11 +193,16 @@ TEST_P(StorageTest, LikedListAndDrafts) {
     EXPECT_EQ(first.draftKey, "key1");
     EXPECT_EQ(first.paintingId, "1_1_2");
     auto again = store->SaveDraft(ann.id, 2, std::string(64, 'd'), std::nullopt, "key2", 6);
-    EXPECT_EQ(again.draftKey, "key1");  // same URL for the slot
+    EXPECT_EQ(again.draftKey, "key2");  // every save moves the draft to a new URL
     EXPECT_EQ(again.paintingId, "1_1_2");
-    EXPECT_EQ(store->DraftImage("key1"), std::string(64, 'd'));
-    store->ClearDraft(ann.id, 2, 7);
     EXPECT_FALSE(store->DraftImage("key1"));
+    EXPECT_EQ(store->DraftImage("key2"), std::string(64, 'd'));
+    EXPECT_TRUE(store->ImageReferenced(std::string(64, 'd')));
+    store->ClearDraft(ann.id, 2, "key3", 7);
+    EXPECT_FALSE(store->DraftImage("key2"));
+    EXPECT_FALSE(store->DraftImage("key3"));
+    EXPECT_FALSE(store->ImageReferenced(std::string(64, 'd')));
+    EXPECT_EQ(store->Drafts(ann.id)[0].draftKey, "key3");
     auto drafts = store->Drafts(ann.id);
     ASSERT_EQ(drafts.size(), 1u);
     EXPECT_TRUE(drafts[0].paintingId.empty());
