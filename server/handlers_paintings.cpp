@@ -41,10 +41,16 @@ std::string DraftImageOf(RequestContext& ctx, int slot) {
     return {};
 }
 
-// A draft's former image goes once no painting or draft shows it any more.
+// A draft's former image goes once no painting or draft shows it any more. The
+// draft itself is saved by then: should the check fail, the file stays for the
+// start-up sweep and the reply is not spoilt.
 void ForgetDraftImage(RequestContext& ctx, const std::string& former, const std::string& now) {
     if (former.empty() || former == now) return;
-    ctx.images.RemoveUnreferenced(former, [&](const std::string& hash) { return ctx.storage.ImageReferenced(hash); });
+    try {
+        ctx.images.RemoveUnreferenced(former,
+                                      [&](const std::string& hash) { return ctx.storage.ImageReferenced(hash); });
+    } catch (const std::exception&) {
+    }
 }
 
 }  // namespace

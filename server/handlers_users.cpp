@@ -8,6 +8,11 @@
 // further attempt gets 429 with Retry-After until the oldest failure leaves the
 // window; this works the same for e-mails without an account, so it tells
 // nothing about which accounts exist.
+//
+// Sign-up: the game's kiosk shows "that email already has an account", so the
+// answer stays; instead each address may make only signUpsPerAddress sign-ups
+// that reach the name and e-mail checks (429 with Retry-After beyond), which
+// keeps anyone from testing lists of e-mail addresses with it.
 #include <algorithm>
 
 #include "protocol/json_mapping.h"
