@@ -39,6 +39,7 @@ bool EmbeddedServer::Start(std::string* error) {
         impl->storage = MakeSqliteStorage(impl->dataDir + "/overpaint.db");
         ServerConfig config;
         impl->app = std::make_unique<GameServer>(*impl->storage, impl->dataDir, config);
+        impl->app->SweepLeftoverFiles();
         if (impl->samples > 0 && impl->storage->CountPaintings() == 0)
             SeedSamplePaintings(*impl->storage, impl->app->Images(), impl->samples, GameServer::SystemNowMs(),
                                 std::random_device{}());

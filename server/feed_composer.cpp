@@ -6,10 +6,15 @@
 // default) are dealt round-robin over pages 0 to 4 (page k takes the k-th,
 // (k+5)-th, ... newest), and whichever page the shuffle asks first already holds
 // a fair share of the newest work. Pages 5 onwards go on by age, N at a time,
-// until nothing is left. Each page is a slice of one ordered query, so no id
-// appears twice in a page. Step-one paintings already completed are not offered,
-// and a logged-in player is never handed their own step-one paintings. Hidden
-// (reported) paintings appear in no list.
+// until nothing is left. Every page is cut from one snapshot of the gallery
+// (feed_snapshots.h), so pages of one walk neither repeat nor skip a painting
+// while others upload. A logged-in player's own step-one paintings are taken out
+// of the list before it is dealt (that never changes within a snapshot); step-one
+// paintings completed and paintings hidden since the snapshot are dropped from
+// the page they fall on, so a page may come back short, but the rest of the walk
+// stays where it was. Hidden (reported) paintings appear in no list.
+#include <algorithm>
+
 #include "protocol/json_mapping.h"
 #include "server/handlers.h"
 
@@ -20,21 +25,63 @@ constexpr int SHUFFLED_PAGES = 5;
 constexpr int64_t MAX_PAGE = 1000000;
 constexpr int64_t DAY_MS = 24LL * 60 * 60 * 1000;
 
-std::vector<PaintingRow> PageOf(Storage& storage, PaintingQuery query, int64_t page, int perPage) {
+// Pages past the snapshot's end come back empty: far more than anyone pages through.
+constexpr int SNAPSHOT_ROWS = 20000;
+
+// The indexes of `page` in a list of `size` entries.
+std::vector<size_t> PageSlots(size_t size, int64_t page, int perPage) {
+    std::vector<size_t> slots;
+    const auto window = static_cast<size_t>(perPage) * SHUFFLED_PAGES;
     if (page < SHUFFLED_PAGES) {
-        query.offset = 0;
-        query.limit = perPage * SHUFFLED_PAGES;
-        std::vector<PaintingRow> window = storage.ListPaintings(query);
-        std::vector<PaintingRow> out;
-        for (size_t i = static_cast<size_t>(page); i < window.size(); i += SHUFFLED_PAGES)
-            out.push_back(std::move(window[i]));
-        return out;
+        for (size_t i = static_cast<size_t>(page); i < std::min(window, size); i += SHUFFLED_PAGES) slots.push_back(i);
+        return slots;
     }
-    query.offset = static_cast<int>(perPage * SHUFFLED_PAGES + (page - SHUFFLED_PAGES) * perPage);
-    query.limit = perPage;
-    return storage.ListPaintings(query);
+    const size_t first = window + static_cast<size_t>(page - SHUFFLED_PAGES) * static_cast<size_t>(perPage);
+    for (size_t i = first; i < size && i < first + static_cast<size_t>(perPage); ++i) slots.push_back(i);
+    return slots;
 }
 
+// The page's paintings as they are now, in the snapshot's order; those gone from
+// the gallery since the snapshot are left out.
+std::vector<PaintingRow> PageOf(Storage& storage, const std::vector<FeedEntry>& list, const std::string& viewer,
+                                bool stepOne, int64_t page, int perPage) {
+    std::vector<const FeedEntry*> offered;
+    offered.reserve(list.size());
+    for (const FeedEntry& e : list) {
+        if (!(stepOne && !viewer.empty() && e.creator1Id == viewer)) offered.push_back(&e);
+    }
+    std::vector<std::string> ids;
+    for (size_t slot : PageSlots(offered.size(), page, perPage)) ids.push_back(offered[slot]->id);
+    std::vector<PaintingRow> rows = storage.GetPaintings(ids);
+    std::vector<PaintingRow> out;
+    for (const std::string& id : ids) {
+        auto it = std::find_if(rows.begin(), rows.end(), [&](const PaintingRow& r) { return r.id == id; });
+        if (it == rows.end() || it->hidden || (stepOne && it->completed)) continue;
+        out.push_back(std::move(*it));
+    }
+    return out;
+}
+
+FeedSnapshot LoadSnapshot(Storage& storage, const std::optional<std::string>& theme) {
+    auto entries = [&](PaintingQuery query) {
+        query.theme = theme;
+        query.limit = SNAPSHOT_ROWS;
+        std::vector<FeedEntry> out;
+        for (PaintingRow& row : storage.ListPaintings(query))
+            out.push_back(FeedEntry{std::move(row.id), std::move(row.creator1Id)});
+        return out;
+    };
+    // The main gallery shows every painting; a theme gallery only its own.
+    PaintingQuery step1;
+    step1.step = 1;
+    step1.onlyOpen = true;
+    PaintingQuery step2;
+    step2.step = 2;
+    FeedSnapshot snapshot;
+    snapshot.step1 = entries(step1);
+    snapshot.step2 = entries(step2);
+    return snapshot;
+}
 
 ApiResponse FileArray(RequestContext& ctx, const std::vector<PaintingRow>& rows) {
     return ApiResponse::Json(protocol::ToJsonText(ToFileData(ctx.config, rows)));
@@ -77,19 +124,16 @@ ApiResponse HandleFeedPage(RequestContext& ctx) {
     std::optional<std::string> theme = ctx.route.Find("theme");
     std::string viewer = Viewer(ctx);
     return Cached(ctx, *ListCacheKey(ctx, HandleFeedPage), [&] {
-    // The main gallery shows every painting; a theme gallery only its own.
-    PaintingQuery step1;
-    step1.step = 1;
-    step1.theme = theme;
-    step1.onlyOpen = true;
-    step1.excludeCreator1Id = viewer;
-    PaintingQuery step2;
-    step2.step = 2;
-    step2.theme = theme;
-    protocol::FileListResponse response;
-    response.step1 = ToFileData(ctx.config, PageOf(ctx.storage, step1, *page, ctx.config.feedStep1PerPage));
-    response.step2 = ToFileData(ctx.config, PageOf(ctx.storage, step2, *page, ctx.config.feedStep2PerPage));
-    return ApiResponse::Json(protocol::ToJsonText(response));
+        auto load = [&] { return LoadSnapshot(ctx.storage, theme); };
+        std::string key = theme ? "t:" + *theme : std::string("main");
+        std::shared_ptr<const FeedSnapshot> snapshot =
+            ctx.feedSnapshots ? ctx.feedSnapshots->Get(key, ctx.now, load) : std::make_shared<FeedSnapshot>(load());
+        protocol::FileListResponse response;
+        response.step1 = ToFileData(
+            ctx.config, PageOf(ctx.storage, snapshot->step1, viewer, true, *page, ctx.config.feedStep1PerPage));
+        response.step2 = ToFileData(
+            ctx.config, PageOf(ctx.storage, snapshot->step2, viewer, false, *page, ctx.config.feedStep2PerPage));
+        return ApiResponse::Json(protocol::ToJsonText(response));
     });
 }
 

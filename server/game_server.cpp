@@ -15,7 +15,8 @@ namespace {
 constexpr size_t SERVER_TOKEN_LENGTH = 32;  // hex digits of 128 random bits
 
 enum class Access {
-    Open,       // no token (the token exchange, position reports)
+    Open,       // no token (the token exchange)
+    Position,   // a valid session token, counted against the position allowance only
     Token,      // a valid session token
 };
 
@@ -34,7 +35,7 @@ constexpr std::string_view USER_SEGMENT = "user";
 const std::vector<Route>& Routes() {
     static const std::vector<Route> routes = {
         {"GET", RoutePattern("token"), Access::Open, HandleToken, false},
-        {"POST", RoutePattern("playerposition/update"), Access::Open, HandlePlayerPosition, false},
+        {"POST", RoutePattern("playerposition/update"), Access::Position, HandlePlayerPosition, false},
         {"GET", RoutePattern("get/files/{page}/{theme?}"), Access::Token, HandleFeedPage, false},
         {"GET", RoutePattern("get/top/{page}/{theme?}"), Access::Token, HandleTop, false},
         {"GET", RoutePattern("get/topinxdays/{days}/{page}/{theme?}"), Access::Token, HandleTopInDays, false},
@@ -167,7 +168,9 @@ GameServer::GameServer(Storage& s, std::string dataDir, ServerConfig c, Clock k)
       addressLimiter(config.perAddress),
       tokenLimiter(config.perToken),
       positionLimiter(config.positionsPerAddress),
-      tokenExchangeLimiter(config.tokensPerAddress) {
+      tokenExchangeLimiter(config.tokensPerAddress),
+      signUpLimiter(config.signUpsPerAddress),
+      feedSnapshots(config.feedSnapshotMs) {
     if (config.publicUrl.empty() || config.publicUrl.back() != '/') config.publicUrl += "/";
     // Made now, so the first login with an unknown e-mail costs no more than any other.
     DummyPasswordHash(config.passwordOpsLimit, config.passwordMemoryBytes);
@@ -182,6 +185,10 @@ int64_t GameServer::SystemNowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
+}
+
+ImageSweep GameServer::SweepLeftoverFiles() {
+    return images.SweepLeftovers(storage.ReferencedImages(), config.leftoverGraceMs);
 }
 
 ApiResponse GameServer::Handle(const ApiRequest& request) { return *Dispatch(request, false); }
@@ -216,6 +223,7 @@ std::optional<ApiResponse> GameServer::Dispatch(const ApiRequest& request, bool 
         if (read && p == "/") {
             ApiResponse r = ApiResponse::Text(200, "<!doctype html><title>Overpaint</title><p>Overpaint server</p>");
             r.contentType = "text/html; charset=utf-8";
+            AddPageHeaders(r);
             return r;
         }
         return ApiResponse::Text(404, "not found");
@@ -287,14 +295,19 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
 
     RequestContext ctx{request, storage, images, config, presence, now, std::move(match.args), std::nullopt, "",
                        &listCache, {}};
+    ctx.signUpLimiter = &signUpLimiter;
+    ctx.feedSnapshots = &feedSnapshots;
     if (route.access == Access::Open) {
-        RateLimiter& limiter = route.handler == HandlePlayerPosition ? positionLimiter : tokenExchangeLimiter;
-        if (!limiter.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);
+        if (!tokenExchangeLimiter.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);
         if (badEscape) return ApiResponse::Text(400, "bad escape in path");
         return route.handler(ctx);
     }
 
-    if (!addressLimiter.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);
+    // Positions arrive far more often than anything else: they have an allowance
+    // of their own and leave the address's and the token's untouched.
+    const bool position = route.access == Access::Position;
+    RateLimiter& limiter = position ? positionLimiter : addressLimiter;
+    if (!limiter.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);
 
     // The session: the token string undone, its session found by the token's hash,
     // and the game id and issued number matched.
@@ -307,7 +320,7 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
         parts->numberText != std::to_string(session->number))
         return ApiResponse::Text(401, "token missing or unknown");
     if (now >= session->validUntil) return ApiResponse::Text(401, "token expired");
-    if (!tokenLimiter.Allow("t:" + session->tokenHash, now, &retryAfter)) return TooMany(retryAfter);
+    if (!position && !tokenLimiter.Allow("t:" + session->tokenHash, now, &retryAfter)) return TooMany(retryAfter);
     ctx.session = session;
     ctx.sessionChanged = [this, now](const SessionRow& changed) { RememberSession(changed, now); };
     if (badEscape) return ApiResponse::Text(400, "bad escape in path");

@@ -5,7 +5,7 @@
 //
 // Checks made here before any handler runs: per-address and per-token rate
 // limits (positions and token exchanges have their own allowances), the session
-// token of every API request but the token exchange and the position report,
+// token of every API request but the token exchange,
 // and that a user id named in the path or passed as "userId" is the session's
 // user (403 otherwise). Log lines name the route, never the query string, a
 // token, a password or a user id.
@@ -21,6 +21,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "server/feed_snapshots.h"
 #include "server/http_types.h"
 #include "server/image_store.h"
 #include "server/presence_table.h"
@@ -53,6 +54,11 @@ public:
     const ServerConfig& Config() const { return config; }
     int64_t Now() const { return clock(); }
 
+    // Removes what a crash can leave behind in the image directory: temporary
+    // files of unfinished writes and images no painting or draft names. For the
+    // start, before requests arrive.
+    ImageSweep SweepLeftoverFiles();
+
     // Sets the base of handed-out URLs (used when the port is known only after binding).
     void SetPublicUrl(const std::string& url);
 
@@ -69,7 +75,9 @@ private:
     RateLimiter tokenLimiter;
     RateLimiter positionLimiter;
     RateLimiter tokenExchangeLimiter;
+    RateLimiter signUpLimiter;
     ResponseCache listCache;
+    FeedSnapshots feedSnapshots;
 
     // Sessions read in the last few seconds, so most requests skip the store.
     // Binding through this process updates the entry; a binding made by another

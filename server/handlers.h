@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "protocol/records.h"
+#include "server/feed_snapshots.h"
 #include "server/http_types.h"
 #include "server/image_store.h"
 #include "server/presence_table.h"
+#include "server/rate_limiter.h"
 #include "server/response_cache.h"
 #include "server/route_pattern.h"
 #include "server/server_config.h"
@@ -32,6 +34,9 @@ struct RequestContext {
     std::string userId;                 // the session's user, when the request acted as that user
     ResponseCache* listCache = nullptr; // list replies; invalidated by every write to a list
     std::function<void(const SessionRow&)> sessionChanged;  // keeps the session cache in step
+    RateLimiter* signUpLimiter = nullptr;
+    FeedSnapshots* feedSnapshots = nullptr;  // the lists feed pages are dealt from
+    ImageStore::Hold uploadHold{};      // the stored upload's image, until the request's row is written
 
     // Binds the request's session to the user, in the store and in the cache.
     void BindUser(const std::string& user) {
@@ -68,7 +73,7 @@ std::string VoterAddress(const std::string& remoteAddress);
 
 // The upload check: a 512 x 512 8-bit RGBA PNG within the size cap, decoded under
 // libpng limits and re-encoded. On success `stored` holds the hash of the stored
-// re-encoded image; otherwise the response to send.
+// re-encoded image, held by ctx.uploadHold; otherwise the response to send.
 std::optional<ApiResponse> CheckAndStoreUpload(RequestContext& ctx, std::string& stored);
 
 // Painting feeds (feed_composer.cpp).
@@ -104,6 +109,8 @@ ApiResponse HandlePlayerPosition(RequestContext& ctx);      // playerposition/up
 ApiResponse HandleViewPage(Storage& storage, const ServerConfig& config, const std::string& paintingId);
 ApiResponse HandleUserPage(Storage& storage, const ServerConfig& config, const std::string& username);
 std::string HtmlEscape(const std::string& text);
+// The headers every HTML page carries: no sniffing, no scripts, no framing.
+void AddPageHeaders(ApiResponse& response);
 
 // A new draft key: 128 random bits as hex.
 std::string RandomHexKey();

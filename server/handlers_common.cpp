@@ -181,7 +181,7 @@ std::optional<ApiResponse> CheckAndStoreUpload(RequestContext& ctx, std::string&
     // Stored re-encoded, so nothing but pixels of the checked size ever reaches disk.
     auto encoded = engine::EncodePng(decoded.image.rgba, decoded.image.width, decoded.image.height);
     if (!encoded.Ok()) return ApiResponse::Text(500, "cannot store image");
-    auto hash = ctx.images.Put(encoded.bytes);
+    auto hash = ctx.images.Put(encoded.bytes, &ctx.uploadHold);
     if (!hash) return ApiResponse::Text(500, "cannot store image");
     stored = *hash;
     return std::nullopt;

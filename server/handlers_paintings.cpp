@@ -40,6 +40,26 @@ std::optional<PaintingRow> OpenStepOne(RequestContext& ctx, const std::string& i
     return painting;
 }
 
+// The image the slot shows now; empty when none.
+std::string DraftImageOf(RequestContext& ctx, int slot) {
+    for (const DraftRow& d : ctx.storage.Drafts(ctx.userId)) {
+        if (d.slot == slot) return d.imageHash;
+    }
+    return {};
+}
+
+// A draft's former image goes once no painting or draft shows it any more. The
+// draft itself is saved by then: should the check fail, the file stays for the
+// start-up sweep and the reply is not spoilt.
+void ForgetDraftImage(RequestContext& ctx, const std::string& former, const std::string& now) {
+    if (former.empty() || former == now) return;
+    try {
+        ctx.images.RemoveUnreferenced(former,
+                                      [&](const std::string& hash) { return ctx.storage.ImageReferenced(hash); });
+    } catch (const std::exception&) {
+    }
+}
+
 }  // namespace
 
 ApiResponse HandlePieceById(RequestContext& ctx) {
@@ -104,14 +124,18 @@ ApiResponse HandleUploadDraft(RequestContext& ctx) {
     if (!slot) return ApiResponse::Text(400, "draft slot must be 1, 2 or 3");
     std::string hash;
     if (auto refused = CheckAndStoreUpload(ctx, hash)) return *refused;
+    std::string former = DraftImageOf(ctx, *slot);
     DraftRow draft = ctx.storage.SaveDraft(ctx.userId, *slot, hash, std::nullopt, RandomHexKey(), ctx.now);
+    ForgetDraftImage(ctx, former, draft.imageHash);
     return ApiResponse::Text(200, DraftUrl(ctx.config, draft.draftKey));
 }
 
 ApiResponse HandleClearDraft(RequestContext& ctx) {
     auto slot = ParseSlot(ctx.route.Get("slot"));
     if (!slot) return ApiResponse::Text(400, "draft slot must be 1, 2 or 3");
-    ctx.storage.ClearDraft(ctx.userId, *slot, ctx.now);
+    std::string former = DraftImageOf(ctx, *slot);
+    ctx.storage.ClearDraft(ctx.userId, *slot, RandomHexKey(), ctx.now);
+    ForgetDraftImage(ctx, former, "");
     return True();
 }
 
@@ -121,8 +145,10 @@ ApiResponse HandleSendToDraft(RequestContext& ctx) {
     auto painting = OpenStepOne(ctx, ctx.route.Get("id"));
     // An error status, so the client's failure path runs instead of taking the body for a URL.
     if (!painting) return ApiResponse::Text(404, "false");
+    std::string former = DraftImageOf(ctx, *slot);
     DraftRow draft =
         ctx.storage.SaveDraft(ctx.userId, *slot, painting->imageHash, painting->id, RandomHexKey(), ctx.now);
+    ForgetDraftImage(ctx, former, draft.imageHash);
     return ApiResponse::Text(200, DraftUrl(ctx.config, draft.draftKey));
 }
 

@@ -8,6 +8,11 @@
 // further attempt gets 429 with Retry-After until the oldest failure leaves the
 // window; this works the same for e-mails without an account, so it tells
 // nothing about which accounts exist.
+//
+// Sign-up: the game's kiosk shows "that email already has an account", so the
+// answer stays; instead each address may make only signUpsPerAddress sign-ups
+// that reach the name and e-mail checks (429 with Retry-After beyond), which
+// keeps anyone from testing lists of e-mail addresses with it.
 #include <algorithm>
 
 #include "protocol/json_mapping.h"
@@ -132,6 +137,13 @@ ApiResponse HandleSignUp(RequestContext& ctx) {
     if (!EmailLooksValid(mail)) return ApiResponse::Text(400, "that email address does not look right");
     if (password->size() < 8) return ApiResponse::Text(400, "password must be at least 8 characters");
     if (password->size() > 256) return ApiResponse::Text(400, "password is too long");
+    // Counted only once the form is right, so a player fixing a typo is not held back.
+    int retryAfter = 1;
+    if (ctx.signUpLimiter && !ctx.signUpLimiter->Allow("a:" + ctx.request.remoteAddress, ctx.now, &retryAfter)) {
+        ApiResponse r = ApiResponse::Text(429, "too many sign-ups from this address, try again later");
+        r.headers.emplace_back("Retry-After", std::to_string(retryAfter));
+        return r;
+    }
     if (ctx.storage.FindUserByUsername(*username)) return ApiResponse::Text(400, "that username is taken");
     if (ctx.storage.FindUserByEmail(mail)) return ApiResponse::Text(400, "that email already has an account");
     auto hash = HashPassword(*password, ctx.config.passwordOpsLimit, ctx.config.passwordMemoryBytes);

@@ -4,31 +4,73 @@
 // do. A stored file is written to a temporary name, flushed to disk, renamed, and
 // its directory flushed, so an image is durable before anything refers to it.
 // Folders are 0700 and files 0600 (temporary ones included): only the server reads them.
+//
+// Images are shared by content, so one may only go once no row names it. An
+// upload holds its hash (Hold) from before the file is looked at until its row
+// is written, and a removal in this process leaves held hashes alone. Across
+// processes only the age of a file protects it: the start-up sweep spares what
+// is younger than its grace.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace server {
 
+struct ImageSweep {
+    int tempFiles = 0;  // unfinished writes removed
+    int orphans = 0;    // images no row named, removed
+};
+
 class ImageStore {
 public:
+    // Keeps a hash from removal while it lives; empty when default-made.
+    class Hold {
+    public:
+        Hold() = default;
+        Hold(Hold&& other) noexcept;
+        Hold& operator=(Hold&& other) noexcept;
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        ~Hold();
+
+    private:
+        friend class ImageStore;
+        void Release();
+        ImageStore* store = nullptr;
+        std::string hash;
+    };
+
     explicit ImageStore(std::string rootDir);
+    ImageStore(const ImageStore&) = delete;
+    ImageStore& operator=(const ImageStore&) = delete;
 
     // Stores the bytes (once per content) and returns their hash; nothing on an
-    // I/O error.
-    std::optional<std::string> Put(std::span<const uint8_t> bytes);
+    // I/O error. With `hold`, the hash is held from before the file is looked at.
+    std::optional<std::string> Put(std::span<const uint8_t> bytes, Hold* hold = nullptr);
     std::optional<std::vector<uint8_t>> Get(const std::string& hash) const;
     bool Has(const std::string& hash) const;
+
+    // Deletes the image unless it is held or `referenced(hash)` says a row names
+    // it; the check and the deletion happen with new holds waiting. True when deleted.
+    bool RemoveUnreferenced(const std::string& hash, const std::function<bool(const std::string&)>& referenced);
+    // Removes temporary files of writes that never finished and images whose hash
+    // is not in `referenced`, both only when last written more than `graceMs` ago.
+    ImageSweep SweepLeftovers(const std::vector<std::string>& referenced, int64_t graceMs);
 
     static bool IsValidHash(const std::string& hash);
 
 private:
     std::string PathOf(const std::string& hash) const;
     std::string root;
+    std::mutex holdMutex;
+    std::unordered_map<std::string, int> holds;
 };
 
 }  // namespace server

@@ -98,6 +98,14 @@ UPDATE paintings SET
 WHERE reports > 0;
 )SQL";
 
+// Lookups by image hash, so a replaced draft can tell at once whether anything
+// else still shows its old image.
+constexpr std::string_view MIGRATION_IMAGE_HASH_INDEXES = R"SQL(
+CREATE INDEX IF NOT EXISTS paintings_image_hash ON paintings(image_hash);
+CREATE INDEX IF NOT EXISTS paintings_original_hash ON paintings(original_hash);
+CREATE INDEX IF NOT EXISTS drafts_image_hash ON drafts(image_hash);
+)SQL";
+
 constexpr std::string_view VERSION_TABLE =
     "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY, applied BIGINT NOT NULL)";
 
@@ -115,6 +123,7 @@ const std::vector<SchemaMigration>& SchemaMigrations() {
     static const std::vector<SchemaMigration> migrations = {
         {1, MIGRATION_1},
         {2, MIGRATION_2},
+        {3, MIGRATION_IMAGE_HASH_INDEXES},
     };
     return migrations;
 }

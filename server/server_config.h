@@ -59,6 +59,17 @@ struct ServerConfig {
     // Positions arrive every 0.75 s per player; an address may hold several players.
     RateLimit positionsPerAddress{12.0, 40};
     RateLimit tokensPerAddress{1.0, 30};
+    // Sign-ups that get as far as the name and e-mail checks: ten an hour per
+    // address, so the "already has an account" answer cannot be used to test
+    // lists of e-mail addresses.
+    RateLimit signUpsPerAddress{10.0 / 3600.0, 10};
+
+    // Feed pages are dealt from a list of the gallery kept this long, so a player
+    // paging through it meets every painting once while others upload.
+    int64_t feedSnapshotMs = 60 * 1000;
+    // Files the start-up sweep spares: younger ones may belong to a write another
+    // server process is making right now.
+    int64_t leftoverGraceMs = 60 * 1000;
 };
 
 }  // namespace server

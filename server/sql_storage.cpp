@@ -210,6 +210,18 @@ std::optional<PaintingRow> SqlStorage::GetPainting(const std::string& id) {
     return ReadPainting(result.rows[0]);
 }
 
+std::vector<PaintingRow> SqlStorage::GetPaintings(const std::vector<std::string>& ids) {
+    if (ids.empty()) return {};
+    std::string sql = std::string(PAINTING_COLUMNS) + "WHERE p.id IN (";
+    std::vector<SqlValue> params;
+    for (const std::string& id : ids) {
+        sql += (params.empty() ? "$" : ", $") + std::to_string(params.size() + 1);
+        params.push_back(id);
+    }
+    sql += ")";
+    return ReadPaintings(With([&](SqlConnection& c) { return c.Execute(sql, params); }));
+}
+
 std::vector<PaintingRow> SqlStorage::ListPaintings(const PaintingQuery& q) {
     std::string sql = std::string(PAINTING_COLUMNS) + "WHERE p.step = $1 AND p.hidden = 0 AND p.created >= $2";
     std::vector<SqlValue> params{int64_t{q.step}, q.createdSince};
@@ -385,14 +397,15 @@ DraftRow SqlStorage::SaveDraft(const std::string& userId, int slot, const std::s
             return c.Execute(
                 "INSERT INTO drafts (user_id, slot, draft_key, image_hash, painting_id, updated) "
                 "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (user_id, slot) DO UPDATE SET "
-                "image_hash = excluded.image_hash, painting_id = excluded.painting_id, updated = excluded.updated "
+                "draft_key = excluded.draft_key, image_hash = excluded.image_hash, "
+                "painting_id = excluded.painting_id, updated = excluded.updated "
                 "RETURNING slot, draft_key, image_hash, painting_id, updated",
                 {userId, int64_t{slot}, newDraftKey, imageHash, *paintingId, when});
         }
         return c.Execute(
             "INSERT INTO drafts (user_id, slot, draft_key, image_hash, painting_id, updated) "
             "VALUES ($1, $2, $3, $4, '', $5) ON CONFLICT (user_id, slot) DO UPDATE SET "
-            "image_hash = excluded.image_hash, updated = excluded.updated "
+            "draft_key = excluded.draft_key, image_hash = excluded.image_hash, updated = excluded.updated "
             "RETURNING slot, draft_key, image_hash, painting_id, updated",
             {userId, int64_t{slot}, newDraftKey, imageHash, when});
     });
@@ -401,11 +414,12 @@ DraftRow SqlStorage::SaveDraft(const std::string& userId, int slot, const std::s
     return DraftRow{static_cast<int>(r.Int(0)), r.Text(1), r.Text(2), r.Text(3), r.Int(4)};
 }
 
-void SqlStorage::ClearDraft(const std::string& userId, int slot, int64_t when) {
+void SqlStorage::ClearDraft(const std::string& userId, int slot, const std::string& newDraftKey, int64_t when) {
     WithWrite([&](SqlConnection& c) {
         return c.Execute(
-            "UPDATE drafts SET image_hash = '', painting_id = '', updated = $3 WHERE user_id = $1 AND slot = $2",
-            {userId, int64_t{slot}, when});
+            "UPDATE drafts SET draft_key = $3, image_hash = '', painting_id = '', updated = $4 "
+            "WHERE user_id = $1 AND slot = $2",
+            {userId, int64_t{slot}, newDraftKey, when});
     });
 }
 
@@ -415,6 +429,30 @@ std::optional<std::string> SqlStorage::DraftImage(const std::string& draftKey) {
     });
     if (result.rows.empty()) return std::nullopt;
     return result.rows[0].Text(0);
+}
+
+bool SqlStorage::ImageReferenced(const std::string& hash) {
+    auto result = With([&](SqlConnection& c) {
+        return c.Execute(
+            "SELECT 1 WHERE EXISTS (SELECT 1 FROM paintings WHERE image_hash = $1) "
+            "OR EXISTS (SELECT 1 FROM paintings WHERE original_hash = $1) "
+            "OR EXISTS (SELECT 1 FROM drafts WHERE image_hash = $1)",
+            {hash});
+    });
+    return !result.rows.empty();
+}
+
+std::vector<std::string> SqlStorage::ReferencedImages() {
+    auto result = With([](SqlConnection& c) {
+        return c.Execute(
+            "SELECT image_hash FROM paintings UNION SELECT original_hash FROM paintings "
+            "UNION SELECT image_hash FROM drafts WHERE image_hash <> ''",
+            {});
+    });
+    std::vector<std::string> out;
+    out.reserve(result.rows.size());
+    for (const SqlRow& r : result.rows) out.push_back(r.Text(0));
+    return out;
 }
 
 InsertResult SqlStorage::AddTheme(const ThemeRow& t) {

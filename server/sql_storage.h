@@ -37,6 +37,7 @@ public:
 
     InsertResult InsertPainting(const PaintingRow& painting) override;
     std::optional<PaintingRow> GetPainting(const std::string& id) override;
+    std::vector<PaintingRow> GetPaintings(const std::vector<std::string>& ids) override;
     std::vector<PaintingRow> ListPaintings(const PaintingQuery& query) override;
     std::vector<PaintingRow> PaintingsOfUser(const std::string& userId, int limit) override;
     int64_t CountPaintings() override;
@@ -54,8 +55,11 @@ public:
     DraftRow SaveDraft(const std::string& userId, int slot, const std::string& imageHash,
                        const std::optional<std::string>& paintingId, const std::string& newDraftKey,
                        int64_t when) override;
-    void ClearDraft(const std::string& userId, int slot, int64_t when) override;
+    void ClearDraft(const std::string& userId, int slot, const std::string& newDraftKey, int64_t when) override;
     std::optional<std::string> DraftImage(const std::string& draftKey) override;
+
+    bool ImageReferenced(const std::string& hash) override;
+    std::vector<std::string> ReferencedImages() override;
 
     InsertResult AddTheme(const ThemeRow& theme) override;
     std::vector<ThemeRow> Themes() override;

@@ -81,7 +81,7 @@ struct FeedRow {
 
 struct DraftRow {
     int slot = 1;
-    std::string draftKey;   // random, names the draft's URL; stable per user and slot
+    std::string draftKey;   // random, names the draft's URL; new on every save and clear
     std::string imageHash;  // empty when cleared
     std::string paintingId; // the step-one painting it continues, or empty
     int64_t updated = 0;
@@ -134,6 +134,8 @@ public:
     // Paintings. Inserting a completion (parentId set) marks the parent completed.
     virtual InsertResult InsertPainting(const PaintingRow& painting) = 0;
     virtual std::optional<PaintingRow> GetPainting(const std::string& id) = 0;
+    // The paintings of these ids that exist, hidden ones included, in no particular order.
+    virtual std::vector<PaintingRow> GetPaintings(const std::vector<std::string>& ids) = 0;
     // Visible (not hidden) paintings.
     virtual std::vector<PaintingRow> ListPaintings(const PaintingQuery& query) = 0;
     // The user's own visible paintings (either step), newest first.
@@ -157,14 +159,20 @@ public:
     // One row per own painting with likes: count and latest like.
     virtual std::vector<FeedRow> ActivityFeed(const std::string& userId, int limit) = 0;
 
-    // Drafts, slots 1 to 3. SaveDraft keeps the slot's painting id unless one is given.
+    // Drafts, slots 1 to 3. SaveDraft keeps the slot's painting id unless one is
+    // given; saving and clearing both give the slot `newDraftKey`, so an old URL
+    // of the slot stops answering.
     virtual std::vector<DraftRow> Drafts(const std::string& userId) = 0;
     virtual DraftRow SaveDraft(const std::string& userId, int slot, const std::string& imageHash,
                                const std::optional<std::string>& paintingId, const std::string& newDraftKey,
                                int64_t when) = 0;
-    virtual void ClearDraft(const std::string& userId, int slot, int64_t when) = 0;
+    virtual void ClearDraft(const std::string& userId, int slot, const std::string& newDraftKey, int64_t when) = 0;
     // The image of a draft by its key, or nothing when it is empty or unknown.
     virtual std::optional<std::string> DraftImage(const std::string& draftKey) = 0;
+
+    // Images: whether any painting or draft names this hash, and every hash named.
+    virtual bool ImageReferenced(const std::string& hash) = 0;
+    virtual std::vector<std::string> ReferencedImages() = 0;
 
     // Themes.
     virtual InsertResult AddTheme(const ThemeRow& theme) = 0;

@@ -19,7 +19,7 @@ ApiResponse Page(int status, const std::string& title, const std::string& body) 
     r.contentType = "text/html; charset=utf-8";
     r.body = "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + HtmlEscape(title) + "</title>" + STYLE +
              "</head><body>" + body + "</body></html>";
-    r.headers.emplace_back("Content-Security-Policy", "default-src 'none'; img-src *; style-src 'unsafe-inline'");
+    AddPageHeaders(r);
     return r;
 }
 
@@ -29,6 +29,12 @@ std::string UserLink(const ServerConfig& config, const std::string& name) {
 }
 
 }  // namespace
+
+void AddPageHeaders(ApiResponse& response) {
+    response.headers.emplace_back("Content-Security-Policy",
+                                  "default-src 'none'; img-src *; style-src 'unsafe-inline'; frame-ancestors 'none'");
+    response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+}
 
 std::string HtmlEscape(const std::string& text) {
     std::string out;

@@ -123,8 +123,16 @@ int main(int argc, char** argv) {
     if (noRateLimits) {
         server::RateLimit unlimited{1e9, 1e9};
         config.perToken = config.perAddress = config.positionsPerAddress = config.tokensPerAddress = unlimited;
+        config.signUpsPerAddress = unlimited;
     }
     server::GameServer game(*storage, dataDir, config);
+    try {
+        server::ImageSweep swept = game.SweepLeftoverFiles();
+        std::cerr << "start-up sweep: removed " << swept.tempFiles << " unfinished upload files and " << swept.orphans
+                  << " unreferenced images" << std::endl;
+    } catch (const std::exception& e) {
+        std::cerr << "start-up sweep failed: " << e.what() << std::endl;
+    }
 
     // Signals are taken by this thread only, with sigwait, so worker threads never see them.
     sigset_t signals;

@@ -225,7 +225,7 @@ Completion<std::string> PieceReader(std::string uri, Completion<FileData> onDone
 
 engine::Routine PositionRoutine(std::string json, ArtNetworking::PositionsCallback onComplete) {
     static constexpr const char* URI = "playerposition/update";
-    NetRequest request = NetRequest::Json(URI, std::move(json));
+    NetRequest request = NetRequest::JsonWithToken(URI, std::move(json));
     std::optional<NetReply> reply;
     co_await SendAndKeep(std::move(request), &reply);
     if (!reply->ok()) {

@@ -90,6 +90,8 @@ HttpRequest BuildHttpRequest(const NetRequest& request) {
         case NetRequest::Kind::Form:
             return HttpRequest::PostForm(NetSettings::apiBaseUrl + request.uri + NetUtility::GetParams(), protocol::EncodeForm(request.fields));
         case NetRequest::Kind::Json: return HttpRequest::PostJson(NetSettings::apiBaseUrl + request.uri, request.body);
+        case NetRequest::Kind::JsonWithToken:
+            return HttpRequest::PostJson(NetSettings::apiBaseUrl + request.uri + NetUtility::GetTokenParam(), request.body);
         case NetRequest::Kind::Png: break;
     }
     return HttpRequest::PostRaw(NetSettings::apiBaseUrl + request.uri + NetUtility::GetParams(), request.body,
@@ -183,13 +185,14 @@ engine::Routine NetUtility::ResetToken() {
 
 engine::Routine NetUtility::Send(NetRequest request, Completion<std::string> onDone, bool autoRetry) {
     const bool json = request.kind == NetRequest::Kind::Json;
+    const bool unlimited = json || request.kind == NetRequest::Kind::JsonWithToken;
     // A refusal of a post itself (bad credentials, name taken): the token is fine and
     // trying again would change nothing.
-    const bool finalOn400 = json || request.kind == NetRequest::Kind::Form;
+    const bool finalOn400 = unlimited || request.kind == NetRequest::Kind::Form;
     for (int attemptsLeft = autoRetry ? 2 : 1; attemptsLeft > 0; --attemptsLeft) {
         if (request.kind == NetRequest::Kind::Png) uploadStarted.Invoke();
-        if (!json) {
-            if (!TokenIsValid()) co_await ResetToken();
+        if (!json && !TokenIsValid()) co_await ResetToken();
+        if (!unlimited) {
             co_await LimiterAllows();
             limiter.RequestMade();
         }
@@ -290,6 +293,12 @@ NetRequest NetRequest::Json(std::string uri, std::string json) {
     request.kind = Kind::Json;
     request.uri = std::move(uri);
     request.body = std::move(json);
+    return request;
+}
+
+NetRequest NetRequest::JsonWithToken(std::string uri, std::string json) {
+    NetRequest request = Json(std::move(uri), std::move(json));
+    request.kind = Kind::JsonWithToken;
     return request;
 }
 

@@ -48,6 +48,9 @@ struct NetRequest {
         Form,  // form POST of `fields` in order, with the token query
         Json,  // POST of `body` as JSON; no query, no token, no limiter
         Png,   // POST of the PNG bytes in `body` as they are, with the token query
+        // POST of `body` as JSON with the token query alone; not counted by the
+        // limiter (position reports, which come far more often than the rest)
+        JsonWithToken,
     };
     Kind kind = Kind::Get;
     std::string uri;
@@ -57,6 +60,7 @@ struct NetRequest {
     static NetRequest Get(std::string uri);
     static NetRequest Form(std::string uri, FormFields fields);
     static NetRequest Json(std::string uri, std::string json);
+    static NetRequest JsonWithToken(std::string uri, std::string json);
     static NetRequest Png(std::string uri, const Bytes& png);
 };
 

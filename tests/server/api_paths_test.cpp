@@ -268,10 +268,12 @@ TEST_P(ApiPathsTest, DraftsSaveClearAndSendToDraft) {
     ASSERT_EQ(image.status, 200);
     EXPECT_NE(image.headers["cache-control"].find("no-cache"), std::string::npos);
     HttpReply resaved = ann.PostPng("upload/draft/" + ann.userId + "/2", AsString(CanvasPng(12)));
-    EXPECT_EQ(resaved.body, url);  // same URL, new picture
-    EXPECT_NE(HttpRequest(srv->Port(), "GET", PathOfUrl(url)).body, image.body);
+    ASSERT_EQ(resaved.status, 200) << resaved.body;
+    EXPECT_NE(resaved.body, url);  // a new URL for the new picture; the old one is gone
+    EXPECT_EQ(HttpRequest(srv->Port(), "GET", PathOfUrl(url)).status, 404);
+    EXPECT_NE(HttpRequest(srv->Port(), "GET", PathOfUrl(resaved.body)).body, image.body);
     auto record = ParseUserRecord(ann.Get("users/byid/" + ann.userId).body);
-    EXPECT_EQ(record->draft2, url);
+    EXPECT_EQ(record->draft2, resaved.body);
     EXPECT_TRUE(record->draft.empty());
 
     std::string step1 = Upload1(bob, 13);

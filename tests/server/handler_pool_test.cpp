@@ -73,6 +73,9 @@ public:
     void PruneLoginFailures(int64_t b) override { inner.PruneLoginFailures(b); }
     server::InsertResult InsertPainting(const server::PaintingRow& p) override { return inner.InsertPainting(p); }
     std::optional<server::PaintingRow> GetPainting(const std::string& id) override { return inner.GetPainting(id); }
+    std::vector<server::PaintingRow> GetPaintings(const std::vector<std::string>& ids) override {
+        return inner.GetPaintings(ids);
+    }
     std::vector<server::PaintingRow> ListPaintings(const server::PaintingQuery& q) override {
         return inner.ListPaintings(q);
     }
@@ -100,7 +103,11 @@ public:
                                const std::string& k, int64_t w) override {
         return inner.SaveDraft(u, s, h, p, k, w);
     }
-    void ClearDraft(const std::string& u, int s, int64_t w) override { inner.ClearDraft(u, s, w); }
+    void ClearDraft(const std::string& u, int s, const std::string& k, int64_t w) override {
+        inner.ClearDraft(u, s, k, w);
+    }
+    bool ImageReferenced(const std::string& h) override { return inner.ImageReferenced(h); }
+    std::vector<std::string> ReferencedImages() override { return inner.ReferencedImages(); }
     std::optional<std::string> DraftImage(const std::string& k) override { return inner.DraftImage(k); }
     server::InsertResult AddTheme(const server::ThemeRow& t) override { return inner.AddTheme(t); }
     std::vector<server::ThemeRow> Themes() override { return inner.Themes(); }

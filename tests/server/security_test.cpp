@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -389,7 +390,7 @@ TEST_F(SecurityTest, RateLimitsPerTokenPerAddressAndForPositions) {
         protocol::PlayerPosInfo info;
         info.username = "p" + std::to_string(player);
         info.locationId = "MainScene";
-        return a.Call("POST", "playerposition/update", protocol::ToJsonText(info), false).status;
+        return a.Call("POST", "playerposition/update", protocol::ToJsonText(info)).status;
     };
     for (int tick = 0; tick < 200; ++tick) {
         for (int player = 0; player < 8; ++player) ASSERT_EQ(report(player), 200) << tick;
@@ -722,6 +723,216 @@ TEST_F(SecurityTest, MalformedRequestsAre400AndStoreNothing) {
     EXPECT_EQ(reply.substr(0, std::min<size_t>(n, 12)), "HTTP/1.1 400");
     EXPECT_EQ(HttpRequest(srv.Port(), "GET", "/").status, 200);
     EXPECT_EQ(HttpRequest(srv.Port(), "POST", "/images/" + std::string(64, 'a') + ".png").status, 405);
+}
+
+// The value of a reply header, or nothing.
+std::optional<std::string> HeaderOf(const server::ApiResponse& r, const std::string& name) {
+    for (const auto& [key, value] : r.headers)
+        if (key == name) return value;
+    return std::nullopt;
+}
+
+// Names of the stored image files (hash + ".png"), temporary files left out.
+std::set<std::string> ImageNames(const std::string& root) {
+    std::set<std::string> names;
+    for (auto& entry : fs::recursive_directory_iterator(root + "/images")) {
+        std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name[0] != '.') names.insert(name.substr(0, 64));
+    }
+    return names;
+}
+
+TEST_F(SecurityTest, PositionReportsNeedASessionToken) {
+    DirectClient a(*app);
+    protocol::PlayerPosInfo info;
+    info.username = "ann";
+    info.locationId = "MainScene";
+    std::string report = protocol::ToJsonText(info);
+    EXPECT_EQ(a.Call("POST", "playerposition/update", report, false).status, 401);
+    server::ApiRequest forged = a.Request("POST", "playerposition/update", report, false);
+    forged.query = "token=" + protocol::EscapeQueryComponent(protocol::BuildTokenString(a.gameId, "00ff", 12345));
+    EXPECT_EQ(app->Handle(forged).status, 401);
+    // Nothing refused was listed: the first report with a token sees only itself.
+    DirectClient b(*app);
+    info.username = "bob";
+    auto listed = b.Call("POST", "playerposition/update", protocol::ToJsonText(info));
+    ASSERT_EQ(listed.status, 200) << listed.body;
+    auto result = protocol::ParsePlayerPosResult(listed.body);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->playerPositions.size(), 1u);
+    EXPECT_EQ(result->playerPositions[0].username, "bob");
+    now += server::ServerConfig{}.tokenLifetimeMs;
+    EXPECT_EQ(b.Call("POST", "playerposition/update", protocol::ToJsonText(info)).status, 401);
+}
+
+TEST_F(SecurityTest, PagesForbidSniffingScriptsAndFraming) {
+    DirectClient ann(*app);
+    ann.SignUp("ann");
+    ASSERT_EQ(ann.Call("POST", "upload/1/1_1_2", AsString(CanvasPng(1))).status, 200);
+    for (const std::string path : {"/", "/view/1_1_2", "/view/9_9_9", "/user/ann", "/user/nobody"}) {
+        server::ApiRequest r{"GET", path, "", "", "", "10.0.0.1"};
+        auto reply = app->Handle(r);
+        EXPECT_NE(reply.contentType.find("text/html"), std::string::npos) << path;
+        EXPECT_EQ(HeaderOf(reply, "X-Content-Type-Options"), "nosniff") << path;
+        std::string csp = HeaderOf(reply, "Content-Security-Policy").value_or("");
+        EXPECT_NE(csp.find("default-src 'none'"), std::string::npos) << path << ": " << csp;
+        EXPECT_NE(csp.find("frame-ancestors 'none'"), std::string::npos) << path << ": " << csp;
+        EXPECT_EQ(csp.find("script-src"), std::string::npos) << path << ": " << csp;
+    }
+}
+
+TEST_F(SecurityTest, SignUpsPerAddressAreLimitedButKeepTheirAnswers) {
+    server::ServerConfig config = FastConfig();
+    config.signUpsPerAddress = server::ServerConfig{}.signUpsPerAddress;
+    Make(config);
+    DirectClient ann(*app, "10.0.0.9");
+    ASSERT_FALSE(ann.SignUp("ann").empty());
+    // A form the server turns down before looking anything up costs nothing.
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(ann.Form("users/signup", "username=x" + std::to_string(i) + "&email=x%40y.org&password=short").status,
+                  400);
+    auto probe = [&](DirectClient& c, int i) {
+        return c.Form("users/signup",
+                      "username=probe" + std::to_string(i) + "&email=ann%40example.org&password=long-enough");
+    };
+    DirectClient prober(*app, "10.0.0.9");
+    int answered = 0;
+    server::ApiResponse last;
+    for (int i = 0; i < 40; ++i) {
+        last = probe(prober, i);
+        if (last.status != 400) break;
+        EXPECT_EQ(last.body, "that email already has an account");
+        ++answered;
+    }
+    EXPECT_EQ(answered, 9);  // ten an hour per address, ann's own sign-up among them
+    EXPECT_EQ(last.status, 429);
+    int retryAfter = std::stoi(HeaderOf(last, "Retry-After").value_or("0"));
+    EXPECT_GT(retryAfter, 60);
+    EXPECT_LE(retryAfter, 3600);
+    // Another address still hears the kiosk's message; this one again once its time has come.
+    DirectClient elsewhere(*app, "10.0.0.10");
+    EXPECT_EQ(probe(elsewhere, 100).body, "that email already has an account");
+    now += int64_t{retryAfter} * 1000;
+    EXPECT_EQ(probe(prober, 101).body, "that email already has an account");
+    EXPECT_EQ(probe(prober, 102).status, 429);
+}
+
+TEST_F(SecurityTest, DraftsMoveToNewKeysAndTheirOldImagesGoOnceNothingShowsThem) {
+    DirectClient ann(*app), bob(*app);
+    std::string annId = ann.SignUp("ann"), bobId = bob.SignUp("bob");
+    auto draftKey = [](const server::ApiResponse& r) { return r.body.substr(r.body.rfind('/') + 1, 32); };
+    auto draftImage = [&](const std::string& key) {
+        server::ApiRequest r{"GET", "/drafts/" + key + ".png", "", "", "", "10.0.0.1"};
+        return app->Handle(r).status;
+    };
+    auto first = ann.Call("POST", "upload/draft/" + annId + "/1", AsString(CanvasPng(1)));
+    ASSERT_EQ(first.status, 200) << first.body;
+    std::set<std::string> afterFirst = ImageNames(dir.Path());
+    ASSERT_EQ(afterFirst.size(), 1u);
+    auto second = ann.Call("POST", "upload/draft/" + annId + "/1", AsString(CanvasPng(2)));
+    ASSERT_EQ(second.status, 200);
+    EXPECT_NE(draftKey(second), draftKey(first));
+    EXPECT_EQ(draftImage(draftKey(first)), 404);
+    EXPECT_EQ(draftImage(draftKey(second)), 200);
+    std::set<std::string> afterSecond = ImageNames(dir.Path());
+    ASSERT_EQ(afterSecond.size(), 1u);
+    EXPECT_FALSE(afterSecond.count(*afterFirst.begin()));  // the replaced picture is gone from disk
+    const std::string secondHash = *afterSecond.begin();
+
+    // Shared pictures stay while anything shows them: a painting, or another user's draft.
+    ASSERT_EQ(ann.Call("POST", "upload/1/1_1_2", AsString(CanvasPng(3))).status, 200);
+    ASSERT_EQ(ann.Call("POST", "upload/draft/" + annId + "/2", AsString(CanvasPng(3))).status, 200);
+    auto bobs = bob.Call("POST", "upload/draft/" + bobId + "/1", AsString(CanvasPng(2)));
+    ASSERT_EQ(bobs.status, 200);
+    ASSERT_EQ(ImageNames(dir.Path()).size(), 2u);
+    EXPECT_EQ(ann.Get("upload/cleardraft/" + annId + "/1").body, "true");
+    EXPECT_EQ(ann.Get("upload/cleardraft/" + annId + "/2").body, "true");
+    EXPECT_EQ(ImageNames(dir.Path()).size(), 2u);
+    EXPECT_EQ(draftImage(draftKey(bobs)), 200);
+    auto piece = protocol::ParseFileData(ann.Get("piece/id/1_1_2").body);
+    ASSERT_TRUE(piece);
+    server::ApiRequest painting{"GET", PathOfUrl(piece->path), "", "", "", "10.0.0.1"};
+    EXPECT_EQ(app->Handle(painting).status, 200);
+    // Once the last draft showing it is cleared, the picture is gone by its own address too.
+    EXPECT_EQ(bob.Get("upload/cleardraft/" + bobId + "/1").body, "true");
+    server::ApiRequest byHash{"GET", "/images/" + secondHash + ".png", "", "", "", "10.0.0.1"};
+    EXPECT_EQ(app->Handle(byHash).status, 404);
+    EXPECT_EQ(draftImage(draftKey(bobs)), 404);
+    // Clearing gives the slot a new key as well: no earlier URL of it answers again.
+    auto keys = [&] {
+        std::set<std::string> out;
+        for (const auto& d : store->Drafts(bobId)) out.insert(d.draftKey);
+        return out;
+    };
+    EXPECT_FALSE(keys().count(draftKey(bobs)));
+
+    // A draft sent from a painting shares the painting's picture; clearing it keeps it.
+    ASSERT_EQ(bob.Get("upload/sendtodraft/" + bobId + "/1_1_2/3").status, 200);
+    EXPECT_EQ(bob.Get("upload/cleardraft/" + bobId + "/3").body, "true");
+    EXPECT_EQ(app->Handle(painting).status, 200);
+}
+
+TEST_F(SecurityTest, AHeldUploadIsNeverRemovedUnderIt) {
+    server::ImageStore images(dir.Path() + "/held");
+    std::vector<uint8_t> png = CanvasPng(9);
+    auto nothingNamesIt = [](const std::string&) { return false; };
+    std::optional<std::string> hash;
+    {
+        server::ImageStore::Hold hold;
+        hash = images.Put(png, &hold);
+        ASSERT_TRUE(hash);
+        EXPECT_FALSE(images.RemoveUnreferenced(*hash, nothingNamesIt));
+        server::ImageStore::Hold second;
+        ASSERT_EQ(images.Put(png, &second), hash);  // same bytes, already there
+        hold = server::ImageStore::Hold();
+        EXPECT_FALSE(images.RemoveUnreferenced(*hash, nothingNamesIt));  // the second still holds it
+        EXPECT_TRUE(images.Has(*hash));
+    }
+    EXPECT_FALSE(images.RemoveUnreferenced(*hash, [](const std::string&) { return true; }));
+    EXPECT_TRUE(images.RemoveUnreferenced(*hash, nothingNamesIt));
+    EXPECT_FALSE(images.Has(*hash));
+}
+
+TEST_F(SecurityTest, StartUpSweepRemovesUnfinishedWritesAndImagesNoRowNames) {
+    DirectClient ann(*app);
+    std::string annId = ann.SignUp("ann");
+    ASSERT_EQ(ann.Call("POST", "upload/1/1_1_2", AsString(CanvasPng(1))).status, 200);
+    ASSERT_EQ(ann.Call("POST", "upload/draft/" + annId + "/1", AsString(CanvasPng(2))).status, 200);
+    std::set<std::string> named = ImageNames(dir.Path());
+    ASSERT_EQ(named.size(), 2u);
+    // What a crash leaves: a stored image whose row was never written, a write cut short.
+    auto orphan = app->Images().Put(CanvasPng(3));
+    ASSERT_TRUE(orphan);
+    const std::string tempPath = dir.Path() + "/images/" + orphan->substr(0, 2) + "/." + *orphan + ".999.0.tmp";
+    std::ofstream(tempPath) << "half a png";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(10);
+    for (auto& entry : fs::recursive_directory_iterator(dir.Path() + "/images"))
+        if (entry.is_regular_file()) fs::last_write_time(entry.path(), old);
+    // Young files may be another process's write in progress: they stay.
+    auto young = app->Images().Put(CanvasPng(4));
+    ASSERT_TRUE(young);
+    const std::string youngTemp = dir.Path() + "/images/" + young->substr(0, 2) + "/." + *young + ".998.0.tmp";
+    std::ofstream(youngTemp) << "being written";
+
+    // Made afresh, as a restarted server is.
+    app = std::make_unique<server::GameServer>(*store, dir.Path(), FastConfig(), [this] { return now; });
+    server::ImageSweep swept = app->SweepLeftoverFiles();
+    EXPECT_EQ(swept.tempFiles, 1);
+    EXPECT_EQ(swept.orphans, 1);
+    EXPECT_FALSE(fs::exists(tempPath));
+    EXPECT_TRUE(fs::exists(youngTemp));
+    std::set<std::string> left = ImageNames(dir.Path());
+    std::set<std::string> expected = named;
+    expected.insert(*young);
+    EXPECT_EQ(left, expected);
+    auto again = app->SweepLeftoverFiles();
+    EXPECT_EQ(again.tempFiles + again.orphans, 0);
+    DirectClient later(*app);
+    later.userId = annId;
+    auto record = protocol::ParseUserRecord(later.Get("users/byid/" + annId).body);
+    ASSERT_TRUE(record);
+    server::ApiRequest draft{"GET", PathOfUrl(record->draft), "", "", "", "10.0.0.1"};
+    EXPECT_EQ(app->Handle(draft).status, 200);
 }
 
 }  // namespace

@@ -175,6 +175,7 @@ server::ServerConfig FastConfig() {
     config.passwordOpsLimit = crypto_pwhash_OPSLIMIT_MIN;
     server::RateLimit unlimited{1e9, 1e9};
     config.perToken = config.perAddress = config.positionsPerAddress = config.tokensPerAddress = unlimited;
+    config.signUpsPerAddress = unlimited;
     return config;
 }
 
@@ -275,7 +276,7 @@ HttpReply GameClient::PostPng(const std::string& path, const std::string& bytes)
 }
 
 HttpReply GameClient::PostJson(const std::string& path, const std::string& json) {
-    return Send("POST", path, json, "application/json", false);
+    return Send("POST", path, json, "application/json", true);
 }
 
 HttpReply GameClient::SignUp(const std::string& username, const std::string& email, const std::string& password) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "server_test_support.h"
@@ -214,14 +216,51 @@ TEST_P(StorageTest, LikedListAndDrafts) {
     EXPECT_EQ(first.draftKey, "key1");
     EXPECT_EQ(first.paintingId, "1_1_2");
     auto again = store->SaveDraft(ann.id, 2, std::string(64, 'd'), std::nullopt, "key2", 6);
-    EXPECT_EQ(again.draftKey, "key1");  // same URL for the slot
+    EXPECT_EQ(again.draftKey, "key2");  // every save moves the draft to a new URL
     EXPECT_EQ(again.paintingId, "1_1_2");
-    EXPECT_EQ(store->DraftImage("key1"), std::string(64, 'd'));
-    store->ClearDraft(ann.id, 2, 7);
     EXPECT_FALSE(store->DraftImage("key1"));
+    EXPECT_EQ(store->DraftImage("key2"), std::string(64, 'd'));
+    EXPECT_TRUE(store->ImageReferenced(std::string(64, 'd')));
+    store->ClearDraft(ann.id, 2, "key3", 7);
+    EXPECT_FALSE(store->DraftImage("key2"));
+    EXPECT_FALSE(store->DraftImage("key3"));
+    EXPECT_FALSE(store->ImageReferenced(std::string(64, 'd')));
+    EXPECT_EQ(store->Drafts(ann.id)[0].draftKey, "key3");
     auto drafts = store->Drafts(ann.id);
     ASSERT_EQ(drafts.size(), 1u);
     EXPECT_TRUE(drafts[0].paintingId.empty());
+}
+
+TEST_P(StorageTest, PaintingsByIdAndTheImagesRowsName) {
+    PaintingRow one = Painting("1_1_2", 1, 10);
+    one.imageHash = one.originalHash = std::string(64, '1');
+    PaintingRow two = Painting("2_2_2", 2, 20);
+    two.imageHash = std::string(64, '2');
+    two.originalHash = std::string(64, '1');
+    two.parentId = "1_1_2";
+    ASSERT_EQ(store->InsertPainting(one), InsertResult::Inserted);
+    ASSERT_EQ(store->InsertPainting(two), InsertResult::Inserted);
+    ASSERT_EQ(store->AddReport("2_2_2", "u:a", server::Reporter::Account, 30, 1).hidden, true);
+    // By ids: unknown ones left out, hidden and completed ones read as they are now.
+    auto rows = store->GetPaintings({"2_2_2", "9_9_9", "1_1_2", "x' OR '1'='1"});
+    ASSERT_EQ(rows.size(), 2u);
+    std::map<std::string, PaintingRow> byId;
+    for (auto& r : rows) byId[r.id] = r;
+    EXPECT_TRUE(byId.at("1_1_2").completed);
+    EXPECT_TRUE(byId.at("2_2_2").hidden);
+    EXPECT_TRUE(store->GetPaintings({}).empty());
+
+    server::UserRow ann = User("ann");
+    store->CreateUser(ann);
+    store->SaveDraft(ann.id, 1, std::string(64, '3'), std::nullopt, "k1", 40);
+    for (char c : std::string("123")) EXPECT_TRUE(store->ImageReferenced(std::string(64, c))) << c;
+    EXPECT_FALSE(store->ImageReferenced(std::string(64, '4')));
+    auto named = store->ReferencedImages();
+    EXPECT_EQ(std::set<std::string>(named.begin(), named.end()),
+              (std::set<std::string>{std::string(64, '1'), std::string(64, '2'), std::string(64, '3')}));
+    store->ClearDraft(ann.id, 1, "k2", 50);
+    EXPECT_FALSE(store->ImageReferenced(std::string(64, '3')));
+    EXPECT_EQ(store->ReferencedImages().size(), 2u);
 }
 
 TEST_P(StorageTest, ThemesAndIntegrity) {

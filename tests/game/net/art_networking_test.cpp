@@ -225,7 +225,10 @@ TEST_F(ArtNetworkingTest, PositionUpdatesRunOneAtATime) {
     EXPECT_EQ((*got)[0].position.y, 2.0f);
     auto api = server.ApiRequests();
     ASSERT_EQ(api.size(), 1u);
-    EXPECT_EQ(api[0].target, "/api/playerposition/update");
+    // The report carries the session token, as every API call but the exchange does.
+    EXPECT_EQ(api[0].path, "/api/playerposition/update");
+    EXPECT_EQ(api[0].target.rfind("/api/playerposition/update?token=", 0), 0u) << api[0].target;
+    EXPECT_EQ(api[0].target.find("userId="), std::string::npos);
     EXPECT_EQ(api[0].body, R"({"username":"me","position":{"x":1.5,"y":0.0,"z":-2.0},"rotation":{"x":0.0,"y":45.0,"z":0.0},"locationId":"MainScene","sing":false})");
 
     Answer("/api/playerposition/update", 400, "");

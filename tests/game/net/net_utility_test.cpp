@@ -207,6 +207,30 @@ TEST_F(NetUtilityTest, PostJsonCarriesNoQueryAndNeedsNoToken) {
     EXPECT_EQ(got, "ok /api/playerposition/update");
 }
 
+TEST_F(NetUtilityTest, JsonWithTokenCarriesTheTokenButLeavesTheLimiterAlone) {
+    std::string got;
+    auto send = [&] {
+        got.clear();
+        host->StartRoutine(NetUtility::Send(game::NetRequest::JsonWithToken("playerposition/update", R"({"username":"a"})"),
+                                            game::Completion<std::string>([&](game::NetReply reply) {
+                                                got = reply.ok() ? *reply : "failed";
+                                            })));
+        RunUntil([&] { return !got.empty(); });
+    };
+    send();
+    send();
+    EXPECT_EQ(got, "ok /api/playerposition/update");
+    auto all = server.Requests();
+    ASSERT_EQ(all.size(), 3u);  // one token exchange, then both reports with it
+    EXPECT_EQ(all[0].path, "/api/token");
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(all[i].target, "/api/playerposition/update" + NetUtility::GetTokenParam());
+        EXPECT_EQ(all[i].Header("content-type"), "application/json");
+        EXPECT_EQ(all[i].body, R"({"username":"a"})");
+    }
+    EXPECT_EQ(NetUtility::limiter.recentRequestTimes.size(), 1u);  // the exchange only
+}
+
 TEST_F(NetUtilityTest, PngUploadSendsRawBytesAndShowsTheBanner) {
     std::vector<std::string> banner;
     // The banner stands for its host: bound to it, it goes with the test's engine.
