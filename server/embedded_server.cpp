@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 
 #include "server/game_server.h"
 #include "server/http_server.h"
@@ -32,7 +33,9 @@ bool EmbeddedServer::Start(std::string* error) {
     if (impl->http) return true;
     try {
         std::filesystem::create_directories(impl->dataDir);
-        impl->storage = MakeSqliteStorage(impl->dataDir + "/overpaint.db");
+        auto key = LoadOrCreateUserIdKey(DefaultUserIdKeyPath(impl->dataDir));
+        if (!key) throw std::runtime_error(key.error().message);
+        impl->storage = MakeSqliteStorage(impl->dataDir + "/overpaint.db", *key);
         ServerConfig config;
         impl->app = std::make_unique<GameServer>(*impl->storage, impl->dataDir, config);
         if (impl->samples > 0 && impl->storage->CountPaintings() == 0)

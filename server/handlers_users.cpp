@@ -14,6 +14,7 @@
 #include "protocol/token_scheme.h"
 #include "server/handlers.h"
 #include "server/passwords.h"
+#include "server/user_identity.h"
 
 namespace server {
 namespace {
@@ -109,11 +110,24 @@ ApiResponse HandleLogin(RequestContext& ctx) {
         VerifyPassword(DummyPasswordHash(ctx.config.passwordOpsLimit, ctx.config.passwordMemoryBytes), *password);
     }
     if (!ok) {
+        // The id seal's key derivation too, as a good log-in spends it.
+        SpendUserIdSealWork(*password, ctx.config.passwordOpsLimit, ctx.config.passwordMemoryBytes);
         ctx.storage.RecordLoginFailure(key, ctx.now);
         return ApiResponse::Text(400, BAD_CREDENTIALS);
     }
     ctx.storage.ClearLoginFailures(key);
-    ctx.BindUser(user->id);
+    if (!user->sealedId.empty()) {
+        auto id = OpenUserId(user->sealedId, *password);
+        if (!id) return ApiResponse::Text(500, "cannot open the account now");
+        user->publicId = *id;
+    } else {
+        // An account from before ids were sealed: sealed now that the password is known.
+        if (user->publicId.empty()) return ApiResponse::Text(500, "cannot open the account now");
+        auto sealed = SealUserId(user->publicId, *password, ctx.config.passwordOpsLimit, ctx.config.passwordMemoryBytes);
+        if (!sealed) return ApiResponse::Text(500, "cannot open the account now");
+        ctx.storage.SealUserId(user->id, *sealed);
+    }
+    ctx.BindUser(*user);
     return UserReply(ctx, *user);
 }
 
@@ -137,14 +151,17 @@ ApiResponse HandleSignUp(RequestContext& ctx) {
     auto hash = HashPassword(*password, ctx.config.passwordOpsLimit, ctx.config.passwordMemoryBytes);
     if (!hash) return ApiResponse::Text(500, "cannot create the account now");
     UserRow user;
-    user.id = RandomHex(16);
+    user.publicId = RandomHex(16);
+    auto sealed = SealUserId(user.publicId, *password, ctx.config.passwordOpsLimit, ctx.config.passwordMemoryBytes);
+    if (!sealed) return ApiResponse::Text(500, "cannot create the account now");
+    user.sealedId = *sealed;
     user.username = *username;
     user.email = mail;
     user.passwordHash = *hash;
     user.created = ctx.now;
     if (ctx.storage.CreateUser(user) == InsertResult::Duplicate)
         return ApiResponse::Text(400, "that username or email is taken");
-    ctx.BindUser(user.id);
+    ctx.BindUser(user);
     return UserReply(ctx, user);
 }
 
@@ -155,9 +172,14 @@ ApiResponse HandleUserById(RequestContext& ctx) {
     if (!IsValidUserId(id)) return ApiResponse::Text(200, "false");
     auto user = ctx.storage.FindUserById(id);
     if (!user) return ApiResponse::Text(200, "false");
-    ctx.BindUser(user->id);
+    ctx.BindUser(*user);
     ctx.userId = user->id;
     return UserReply(ctx, *user);
+}
+
+ApiResponse HandleLogout(RequestContext& ctx) {
+    ctx.EndSession();
+    return ApiResponse::Text(200, "true");
 }
 
 ApiResponse HandleRemoveFromMyLikes(RequestContext& ctx) {

@@ -31,7 +31,10 @@ public:
             throw SqlError("sqlite open " + path + ": " + message, false);
         }
         sqlite3_busy_timeout(db, 15000);
-        ExecuteScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+        // secure_delete: bytes a write replaces are zeroed, so an overwritten secret
+        // does not linger in free space of the file.
+        ExecuteScript(
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA secure_delete=ON;");
     }
 
     ~SqliteConnection() override {
@@ -126,8 +129,8 @@ std::unique_ptr<SqlConnection> OpenSqliteConnection(const std::string& path) {
     return std::make_unique<SqliteConnection>(path);
 }
 
-std::unique_ptr<Storage> MakeSqliteStorage(const std::string& path) {
-    return std::make_unique<SqlStorage>("sqlite", [path] { return OpenSqliteConnection(path); }, true);
+std::unique_ptr<Storage> MakeSqliteStorage(const std::string& path, const UserIdKey& userIdKey) {
+    return std::make_unique<SqlStorage>("sqlite", [path] { return OpenSqliteConnection(path); }, userIdKey, true);
 }
 
 }  // namespace server

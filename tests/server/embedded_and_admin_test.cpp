@@ -92,7 +92,7 @@ TEST(AdminCommandsTest, ThemesSeedAndModeration) {
     EXPECT_NE(RunCommand(base + "seed 3", &status).find("sample paintings"), std::string::npos);
     EXPECT_EQ(status, 0);
     {
-        auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db");
+        auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", servertest::TestUserIdKey());
         EXPECT_GE(store->CountPaintings(), 3);
         auto all = store->ListPaintings(server::PaintingQuery{});
         ASSERT_FALSE(all.empty());

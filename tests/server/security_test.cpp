@@ -95,7 +95,7 @@ public:
 class SecurityTest : public ::testing::Test {
 protected:
     void Make(server::ServerConfig config = FastConfig()) {
-        store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db");
+        store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", servertest::TestUserIdKey());
         app = std::make_unique<server::GameServer>(*store, dir.Path(), config, [this] { return now; });
     }
     void SetUp() override { Make(); }

@@ -149,11 +149,16 @@ std::string TestPostgres::NewDatabase() {
 
 std::string EngineName(Engine engine) { return engine == Engine::Sqlite ? "Sqlite" : "Postgres"; }
 
+const server::UserIdKey& TestUserIdKey() {
+    static const server::UserIdKey key = *server::UserIdKey::FromHex(std::string(64, '7'));
+    return key;
+}
+
 std::unique_ptr<server::Storage> MakeStorage(Engine engine, const std::string& dir) {
-    if (engine == Engine::Sqlite) return server::MakeSqliteStorage(dir + "/overpaint.db");
+    if (engine == Engine::Sqlite) return server::MakeSqliteStorage(dir + "/overpaint.db", TestUserIdKey());
     TestPostgres* pg = TestPostgres::Get();
     if (!pg) return nullptr;
-    return server::MakePostgresStorage(pg->NewDatabase());
+    return server::MakePostgresStorage(pg->NewDatabase(), TestUserIdKey());
 }
 
 server::ServerConfig FastConfig() {
