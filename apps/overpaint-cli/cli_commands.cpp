@@ -167,8 +167,14 @@ int Commands::Login(const CommandArgs& a) {
 
 int Commands::Logout() {
     bool was = LoginManager::IsLoggedIn();
+    // The server forgets the session first; the stored login goes whatever it answers.
+    bool ended = false;
+    if (was) {
+        auto result = Await<void>([&](Completion<void> done) { session.Net().Logout(std::move(done)); });
+        ended = result && result->ok();
+    }
     LoginManager::LogOut();
-    return Print({{"ok", true}, {"wasLoggedIn", was}});
+    return Print({{"ok", true}, {"wasLoggedIn", was}, {"sessionEnded", ended}});
 }
 
 int Commands::WhoAmI() {
