@@ -154,6 +154,15 @@ const server::UserIdKey& TestUserIdKey() {
     return key;
 }
 
+namespace {
+// The server programs the tests start take the same key from the environment,
+// instead of leaving a key file beside each temporary data folder.
+const bool KEY_IN_ENVIRONMENT = [] {
+    TestUserIdKey();
+    return setenv(server::USER_ID_KEY_ENV, std::string(64, '7').c_str(), 1) == 0;
+}();
+}  // namespace
+
 std::unique_ptr<server::Storage> MakeStorage(Engine engine, const std::string& dir) {
     if (engine == Engine::Sqlite) return server::MakeSqliteStorage(dir + "/overpaint.db", TestUserIdKey());
     TestPostgres* pg = TestPostgres::Get();
