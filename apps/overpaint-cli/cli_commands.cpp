@@ -168,13 +168,9 @@ int Commands::Login(const CommandArgs& a) {
 int Commands::Logout() {
     bool was = LoginManager::IsLoggedIn();
     // The server forgets the session first; the stored login goes whatever it answers.
-    bool ended = false;
-    if (was) {
-        auto result = Await<void>([&](Completion<void> done) { session.Net().Logout(std::move(done)); });
-        ended = result && result->ok();
-    }
+    if (was) Await<void>([&](Completion<void> done) { session.Net().Logout(std::move(done)); });
     LoginManager::LogOut();
-    return Print({{"ok", true}, {"wasLoggedIn", was}, {"sessionEnded", ended}});
+    return Print({{"ok", true}, {"wasLoggedIn", was}});
 }
 
 int Commands::WhoAmI() {
