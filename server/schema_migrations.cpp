@@ -91,6 +91,8 @@ CREATE INDEX IF NOT EXISTS login_failures_key ON login_failures(fail_key, at);
 // the storage, holding the server key, turns into a keyed hash ("id_hash") and a
 // wrapped copy as soon as the migration is done (SqlStorage::ProtectClearUserIds);
 // the owner's next log-in seals it under the password ("sealed_id").
+// "user_id_key_check" holds a hash made with the key, so that a server started
+// with another key is refused instead of finding nobody.
 constexpr std::string_view MIGRATION_USER_KEYS = R"SQL(
 ALTER TABLE users ADD COLUMN id_hash TEXT;
 ALTER TABLE users ADD COLUMN sealed_id TEXT NOT NULL DEFAULT '';
@@ -115,6 +117,7 @@ UPDATE sessions SET user_id = COALESCE((SELECT m.new_key FROM user_key_map m WHE
   WHERE user_id <> '';
 DROP TABLE user_key_map;
 CREATE UNIQUE INDEX users_id_hash ON users(id_hash);
+CREATE TABLE user_id_key_check (check_hash TEXT NOT NULL);
 )SQL";
 
 constexpr std::string_view VERSION_TABLE =

@@ -67,6 +67,9 @@ std::optional<UserRow> ReadUser(const SqlResult& result, const UserIdentity* unw
     return u;
 }
 
+// What the key check of a database hashes.
+constexpr const char* KEY_CHECK_TEXT = "user id key check";
+
 // Sign-ups racing for the next internal key on PostgreSQL: the loser tries again.
 constexpr int CREATE_USER_ATTEMPTS = 8;
 
@@ -106,6 +109,13 @@ void SqlStorage::ProtectClearUserIds() {
     // log-in, when the password seals it.
     size_t changed = WithWrite([&](SqlConnection& c) {
         SqlTransaction tx(c);
+        const std::string check = identity.Hash(KEY_CHECK_TEXT);
+        auto recorded = c.Execute("SELECT check_hash FROM user_id_key_check", {});
+        if (recorded.rows.empty()) {
+            c.Execute("INSERT INTO user_id_key_check (check_hash) VALUES ($1)", {check});
+        } else if (recorded.rows[0].Text(0) != check) {
+            throw SqlError("the user id key is not the one this database was made with", false);
+        }
         auto rows = c.Execute("SELECT id, pending_id FROM users WHERE id_hash IS NULL", {});
         for (const SqlRow& r : rows.rows) {
             c.Execute("UPDATE users SET id_hash = $2, pending_id = $3 WHERE id = $1 AND id_hash IS NULL",

@@ -149,10 +149,10 @@ TEST_P(ApiPathsTest, TheStoreKeepsNoUserIdYetLogInAndByIdFindThem) {
         EXPECT_EQ(user->idHash, store->HashUserId(p.userId));
         EXPECT_NE(user->idHash, p.userId);
     }
-    // With another key, the same database finds nobody by id.
+    // A server started on the database with another key is refused.
     if (GetParam() == Engine::Sqlite) {
-        auto copy = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", server::UserIdKey::Random());
-        for (const GameClient& p : players) EXPECT_FALSE(copy->FindUserById(p.userId));
+        EXPECT_THROW(server::MakeSqliteStorage(dir.Path() + "/overpaint.db", server::UserIdKey::Random()),
+                     server::SqlError);
     }
     // The owner still gets the id back at log-in and by id.
     GameClient again(srv->Port());
