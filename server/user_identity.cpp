@@ -41,11 +41,11 @@ std::string ToHex(const unsigned char* bytes, size_t size) {
 }
 
 std::optional<std::vector<unsigned char>> FromHex(std::string_view hex) {
+    if (hex.empty() || hex.size() % 2 != 0) return std::nullopt;
     std::vector<unsigned char> out(hex.size() / 2);
     size_t length = 0;
     const char* end = nullptr;
-    if (hex.size() % 2 != 0 ||
-        sodium_hex2bin(out.data(), out.size(), hex.data(), hex.size(), nullptr, &length, &end) != 0 ||
+    if (sodium_hex2bin(out.data(), out.size(), hex.data(), hex.size(), nullptr, &length, &end) != 0 ||
         length != out.size() || end != hex.data() + hex.size())
         return std::nullopt;
     return out;
