@@ -54,7 +54,7 @@ struct RequestContext {
         if (listCache) listCache->Invalidate();
     }
 
-    // "u:" + user id for a request made as a user, else "g:" + the session's game id.
+    // "u:" + the user's internal key for a request made as a user, else "g:" + the session's game id.
     std::string VoterKey() const;
     std::string QueryValue(const std::string& key) const;
 };

@@ -8,6 +8,10 @@
 // further attempt gets 429 with Retry-After until the oldest failure leaves the
 // window; this works the same for e-mails without an account, so it tells
 // nothing about which accounts exist.
+//
+// The user id handed back at log-in comes from its copy sealed under the
+// password (user_identity.h): every attempt, good or bad, also spends one seal
+// key derivation, so the time still tells nothing.
 #include <algorithm>
 
 #include "protocol/json_mapping.h"

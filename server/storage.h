@@ -154,7 +154,7 @@ public:
     // Clears the user's reference from the painting; false when the user is not a creator.
     virtual bool RemoveCreator(const std::string& paintingId, const std::string& userId) = 0;
 
-    // Votes: the voter key is "u:" + user id or "g:" + game id.
+    // Votes: the voter key is "u:" + the user's internal key or "g:" + game id.
     virtual VoteResult AddLike(const std::string& paintingId, const std::string& voterKey,
                                const std::string& userId, int64_t when) = 0;
     virtual VoteResult AddReport(const std::string& paintingId, const std::string& voterKey, int64_t when,
