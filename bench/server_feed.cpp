@@ -36,7 +36,7 @@ struct Fixture {
     Fixture() {
         char pattern[] = "/tmp/overpaint-bench-XXXXXX";
         dir = mkdtemp(pattern);
-        storage = server::MakeSqliteStorage(dir + "/overpaint.db");
+        storage = server::MakeSqliteStorage(dir + "/overpaint.db", server::UserIdKey::Random());
         server::ServerConfig config;
         server::RateLimit unlimited{1e9, 1e9};
         config.perToken = config.perAddress = config.positionsPerAddress = config.tokensPerAddress = unlimited;

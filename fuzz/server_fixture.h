@@ -38,7 +38,7 @@ private:
         std::string pattern = (std::filesystem::temp_directory_path() / "overpaint-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         dir = pattern;
-        storage = server::MakeSqliteStorage(dir + "/overpaint.db");
+        storage = server::MakeSqliteStorage(dir + "/overpaint.db", server::UserIdKey::Random());
         server::ServerConfig config;
         server::RateLimit unlimited{1e9, 1e9};
         config.perToken = config.perAddress = config.positionsPerAddress = config.tokensPerAddress = unlimited;

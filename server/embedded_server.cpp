@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 
 #include "engine/base/private_files.h"
 #include "server/game_server.h"
@@ -36,7 +37,9 @@ bool EmbeddedServer::Start(std::string* error) {
         // The game's own folder of its local server: private even when it exists already.
         if (!engine::PreparePrivateDirectory(impl->dataDir, ec))
             throw std::filesystem::filesystem_error("cannot make the server's folder", impl->dataDir, ec);
-        impl->storage = MakeSqliteStorage(impl->dataDir + "/overpaint.db");
+        auto key = LoadOrCreateUserIdKey(DefaultUserIdKeyPath(impl->dataDir));
+        if (!key) throw std::runtime_error(key.error().message);
+        impl->storage = MakeSqliteStorage(impl->dataDir + "/overpaint.db", *key);
         ServerConfig config;
         impl->app = std::make_unique<GameServer>(*impl->storage, impl->dataDir, config);
         impl->app->SweepLeftoverFiles();

@@ -1,6 +1,9 @@
 // The server run inside another program (the game without --server, the CLI
 // with --embedded): SQLite in the given data directory, listening on a free
-// loopback port, seeded with sample paintings the first time it starts.
+// loopback port, seeded with sample paintings the first time it starts. The key
+// that user ids are hashed with lives beside the data directory (in the game's
+// preferences folder), made on the first start: the same on every start and every
+// port, so a login made here keeps working.
 #pragma once
 
 #include <cstdint>

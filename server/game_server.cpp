@@ -53,6 +53,7 @@ const std::vector<Route>& Routes() {
         {"POST", RoutePattern("users/login"), Access::Token, HandleLogin, true},
         {"POST", RoutePattern("users/signup"), Access::Token, HandleSignUp, true},
         {"GET", RoutePattern("users/byid/{user}"), Access::Token, HandleUserById, true},
+        {"POST", RoutePattern("users/logout"), Access::Token, HandleLogout, true},
         {"GET", RoutePattern("users/removefromuserlikedpieceids/{user}/{id}"), Access::Token, HandleRemoveFromMyLikes,
          false},
         {"GET", RoutePattern("users/checkedfeed/{user}"), Access::Token, HandleCheckedFeed, false},
@@ -259,11 +260,11 @@ std::optional<ApiResponse> GameServer::CachedListReply(const ApiRequest& request
     std::string named = ctx.route.Get(USER_SEGMENT);
     if (!passed.empty() && !named.empty() && passed != named) return std::nullopt;
     std::string claimed = passed.empty() ? named : passed;
-    if (!claimed.empty() &&
-        (route.bindsUser || session->userId.empty() || !ConstantTimeEquals(session->userId, claimed)))
+    if (!claimed.empty() && (route.bindsUser || session->userId.empty() ||
+                             !ConstantTimeEquals(session->userIdHash, storage.HashUserId(claimed))))
         return std::nullopt;
     ctx.session = session;
-    ctx.userId = claimed;
+    if (!claimed.empty()) ctx.userId = session->userId;
     auto key = ListCacheKey(ctx, route.handler);
     if (!key) return std::nullopt;
     auto body = listCache.Get(*key, now);
@@ -332,12 +333,13 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
         // users/byid accepts.
         auto actAs = [&](const std::string& claimed) {
             if (session->userId.empty()) {
-                if (!IsValidUserId(claimed) || !storage.FindUserById(claimed)) return false;
-                ctx.BindUser(claimed);
-            } else if (!ConstantTimeEquals(session->userId, claimed)) {
+                auto user = IsValidUserId(claimed) ? storage.FindUserById(claimed) : std::nullopt;
+                if (!user) return false;
+                ctx.BindUser(*user);
+            } else if (!ConstantTimeEquals(session->userIdHash, storage.HashUserId(claimed))) {
                 return false;
             }
-            ctx.userId = claimed;
+            ctx.userId = ctx.session->userId;
             return true;
         };
         std::string passed = ctx.QueryValue("userId");

@@ -31,7 +31,7 @@ struct RequestContext {
     int64_t now = 0;
     RouteArgs route;                    // the path's named segments, decoded
     std::optional<SessionRow> session;  // the checked session (absent for unauthenticated routes)
-    std::string userId;                 // the session's user, when the request acted as that user
+    std::string userId;                 // internal key of the session's user, when the request acted as that user
     ResponseCache* listCache = nullptr; // list replies; invalidated by every write to a list
     std::function<void(const SessionRow&)> sessionChanged;  // keeps the session cache in step
     RateLimiter* signUpLimiter = nullptr;
@@ -39,9 +39,19 @@ struct RequestContext {
     ImageStore::Hold uploadHold{};      // the stored upload's image, until the request's row is written
 
     // Binds the request's session to the user, in the store and in the cache.
-    void BindUser(const std::string& user) {
-        storage.BindSession(session->tokenHash, user);
-        session->userId = user;
+    void BindUser(const UserRow& user) {
+        storage.BindSession(session->tokenHash, user.id);
+        session->userId = user.id;
+        session->userIdHash = user.idHash;
+        if (sessionChanged) sessionChanged(*session);
+    }
+
+    // Ends the request's session: its token is refused from now on.
+    void EndSession() {
+        storage.DeleteSession(session->tokenHash);
+        session->validUntil = 0;
+        session->userId.clear();
+        session->userIdHash.clear();
         if (sessionChanged) sessionChanged(*session);
     }
 
@@ -49,8 +59,8 @@ struct RequestContext {
         if (listCache) listCache->Invalidate();
     }
 
-    // "u:" + user id for a request made as a user, else "a:" + a digest of the
-    // address the request came from (VoterAddress).
+    // "u:" + the user's internal key for a request made as a user, else "a:" + a
+    // digest of the address the request came from (VoterAddress).
     std::string VoterKey() const;
     std::string QueryValue(const std::string& key) const;
 };
@@ -100,6 +110,7 @@ ApiResponse HandleToken(RequestContext& ctx);               // token?id=<game id
 ApiResponse HandleLogin(RequestContext& ctx);               // users/login
 ApiResponse HandleSignUp(RequestContext& ctx);              // users/signup
 ApiResponse HandleUserById(RequestContext& ctx);            // users/byid/<user>
+ApiResponse HandleLogout(RequestContext& ctx);              // users/logout
 ApiResponse HandleRemoveFromMyLikes(RequestContext& ctx);   // users/removefromuserlikedpieceids/<user>/<id>
 ApiResponse HandleCheckedFeed(RequestContext& ctx);         // users/checkedfeed/<user>
 ApiResponse HandleWeeklyThemes(RequestContext& ctx);        // collections/weekly

@@ -100,7 +100,7 @@ protocol::UserRecord BuildUserRecord(RequestContext& ctx, const UserRow& user) {
     protocol::UserRecord r;
     r.username = user.username;
     r.email = user.email;
-    r.id = user.id;
+    r.id = user.publicId;  // handed back to its owner only: login, sign-up, by-id
     r.myPieces = ToFileData(ctx.config, ctx.storage.PaintingsOfUser(user.id, ctx.config.userListLimit));
     r.likedPieces = ToFileData(ctx.config, ctx.storage.LikedPaintings(user.id, ctx.config.userListLimit));
     for (const FeedRow& row : ctx.storage.ActivityFeed(user.id, ctx.config.userListLimit)) {

@@ -13,12 +13,17 @@
 // answer stays; instead each address may make only signUpsPerAddress sign-ups
 // that reach the name and e-mail checks (429 with Retry-After beyond), which
 // keeps anyone from testing lists of e-mail addresses with it.
+//
+// The user id handed back at log-in comes from its copy sealed under the
+// password (user_identity.h): every attempt, good or bad, also spends one seal
+// key derivation, so the time still tells nothing.
 #include <algorithm>
 
 #include "protocol/json_mapping.h"
 #include "protocol/token_scheme.h"
 #include "server/handlers.h"
 #include "server/passwords.h"
+#include "server/user_identity.h"
 
 namespace server {
 namespace {
@@ -114,11 +119,24 @@ ApiResponse HandleLogin(RequestContext& ctx) {
         VerifyPassword(DummyPasswordHash(ctx.config.passwordOpsLimit, ctx.config.passwordMemoryBytes), *password);
     }
     if (!ok) {
+        // The id seal's key derivation too, as a good log-in spends it.
+        SpendUserIdSealWork(*password, ctx.config.passwordOpsLimit, ctx.config.passwordMemoryBytes);
         ctx.storage.RecordLoginFailure(key, ctx.now);
         return ApiResponse::Text(400, BAD_CREDENTIALS);
     }
     ctx.storage.ClearLoginFailures(key);
-    ctx.BindUser(user->id);
+    if (!user->sealedId.empty()) {
+        auto id = OpenUserId(user->sealedId, *password);
+        if (!id) return ApiResponse::Text(500, "cannot open the account now");
+        user->publicId = *id;
+    } else {
+        // An account from before ids were sealed: sealed now that the password is known.
+        if (user->publicId.empty()) return ApiResponse::Text(500, "cannot open the account now");
+        auto sealed = SealUserId(user->publicId, *password, ctx.config.passwordOpsLimit, ctx.config.passwordMemoryBytes);
+        if (!sealed) return ApiResponse::Text(500, "cannot open the account now");
+        ctx.storage.SealUserId(user->id, *sealed);
+    }
+    ctx.BindUser(*user);
     return UserReply(ctx, *user);
 }
 
@@ -149,14 +167,17 @@ ApiResponse HandleSignUp(RequestContext& ctx) {
     auto hash = HashPassword(*password, ctx.config.passwordOpsLimit, ctx.config.passwordMemoryBytes);
     if (!hash) return ApiResponse::Text(500, "cannot create the account now");
     UserRow user;
-    user.id = RandomHex(16);
+    user.publicId = RandomHex(16);
+    auto sealed = SealUserId(user.publicId, *password, ctx.config.passwordOpsLimit, ctx.config.passwordMemoryBytes);
+    if (!sealed) return ApiResponse::Text(500, "cannot create the account now");
+    user.sealedId = *sealed;
     user.username = *username;
     user.email = mail;
     user.passwordHash = *hash;
     user.created = ctx.now;
     if (ctx.storage.CreateUser(user) == InsertResult::Duplicate)
         return ApiResponse::Text(400, "that username or email is taken");
-    ctx.BindUser(user.id);
+    ctx.BindUser(user);
     return UserReply(ctx, user);
 }
 
@@ -167,9 +188,14 @@ ApiResponse HandleUserById(RequestContext& ctx) {
     if (!IsValidUserId(id)) return ApiResponse::Text(200, "false");
     auto user = ctx.storage.FindUserById(id);
     if (!user) return ApiResponse::Text(200, "false");
-    ctx.BindUser(user->id);
+    ctx.BindUser(*user);
     ctx.userId = user->id;
     return UserReply(ctx, *user);
+}
+
+ApiResponse HandleLogout(RequestContext& ctx) {
+    ctx.EndSession();
+    return ApiResponse::Text(200, "true");
 }
 
 ApiResponse HandleRemoveFromMyLikes(RequestContext& ctx) {

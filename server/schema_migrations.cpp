@@ -106,6 +106,40 @@ CREATE INDEX IF NOT EXISTS paintings_original_hash ON paintings(original_hash);
 CREATE INDEX IF NOT EXISTS drafts_image_hash ON drafts(image_hash);
 )SQL";
 
+// Users get an internal key (their row number) that every other table refers to
+// them by, in place of the secret user id. The id moves to "pending_id", which
+// the storage, holding the server key, turns into a keyed hash ("id_hash") and a
+// wrapped copy as soon as the migration is done (SqlStorage::ProtectClearUserIds);
+// the owner's next log-in seals it under the password ("sealed_id").
+// "user_id_key_check" holds a hash made with the key, so that a server started
+// with another key is refused instead of finding nobody.
+constexpr std::string_view MIGRATION_USER_KEYS = R"SQL(
+ALTER TABLE users ADD COLUMN id_hash TEXT;
+ALTER TABLE users ADD COLUMN sealed_id TEXT NOT NULL DEFAULT '';
+ALTER TABLE users ADD COLUMN pending_id TEXT NOT NULL DEFAULT '';
+CREATE TABLE user_key_map (old_id TEXT PRIMARY KEY, new_key TEXT NOT NULL);
+INSERT INTO user_key_map (old_id, new_key)
+  SELECT id, CAST(ROW_NUMBER() OVER (ORDER BY created, id) AS TEXT) FROM users;
+UPDATE users SET pending_id = id, id = (SELECT m.new_key FROM user_key_map m WHERE m.old_id = users.id);
+UPDATE paintings SET creator1_id = COALESCE((SELECT m.new_key FROM user_key_map m WHERE m.old_id = paintings.creator1_id), '')
+  WHERE creator1_id <> '';
+UPDATE paintings SET creator2_id = COALESCE((SELECT m.new_key FROM user_key_map m WHERE m.old_id = paintings.creator2_id), '')
+  WHERE creator2_id <> '';
+UPDATE likes SET user_id = COALESCE((SELECT m.new_key FROM user_key_map m WHERE m.old_id = likes.user_id), '')
+  WHERE user_id <> '';
+UPDATE likes SET voter = 'u:' || (SELECT m.new_key FROM user_key_map m WHERE m.old_id = SUBSTR(likes.voter, 3))
+  WHERE voter LIKE 'u:%' AND EXISTS (SELECT 1 FROM user_key_map m WHERE m.old_id = SUBSTR(likes.voter, 3));
+UPDATE reports SET voter = 'u:' || (SELECT m.new_key FROM user_key_map m WHERE m.old_id = SUBSTR(reports.voter, 3))
+  WHERE voter LIKE 'u:%' AND EXISTS (SELECT 1 FROM user_key_map m WHERE m.old_id = SUBSTR(reports.voter, 3));
+DELETE FROM drafts WHERE NOT EXISTS (SELECT 1 FROM user_key_map m WHERE m.old_id = drafts.user_id);
+UPDATE drafts SET user_id = (SELECT m.new_key FROM user_key_map m WHERE m.old_id = drafts.user_id);
+UPDATE sessions SET user_id = COALESCE((SELECT m.new_key FROM user_key_map m WHERE m.old_id = sessions.user_id), '')
+  WHERE user_id <> '';
+DROP TABLE user_key_map;
+CREATE UNIQUE INDEX users_id_hash ON users(id_hash);
+CREATE TABLE user_id_key_check (check_hash TEXT NOT NULL);
+)SQL";
+
 constexpr std::string_view VERSION_TABLE =
     "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY, applied BIGINT NOT NULL)";
 
@@ -124,6 +158,7 @@ const std::vector<SchemaMigration>& SchemaMigrations() {
         {1, MIGRATION_1},
         {2, MIGRATION_2},
         {3, MIGRATION_IMAGE_HASH_INDEXES},
+        {4, MIGRATION_USER_KEYS},
     };
     return migrations;
 }

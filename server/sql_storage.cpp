@@ -47,9 +47,11 @@ std::vector<PaintingRow> ReadPaintings(const SqlResult& result) {
 }
 
 constexpr const char* USER_COLUMNS =
-    "SELECT id, username, email, password_hash, created, last_checked_feed, moderator_message FROM users ";
+    "SELECT id, username, email, password_hash, created, last_checked_feed, moderator_message, "
+    "COALESCE(id_hash, ''), sealed_id, pending_id FROM users ";
 
-std::optional<UserRow> ReadUser(const SqlResult& result) {
+// `unwrap`: opens the id kept wrapped for an account not sealed yet into `publicId`.
+std::optional<UserRow> ReadUser(const SqlResult& result, const UserIdentity* unwrap = nullptr) {
     if (result.rows.empty()) return std::nullopt;
     const SqlRow& r = result.rows[0];
     UserRow u;
@@ -60,8 +62,17 @@ std::optional<UserRow> ReadUser(const SqlResult& result) {
     u.created = r.Int(4);
     u.lastCheckedFeed = r.Int(5);
     u.moderatorMessage = r.Text(6);
+    u.idHash = r.Text(7);
+    u.sealedId = r.Text(8);
+    if (unwrap && u.sealedId.empty() && !r.Text(9).empty()) u.publicId = unwrap->Unwrap(r.Text(9)).value_or("");
     return u;
 }
+
+// What the key check of a database hashes.
+constexpr const char* KEY_CHECK_TEXT = "user id key check";
+
+// Sign-ups racing for the next internal key on PostgreSQL: the loser tries again.
+constexpr int CREATE_USER_ATTEMPTS = 8;
 
 }  // namespace
 
@@ -83,13 +94,41 @@ auto SqlStorage::WithWrite(Work&& work) {
     return With(std::forward<Work>(work));
 }
 
-SqlStorage::SqlStorage(std::string engineName, SqlPool::Opener opener, bool serializeWrites)
-    : engine(std::move(engineName)), pool(std::move(opener)), serialize(serializeWrites) {
+SqlStorage::SqlStorage(std::string engineName, SqlPool::Opener opener, const UserIdKey& userIdKey,
+                       bool serializeWrites)
+    : engine(std::move(engineName)), identity(userIdKey), pool(std::move(opener)), serialize(serializeWrites) {
     int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
     auto migrated = With([now](SqlConnection& c) { return MigrateSchema(c, SchemaMigrations(), now); });
     if (!migrated) throw SqlError(migrated.error().message, false);
+    ProtectClearUserIds();
+}
+
+void SqlStorage::ProtectClearUserIds() {
+    // A migrated account's id waits under the server key for its owner's next
+    // log-in, when the password seals it.
+    size_t changed = WithWrite([&](SqlConnection& c) {
+        SqlTransaction tx(c);
+        const std::string check = identity.Hash(KEY_CHECK_TEXT);
+        auto recorded = c.Execute("SELECT check_hash FROM user_id_key_check", {});
+        if (recorded.rows.empty()) {
+            c.Execute("INSERT INTO user_id_key_check (check_hash) VALUES ($1)", {check});
+        } else if (recorded.rows[0].Text(0) != check) {
+            throw SqlError("the user id key is not the one this database was made with", false);
+        }
+        auto rows = c.Execute("SELECT id, pending_id FROM users WHERE id_hash IS NULL", {});
+        for (const SqlRow& r : rows.rows) {
+            c.Execute("UPDATE users SET id_hash = $2, pending_id = $3 WHERE id = $1 AND id_hash IS NULL",
+                      {r.Text(0), identity.Hash(r.Text(1)), identity.Wrap(r.Text(1))});
+        }
+        tx.Commit();
+        return rows.rows.size();
+    });
+    // The log still holds the pages as they were before; fold it into the
+    // database and empty it (secure_delete has cleared the overwritten bytes).
+    if (changed > 0 && engine == "sqlite")
+        With([](SqlConnection& c) { return c.Execute("PRAGMA wal_checkpoint(TRUNCATE)", {}); });
 }
 
 void SqlStorage::CreateSession(const SessionRow& s) {
@@ -104,13 +143,14 @@ void SqlStorage::CreateSession(const SessionRow& s) {
 std::optional<SessionRow> SqlStorage::FindSession(const std::string& tokenHash) {
     auto result = With([&](SqlConnection& c) {
         return c.Execute(
-            "SELECT token_hash, game_id, issued_number, valid_until, created, user_id FROM sessions "
-            "WHERE token_hash = $1",
+            "SELECT s.token_hash, s.game_id, s.issued_number, s.valid_until, s.created, s.user_id, "
+            "COALESCE(u.id_hash, '') FROM sessions s LEFT JOIN users u ON u.id = s.user_id "
+            "WHERE s.token_hash = $1",
             {tokenHash});
     });
     if (result.rows.empty()) return std::nullopt;
     const SqlRow& r = result.rows[0];
-    return SessionRow{r.Text(0), r.Text(1), r.Int(2), r.Int(3), r.Int(4), r.Text(5)};
+    return SessionRow{r.Text(0), r.Text(1), r.Int(2), r.Int(3), r.Int(4), r.Text(5), r.Text(6)};
 }
 
 void SqlStorage::BindSession(const std::string& tokenHash, const std::string& userId) {
@@ -119,32 +159,58 @@ void SqlStorage::BindSession(const std::string& tokenHash, const std::string& us
     });
 }
 
+void SqlStorage::DeleteSession(const std::string& tokenHash) {
+    WithWrite([&](SqlConnection& c) { return c.Execute("DELETE FROM sessions WHERE token_hash = $1", {tokenHash}); });
+}
+
 void SqlStorage::DeleteExpiredSessions(int64_t before) {
     WithWrite([&](SqlConnection& c) { return c.Execute("DELETE FROM sessions WHERE valid_until < $1", {before}); });
 }
 
-InsertResult SqlStorage::CreateUser(const UserRow& u) {
-    try {
-        WithWrite([&](SqlConnection& c) {
-            return c.Execute(
-                "INSERT INTO users (id, username, email, password_hash, created, last_checked_feed, "
-                "moderator_message) VALUES ($1, $2, $3, $4, $5, $6, $7)",
-                {u.id, u.username, u.email, u.passwordHash, u.created, u.lastCheckedFeed, u.moderatorMessage});
-        });
-    } catch (const SqlError& e) {
-        if (e.uniqueViolation) return InsertResult::Duplicate;
-        throw;
+InsertResult SqlStorage::CreateUser(UserRow& u) {
+    u.idHash = identity.Hash(u.publicId);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            auto result = WithWrite([&](SqlConnection& c) {
+                return c.Execute(
+                    "INSERT INTO users (id, username, email, password_hash, created, last_checked_feed, "
+                    "moderator_message, id_hash, sealed_id) "
+                    "SELECT CAST(COALESCE(MAX(CAST(id AS BIGINT)), 0) + 1 AS TEXT), $1, $2, $3, $4, $5, $6, $7, $8 "
+                    "FROM users RETURNING id",
+                    {u.username, u.email, u.passwordHash, u.created, u.lastCheckedFeed, u.moderatorMessage, u.idHash,
+                     u.sealedId});
+            });
+            if (result.rows.empty()) throw SqlError("user not created", false);
+            u.id = result.rows[0].Text(0);
+            return InsertResult::Inserted;
+        } catch (const SqlError& e) {
+            if (!e.uniqueViolation) throw;
+            if (attempt == CREATE_USER_ATTEMPTS || FindUserByUsername(u.username) || FindUserByEmail(u.email))
+                return InsertResult::Duplicate;
+        }
     }
-    return InsertResult::Inserted;
 }
 
-std::optional<UserRow> SqlStorage::FindUserById(const std::string& id) {
-    return ReadUser(With([&](SqlConnection& c) { return c.Execute(std::string(USER_COLUMNS) + "WHERE id = $1", {id}); }));
+std::string SqlStorage::HashUserId(const std::string& publicId) const { return identity.Hash(publicId); }
+
+std::optional<UserRow> SqlStorage::FindUserById(const std::string& publicId) {
+    std::string hash = identity.Hash(publicId);
+    auto user = ReadUser(
+        With([&](SqlConnection& c) { return c.Execute(std::string(USER_COLUMNS) + "WHERE id_hash = $1", {hash}); }));
+    if (user) user->publicId = publicId;
+    return user;
 }
 
 std::optional<UserRow> SqlStorage::FindUserByEmail(const std::string& email) {
     return ReadUser(
-        With([&](SqlConnection& c) { return c.Execute(std::string(USER_COLUMNS) + "WHERE email = $1", {email}); }));
+        With([&](SqlConnection& c) { return c.Execute(std::string(USER_COLUMNS) + "WHERE email = $1", {email}); }),
+        &identity);
+}
+
+void SqlStorage::SealUserId(const std::string& userId, const std::string& sealedId) {
+    WithWrite([&](SqlConnection& c) {
+        return c.Execute("UPDATE users SET sealed_id = $2, pending_id = '' WHERE id = $1", {userId, sealedId});
+    });
 }
 
 std::optional<UserRow> SqlStorage::FindUserByUsername(const std::string& username) {

@@ -8,6 +8,7 @@
 
 #include "server/sql_connection.h"
 #include "server/storage.h"
+#include "server/user_identity.h"
 
 namespace server {
 
@@ -15,18 +16,23 @@ class SqlStorage final : public Storage {
 public:
     // `serializeWrites`: writers of this process queue on a mutex instead of
     // polling the database's lock (SQLite's busy handler sleeps for up to 100 ms).
-    SqlStorage(std::string engineName, SqlPool::Opener opener, bool serializeWrites = false);
+    // `userIdKey` keys the id hash; it must stay the same for one database.
+    SqlStorage(std::string engineName, SqlPool::Opener opener, const UserIdKey& userIdKey,
+               bool serializeWrites = false);
 
     std::string EngineName() const override { return engine; }
 
     void CreateSession(const SessionRow& session) override;
     std::optional<SessionRow> FindSession(const std::string& tokenHash) override;
     void BindSession(const std::string& tokenHash, const std::string& userId) override;
+    void DeleteSession(const std::string& tokenHash) override;
     void DeleteExpiredSessions(int64_t before) override;
 
-    InsertResult CreateUser(const UserRow& user) override;
-    std::optional<UserRow> FindUserById(const std::string& id) override;
+    InsertResult CreateUser(UserRow& user) override;
+    std::string HashUserId(const std::string& publicId) const override;
+    std::optional<UserRow> FindUserById(const std::string& publicId) override;
     std::optional<UserRow> FindUserByEmail(const std::string& email) override;
+    void SealUserId(const std::string& userId, const std::string& sealedId) override;
     std::optional<UserRow> FindUserByUsername(const std::string& username) override;
     void SetLastCheckedFeed(const std::string& userId, int64_t when) override;
 
@@ -76,8 +82,11 @@ private:
     auto With(Work&& work);
     template <class Work>
     auto WithWrite(Work&& work);
+    // Hashes and wraps the ids that a schema migration left in clear.
+    void ProtectClearUserIds();
 
     std::string engine;
+    UserIdentity identity;
     SqlPool pool;
     bool serialize;
     std::mutex writeMutex;

@@ -16,8 +16,14 @@
 
 namespace server {
 
+// Every other table refers to a user by `id`, the internal key. The user id that
+// the client holds (`publicId`) is a credential and never stored in clear: the
+// store keeps its keyed hash and a copy sealed under the user's password.
 struct UserRow {
-    std::string id;            // 128-bit random secret, hex
+    std::string id;            // internal key (a decimal row number), not secret
+    std::string publicId;      // the 128-bit secret id as hex; filled only where known (see the finders)
+    std::string idHash;        // keyed hash of publicId
+    std::string sealedId;      // publicId sealed under the password; empty until the account's first sealing
     std::string username;
     std::string email;         // lower case
     std::string passwordHash;  // argon2id string
@@ -32,7 +38,8 @@ struct SessionRow {
     int64_t number = 0;     // tsMod + sTs as issued
     int64_t validUntil = 0;
     int64_t created = 0;
-    std::string userId;     // empty while no user is bound
+    std::string userId;     // internal key of the bound user; empty while none is
+    std::string userIdHash; // that user's id hash, read with the session (not stored in it)
 };
 
 struct PaintingRow {
@@ -115,12 +122,22 @@ public:
     virtual void CreateSession(const SessionRow& session) = 0;
     virtual std::optional<SessionRow> FindSession(const std::string& tokenHash) = 0;
     virtual void BindSession(const std::string& tokenHash, const std::string& userId) = 0;
+    virtual void DeleteSession(const std::string& tokenHash) = 0;
     virtual void DeleteExpiredSessions(int64_t before) = 0;
 
-    // Users. CreateUser reports Duplicate when the name or the e-mail is taken.
-    virtual InsertResult CreateUser(const UserRow& user) = 0;
-    virtual std::optional<UserRow> FindUserById(const std::string& id) = 0;
+    // Users. CreateUser stores the hash of `publicId` and `sealedId` (never the id
+    // itself), sets `id` and `idHash`, and reports Duplicate when the name or the
+    // e-mail is taken.
+    virtual InsertResult CreateUser(UserRow& user) = 0;
+    // The keyed hash the store finds `publicId` by.
+    virtual std::string HashUserId(const std::string& publicId) const = 0;
+    // By the secret id; the row carries it as `publicId`.
+    virtual std::optional<UserRow> FindUserById(const std::string& publicId) = 0;
+    // `publicId` is filled only for an account whose id is not sealed yet (made
+    // before ids were sealed): the caller seals it with SealUserId at log-in.
     virtual std::optional<UserRow> FindUserByEmail(const std::string& email) = 0;
+    // Stores the sealed id and drops the copy kept for the account until then.
+    virtual void SealUserId(const std::string& userId, const std::string& sealedId) = 0;
     virtual std::optional<UserRow> FindUserByUsername(const std::string& username) = 0;
     virtual void SetLastCheckedFeed(const std::string& userId, int64_t when) = 0;
 
@@ -144,7 +161,7 @@ public:
     // Clears the user's reference from the painting; false when the user is not a creator.
     virtual bool RemoveCreator(const std::string& paintingId, const std::string& userId) = 0;
 
-    // Votes, one per voter key and painting: "u:" + user id for an account; an
+    // Votes, one per voter key and painting: "u:" + the user's internal key for an account; an
     // anonymous key names the address (and, for likes, the time window).
     virtual VoteResult AddLike(const std::string& paintingId, const std::string& voterKey,
                                const std::string& userId, int64_t when) = 0;

@@ -159,6 +159,8 @@ int Commands::Login(const CommandArgs& a) {
 
 int Commands::Logout() {
     bool was = LoginManager::IsLoggedIn();
+    // The server forgets the session first; the stored login goes whatever it answers.
+    if (was) Await<void>([&](Completion<void> done) { session.Net().Logout(std::move(done)); });
     LoginManager::LogOut();
     return Print({{"ok", true}, {"wasLoggedIn", was}});
 }

@@ -19,6 +19,7 @@
 #include "apps/overpaint-cli/cli_commands.h"
 #include "engine/core/preferences.h"
 #include "engine/core/random.h"
+#include "game/net/login_manager.h"
 #include "game/net/net_settings.h"
 #include "server/embedded_server.h"
 
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
             return cli::EXIT_CODE_FAILED;
         }
         game::NetSettings::UseServer(local->BaseUrl());
+        game::LoginManager::SetEmbeddedServer(local->BaseUrl());
     } else if (!serverUrl.empty() && !game::NetSettings::UseServer(serverUrl)) {
         std::cerr << "overpaint-cli: --server needs an http:// or https:// URL, not " << serverUrl << "\n";
         return cli::EXIT_CODE_USAGE;

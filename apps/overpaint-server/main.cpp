@@ -2,11 +2,13 @@
 // commands on the same store.
 //
 //   overpaint-server [--listen HOST:PORT] [--data DIR] [--postgres CONNINFO] [--public-url URL]
+//                    [--user-id-key-file FILE]
 //   overpaint-server --data DIR theme add ID START_MS END_MS | theme list | seed N
 //                    | moderation list | moderation restore ID
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -53,6 +55,11 @@ int main(int argc, char** argv) {
     app.add_option("--data", dataDir, "directory of the database and the images");
     app.add_option("--postgres", postgres, "use PostgreSQL with this libpq connection string instead of SQLite");
     app.add_option("--public-url", publicUrl, "base of the URLs handed out (default http://HOST:PORT/)");
+    std::string userIdKeyFile;
+    app.add_option("--user-id-key-file", userIdKeyFile,
+                   std::string("file of the key that user ids are stored under, made when missing (default: ") +
+                       "the data folder's name + \".user-id-key\", beside it; or 64 hex digits in " +
+                       server::USER_ID_KEY_ENV + ")");
     app.add_option("--threads", threads, "connection threads (default: one per core)");
     app.add_option("--handler-threads", handlerThreads,
                    "threads for requests that need the store, password hashing or image checks (default: one per core)")
@@ -84,14 +91,35 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
 
+    // The key stays out of the data folder: a copy of the folder (or of the
+    // PostgreSQL database) alone cannot find or log in any user.
+    server::UserIdKey userIdKey;
+    const char* keyFromEnv = std::getenv(server::USER_ID_KEY_ENV);
+    if (userIdKeyFile.empty() && keyFromEnv && *keyFromEnv) {
+        auto key = server::UserIdKey::FromHex(keyFromEnv);
+        if (!key) {
+            std::cerr << server::USER_ID_KEY_ENV << " must be 64 hex digits\n";
+            return 1;
+        }
+        userIdKey = *key;
+    } else {
+        auto key = server::LoadOrCreateUserIdKey(userIdKeyFile.empty() ? server::DefaultUserIdKeyPath(dataDir)
+                                                                        : userIdKeyFile);
+        if (!key) {
+            std::cerr << "cannot use the user id key: " << key.error().message << "\n";
+            return 1;
+        }
+        userIdKey = *key;
+    }
+
     std::unique_ptr<server::Storage> storage;
     try {
         std::error_code ec;
         // The folder is the user's choice: made private when made here, else left as it is.
         if (!engine::CreatePrivateDirectories(dataDir, ec))
             throw std::filesystem::filesystem_error("cannot make the data folder", dataDir, ec);
-        storage = postgres.empty() ? server::MakeSqliteStorage(dataDir + "/overpaint.db")
-                                   : server::MakePostgresStorage(postgres);
+        storage = postgres.empty() ? server::MakeSqliteStorage(dataDir + "/overpaint.db", userIdKey)
+                                   : server::MakePostgresStorage(postgres, userIdKey);
     } catch (const std::exception& e) {
         std::cerr << "cannot open the store: " << e.what() << "\n";
         return 1;

@@ -20,6 +20,7 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/render_system.h"
+#include "game/net/login_manager.h"
 #include "game/scenes/game_startup.h"
 #include "server/embedded_server.h"
 
@@ -136,7 +137,10 @@ int main(int argc, char** argv) {
     std::string serverUrl = options.server;
     if (serverUrl.empty()) {
         localServer = StartLocalServer();
-        if (localServer) serverUrl = localServer->BaseUrl();
+        if (localServer) {
+            serverUrl = localServer->BaseUrl();
+            game::LoginManager::SetEmbeddedServer(serverUrl);
+        }
     }
 
     engine::Engine eng;

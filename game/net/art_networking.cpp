@@ -501,6 +501,18 @@ void ArtNetworking::Login(std::string email, std::string password, Completion<Us
     Run(AccountRoutine("users/login", std::move(fields), std::move(onDone)));
 }
 
+void ArtNetworking::Logout(Completion<void> onDone) {
+    Run(NetUtility::Send(NetRequest::Form("users/logout", {}), Completion<std::string>([onDone](NetReply reply) {
+        NetUtility::token.clear();
+        NetUtility::validUntil = 0;
+        if (reply.ok()) {
+            onDone(engine::Status());
+        } else {
+            onDone(reply.error());
+        }
+    })));
+}
+
 void ArtNetworking::SignUp(std::string username, std::string email, std::string password, SignUpCallback onComplete) {
     SignUp(std::move(username), std::move(email), std::move(password),
            Completion<UserRecord>([onComplete = std::move(onComplete)](const engine::Result<UserRecord>& result) {

@@ -107,6 +107,9 @@ public:
     void SignUp(std::string username, std::string email, std::string password, Completion<protocol::UserRecord> onDone);
     void GetUserData(std::string userID, Completion<protocol::UserRecord> onDone);
     void GetWeeklyThemes(Completion<ThemeList> onDone);
+    // Ends the session on the server ("users/logout"), so its token logs nobody in
+    // any more, and drops the token here; the next request fetches a new one.
+    void Logout(Completion<void> onDone = Completion<void>());
     // Single flight: while an update is in flight this sends nothing and never calls back.
     void UpdatePlayerPosition(std::string uniqueId, engine::Vector3 position, engine::Vector3 rotation,
                               std::string locationId, PositionsCallback onComplete);

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "engine/core/preferences.h"
+#include "game/net/net_settings.h"
 
 namespace game {
 namespace {
@@ -28,6 +29,18 @@ bool IsBlank(std::string_view text) {
 }  // namespace
 
 std::optional<protocol::UserRecord> LoginManager::userRecord;
+std::string LoginManager::embeddedServer;
+
+void LoginManager::SetEmbeddedServer(std::string_view rootUrl) {
+    embeddedServer = std::string(rootUrl);
+    if (!embeddedServer.empty() && embeddedServer.back() != '/') embeddedServer.push_back('/');
+}
+
+std::string LoginManager::ScopedKey(std::string_view key) {
+    const std::string& server = NetSettings::webBaseUrl;
+    if (!embeddedServer.empty() && server == embeddedServer) return std::string(key);
+    return std::string(key) + "@" + server;
+}
 
 engine::Event<>& LoginManager::OnLoginChanged() {
     static engine::Event<> event;
@@ -35,16 +48,20 @@ engine::Event<>& LoginManager::OnLoginChanged() {
 }
 
 std::optional<std::string> LoginManager::CurrentID() {
-    std::string id = engine::PlayerPrefs::GetString(CURRENT_ID_KEY);
+    std::string id = engine::PlayerPrefs::GetString(ScopedKey(CURRENT_ID_KEY));
     if (IsBlank(id)) return std::nullopt;
     return id;
 }
 
-void LoginManager::SetCurrentID(std::string_view id) { engine::PlayerPrefs::SetString(CURRENT_ID_KEY, id); }
+void LoginManager::SetCurrentID(std::string_view id) {
+    engine::PlayerPrefs::SetString(ScopedKey(CURRENT_ID_KEY), id);
+}
 
-std::string LoginManager::Username() { return engine::PlayerPrefs::GetString(USERNAME_KEY); }
+std::string LoginManager::Username() { return engine::PlayerPrefs::GetString(ScopedKey(USERNAME_KEY)); }
 
-void LoginManager::SetUsername(std::string_view name) { engine::PlayerPrefs::SetString(USERNAME_KEY, name); }
+void LoginManager::SetUsername(std::string_view name) {
+    engine::PlayerPrefs::SetString(ScopedKey(USERNAME_KEY), name);
+}
 
 int64_t LoginManager::LastCheckedFeed() { return userRecord ? userRecord->lastCheckedFeed : 0; }
 

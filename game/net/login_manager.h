@@ -2,8 +2,15 @@
 // "USERNAME") so that a login survives restarts, and the full UserRecord of the logged-in
 // user cached in memory for the run (with the easel drafts it carries). Raises
 // OnLoginChanged whenever the login state changes. Only stores: logging in and out is
-// driven by the login kiosk. Main thread only. Depends on the engine's preferences store
-// and the protocol records.
+// driven by the login kiosk. Main thread only. Depends on the engine's preferences store,
+// the protocol records and the server settings.
+//
+// A user id logs its owner in, so a login is kept per server and only the server it
+// was made on ever sees it: the keys are scoped by the current server's root URL
+// ("CURRENT_ID@https://host/"), except for the game's own embedded server, whose login
+// keeps the plain keys whatever loopback port it runs on. A login stored before logins
+// were scoped sits under the plain keys too: it stays with the embedded server, the
+// server of a run without --server, which keeps it on this machine.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +27,12 @@ class LoginManager {
 public:
     static constexpr const char* CURRENT_ID_KEY = "CURRENT_ID";
     static constexpr const char* USERNAME_KEY = "USERNAME";
+
+    // The root URL ("http://127.0.0.1:<port>/") of the embedded server this run plays
+    // on; empty when it plays on none. Its login lives under the plain keys.
+    static void SetEmbeddedServer(std::string_view rootUrl);
+    // The preferences key under which the current server's value of `key` is kept.
+    static std::string ScopedKey(std::string_view key);
 
     // Raised after LogIn and LogOut.
     static engine::Event<>& OnLoginChanged();
@@ -58,6 +71,7 @@ public:
 
 private:
     static std::optional<protocol::UserRecord> userRecord;
+    static std::string embeddedServer;
 };
 
 }  // namespace game

@@ -97,8 +97,9 @@ std::unique_ptr<SqlConnection> OpenPostgresConnection(const std::string& conninf
     return std::make_unique<PostgresConnection>(conninfo);
 }
 
-std::unique_ptr<Storage> MakePostgresStorage(const std::string& conninfo) {
-    return std::make_unique<SqlStorage>("postgres", [conninfo] { return OpenPostgresConnection(conninfo); });
+std::unique_ptr<Storage> MakePostgresStorage(const std::string& conninfo, const UserIdKey& userIdKey) {
+    return std::make_unique<SqlStorage>("postgres", [conninfo] { return OpenPostgresConnection(conninfo); },
+                                        userIdKey);
 }
 
 }  // namespace server

@@ -32,7 +32,10 @@ public:
             throw SqlError("sqlite open " + path + ": " + message, false);
         }
         sqlite3_busy_timeout(db, 15000);
-        ExecuteScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+        // secure_delete: bytes a write replaces are zeroed, so an overwritten secret
+        // does not linger in free space of the file.
+        ExecuteScript(
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA secure_delete=ON;");
     }
 
     ~SqliteConnection() override {
@@ -127,11 +130,11 @@ std::unique_ptr<SqlConnection> OpenSqliteConnection(const std::string& path) {
     return std::make_unique<SqliteConnection>(path);
 }
 
-std::unique_ptr<Storage> MakeSqliteStorage(const std::string& path) {
+std::unique_ptr<Storage> MakeSqliteStorage(const std::string& path, const UserIdKey& userIdKey) {
     // Done once, before any connection: SQLite gives the -wal and -shm files the main
     // file's mode. A failure shows up as SQLite's own when the first connection opens.
     engine::PreparePrivateDatabaseFile(path);
-    return std::make_unique<SqlStorage>("sqlite", [path] { return OpenSqliteConnection(path); }, true);
+    return std::make_unique<SqlStorage>("sqlite", [path] { return OpenSqliteConnection(path); }, userIdKey, true);
 }
 
 }  // namespace server

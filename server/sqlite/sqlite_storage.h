@@ -9,12 +9,14 @@
 
 #include "server/sql_connection.h"
 #include "server/storage.h"
+#include "server/user_identity.h"
 
 namespace server {
 
 std::unique_ptr<SqlConnection> OpenSqliteConnection(const std::string& path);
 // Opens (and creates) the database at `path` and brings its schema to the
-// newest migration (schema_migrations.h); throws SqlError when it cannot.
-std::unique_ptr<Storage> MakeSqliteStorage(const std::string& path);
+// newest migration (schema_migrations.h); throws SqlError when it cannot. `userIdKey`
+// keys the user id hash (user_identity.h) and must stay the same for the database.
+std::unique_ptr<Storage> MakeSqliteStorage(const std::string& path, const UserIdKey& userIdKey);
 
 }  // namespace server

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@
 #include "server/image_store.h"
 #include "server/sample_paintings.h"
 #include "server/sqlite/sqlite_storage.h"
+#include "server/user_identity.h"
 
 namespace {
 
@@ -59,17 +61,22 @@ struct Seeded {
 // Two painters, two completed paintings (the second liked three times), one completed by
 // a single named painter, and one step-one painting nobody has finished.
 std::vector<Seeded> SeedStore(const fs::path& dir) {
-    auto storage = server::MakeSqliteStorage((dir / "overpaint.db").string());
+    // The key the embedded server will open this folder with.
+    auto key = server::LoadOrCreateUserIdKey(server::DefaultUserIdKeyPath(dir.string()));
+    EXPECT_TRUE(key);
+    auto storage = server::MakeSqliteStorage((dir / "overpaint.db").string(), key ? *key : server::UserIdKey{});
     server::ImageStore images(dir.string());
     const int64_t now = server::GameServer::SystemNowMs();
+    std::map<char, std::string> keys;
     for (const char* name : {"ada", "bo"}) {
         server::UserRow user;
-        user.id = std::string(32, name[0]);
+        user.publicId = std::string(32, name[0]);
         user.username = name;
         user.email = std::string(name) + "@example.org";
         user.passwordHash = "unused";
         user.created = now;
         storage->CreateUser(user);
+        keys[name[0]] = user.id;
     }
     std::vector<Seeded> out;
     auto add = [&](int i, int step, const std::string& c1, const std::string& c2, int likes) {
@@ -78,8 +85,8 @@ std::vector<Seeded> SeedStore(const fs::path& dir) {
         server::PaintingRow row;
         row.step = step;
         row.imageHash = row.originalHash = *images.Put(png.bytes);
-        row.creator1Id = c1.empty() ? "" : std::string(32, c1[0]);
-        row.creator2Id = c2.empty() ? "" : std::string(32, c2[0]);
+        row.creator1Id = c1.empty() ? "" : keys[c1[0]];
+        row.creator2Id = c2.empty() ? "" : keys[c2[0]];
         row.created = row.updated = now - 60000 * (10 - i);
         row.id = protocol::MakeFileId(0.1f * static_cast<float>(i + 1), row.created / 1000);
         EXPECT_EQ(storage->InsertPainting(row), server::InsertResult::Inserted);
@@ -126,6 +133,7 @@ protected:
         engine::World::Reset();
         if (embedded) embedded->Stop();
         fs::remove_all(dir);
+        fs::remove(server::DefaultUserIdKeyPath(dir.string()));
     }
 
     void StartServer() {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "protocol/file_id.h"
 #include "protocol/json_mapping.h"
 #include "protocol/uri_escape.h"
+#include "server/sqlite/sqlite_storage.h"
 #include "server_test_support.h"
 
 namespace servertest {
@@ -107,6 +110,74 @@ TEST_P(ApiPathsTest, SignUpLogInAndById) {
     EXPECT_EQ(ParseUserRecord(byId.body)->username, "ann");
     GameClient stranger(srv->Port());
     EXPECT_EQ(stranger.Get("users/byid/" + std::string(32, '0')).body, "false");
+}
+
+// Every text value of the SQLite store's tables, read as a copy of the database would be.
+std::string EveryStoredValue(const std::string& dir) {
+    auto c = server::OpenSqliteConnection(dir + "/overpaint.db");
+    std::string all;
+    for (const char* table : {"users", "sessions", "paintings", "likes", "reports", "drafts"}) {
+        for (const auto& row : c->Execute(std::string("SELECT * FROM ") + table, {}).rows) {
+            for (const auto& value : row.values) all += value.value_or("") + "|";
+        }
+    }
+    return all;
+}
+
+TEST_P(ApiPathsTest, TheStoreKeepsNoUserIdYetLogInAndByIdFindThem) {
+    std::vector<GameClient> players;
+    for (const char* name : {"ann", "ben", "cai"}) players.push_back(Player(name));
+    // Their ids in every table that refers to users: paintings, likes, drafts, sessions.
+    std::string painting = Upload1(players[0], 5);
+    EXPECT_EQ(players[1].Get("likes/like/" + painting + "/" + players[1].userId).status, 200);
+    EXPECT_EQ(players[2].PostPng("upload/draft/" + players[2].userId + "/1", AsString(CanvasPng(6))).status, 200);
+    EXPECT_EQ(players[2].Get("users/checkedfeed/" + players[2].userId).status, 200);
+
+    std::string everything;
+    if (GetParam() == Engine::Sqlite) {
+        for (const char* suffix : {"", "-wal"}) {
+            std::ifstream in(dir.Path() + "/overpaint.db" + suffix, std::ios::binary);
+            everything += std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        everything += EveryStoredValue(dir.Path());
+        ASSERT_NE(everything.find("ann@example.org"), std::string::npos) << "the copy was read";
+    }
+    for (const GameClient& p : players) {
+        EXPECT_EQ(everything.find(p.userId), std::string::npos);
+        auto user = store->FindUserById(p.userId);
+        ASSERT_TRUE(user);
+        EXPECT_EQ(user->idHash, store->HashUserId(p.userId));
+        EXPECT_NE(user->idHash, p.userId);
+    }
+    // A server started on the database with another key is refused.
+    if (GetParam() == Engine::Sqlite) {
+        EXPECT_THROW(server::MakeSqliteStorage(dir.Path() + "/overpaint.db", server::UserIdKey::Random()),
+                     server::SqlError);
+    }
+    // The owner still gets the id back at log-in and by id.
+    GameClient again(srv->Port());
+    ASSERT_EQ(again.LogIn("ben@example.org", "password-ben").status, 200);
+    EXPECT_EQ(again.userId, players[1].userId);
+    auto liked = ParseUserRecord(again.Get("users/byid/" + players[1].userId).body);
+    ASSERT_TRUE(liked);
+    ASSERT_EQ(liked->likedPieces.size(), 1u);
+    EXPECT_EQ(liked->likedPieces[0].id, painting);
+}
+
+TEST_P(ApiPathsTest, LogOutEndsTheSessionToken) {
+    GameClient ann = Player("ann");
+    ASSERT_EQ(ann.Get("users/checkedfeed/" + ann.userId).status, 200);
+    std::string before = ann.Params();
+    EXPECT_EQ(ann.PostForm("users/logout", {}).status, 200);
+    // The same token, for any route, with or without the user: refused.
+    for (const std::string& path : {std::string("get/files/0"), "users/checkedfeed/" + ann.userId,
+                                    "users/byid/" + ann.userId}) {
+        EXPECT_EQ(HttpRequest(srv->Port(), "GET", "/api/" + path + before).status, 401) << path;
+    }
+    // The account is untouched: logging in again works on a new token.
+    GameClient again(srv->Port());
+    ASSERT_EQ(again.LogIn("ann@example.org", "password-ann").status, 200);
+    EXPECT_EQ(again.Get("users/checkedfeed/" + again.userId).status, 200);
 }
 
 TEST_P(ApiPathsTest, FeedPagesShareTheNewestWorkAndGoOnUntilEmpty) {

@@ -195,7 +195,7 @@ TEST_P(DurabilityTest, AnsweredWritesSurviveKill9) {
               << " answered writes checked and present\n";
 
     if (!conninfo.empty()) {
-        EXPECT_EQ(server::MakePostgresStorage(conninfo)->IntegrityCheck(), "ok");
+        EXPECT_EQ(server::MakePostgresStorage(conninfo, servertest::TestUserIdKey())->IntegrityCheck(), "ok");
         return;
     }
     sqlite3* db = nullptr;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "server/embedded_server.h"
 #include "server/sample_paintings.h"
 #include "server/sqlite/sqlite_storage.h"
+#include "server/user_identity.h"
 #include "server_test_support.h"
 
 namespace servertest {
@@ -22,9 +24,11 @@ const std::string SERVER = std::string(OVERPAINT_BINARY_DIR) + "/apps/overpaint-
 
 TEST(EmbeddedServerTest, SeedsOnFirstStartOnlyAndServesOnLoopback) {
     TempDir dir;
+    const std::string data = dir.Path() + "/server";
     size_t firstCount = 0;
+    std::string userId;
     {
-        server::EmbeddedServer embedded(dir.Path(), 6);
+        server::EmbeddedServer embedded(data, 6);
         std::string error;
         ASSERT_TRUE(embedded.Start(&error)) << error;
         EXPECT_EQ(embedded.ApiBaseUrl(), "http://127.0.0.1:" + std::to_string(embedded.Port()) + "/api/");
@@ -38,14 +42,23 @@ TEST(EmbeddedServerTest, SeedsOnFirstStartOnlyAndServesOnLoopback) {
         HttpReply image = HttpRequest(embedded.Port(), "GET", PathOfUrl(page->step2[0].path));
         EXPECT_EQ(image.status, 200);
         EXPECT_EQ(page->step2[0].path.rfind(embedded.BaseUrl(), 0), 0u);
+        ASSERT_EQ(c.SignUp("emma", "emma@example.org", "pass-of-emma").status, 200);
+        userId = c.userId;
         embedded.Stop();
         EXPECT_FALSE(embedded.Running());
     }
-    server::EmbeddedServer again(dir.Path(), 6);
+    // The key the ids are hashed with is kept beside the data, not in it.
+    EXPECT_TRUE(std::filesystem::exists(server::DefaultUserIdKeyPath(data)));
+    EXPECT_EQ(server::DefaultUserIdKeyPath(data).rfind(data + "/", 0), std::string::npos);
+    server::EmbeddedServer again(data, 6);
     ASSERT_TRUE(again.Start());
     GameClient c(again.Port());
     auto page = protocol::ParseFileListResponse(c.Get("get/files/0").body);
     EXPECT_EQ(page->step1.size() + page->step2.size(), firstCount);  // not seeded twice
+    // A login made before the restart (on another port) still logs in.
+    auto user = protocol::ParseUserRecord(c.Get("users/byid/" + userId).body);
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->username, "emma");
 }
 
 TEST(SamplePaintingsTest, CompletedVersionPaintsOverTheStepOne) {
@@ -92,7 +105,7 @@ TEST(AdminCommandsTest, ThemesSeedAndModeration) {
     EXPECT_NE(RunCommand(base + "seed 3", &status).find("sample paintings"), std::string::npos);
     EXPECT_EQ(status, 0);
     {
-        auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db");
+        auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", servertest::TestUserIdKey());
         EXPECT_GE(store->CountPaintings(), 3);
         auto all = store->ListPaintings(server::PaintingQuery{});
         ASSERT_GE(all.size(), 2u);

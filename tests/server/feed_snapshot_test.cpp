@@ -18,7 +18,7 @@ namespace {
 class FeedSnapshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db");
+        store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", servertest::TestUserIdKey());
         srv = std::make_unique<LoopbackServer>(*store, dir.Path(), FastConfig(), [this] { return now.load(); });
     }
 
@@ -59,8 +59,11 @@ TEST_F(FeedSnapshotTest, AWalkThroughThePagesHoldsStillWhileOthersUpload) {
     ASSERT_EQ(bob.SignUp("bob", "bob@example.org", "password-bob").status, 200);
     ASSERT_EQ(carl.SignUp("carl", "carl@example.org", "password-carl").status, 200);
     // Newest first: step-one paintings of others with every fifth one ann's own, then completed ones.
-    std::vector<std::string> step1 = Existing(1, 160, [&](int i) { return i % 5 == 2 ? ann.userId : bob.userId; });
-    std::vector<std::string> step2 = Existing(2, 300, [&](int) { return carl.userId; });
+    // Rows name their painters by the store's internal user keys.
+    const std::string annKey = store->FindUserById(ann.userId)->id, bobKey = store->FindUserById(bob.userId)->id,
+                      carlKey = store->FindUserById(carl.userId)->id;
+    std::vector<std::string> step1 = Existing(1, 160, [&](int i) { return i % 5 == 2 ? annKey : bobKey; });
+    std::vector<std::string> step2 = Existing(2, 300, [&](int) { return carlKey; });
     std::vector<std::string> offered1;  // what ann may be offered, newest first
     for (size_t i = 0; i < step1.size(); ++i)
         if (i % 5 != 2) offered1.push_back(step1[i]);

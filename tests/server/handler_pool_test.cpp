@@ -49,7 +49,10 @@ public:
     std::optional<server::SessionRow> FindSession(const std::string& h) override { return inner.FindSession(h); }
     void BindSession(const std::string& h, const std::string& u) override { inner.BindSession(h, u); }
     void DeleteExpiredSessions(int64_t b) override { inner.DeleteExpiredSessions(b); }
-    server::InsertResult CreateUser(const server::UserRow& u) override { return inner.CreateUser(u); }
+    void DeleteSession(const std::string& h) override { inner.DeleteSession(h); }
+    server::InsertResult CreateUser(server::UserRow& u) override { return inner.CreateUser(u); }
+    std::string HashUserId(const std::string& id) const override { return inner.HashUserId(id); }
+    void SealUserId(const std::string& u, const std::string& s) override { inner.SealUserId(u, s); }
     std::optional<server::UserRow> FindUserById(const std::string& id) override { return inner.FindUserById(id); }
     std::optional<server::UserRow> FindUserByEmail(const std::string& email) override {
         {

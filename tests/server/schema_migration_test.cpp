@@ -45,7 +45,7 @@ protected:
                                             : server::OpenPostgresConnection(target);
     }
     std::unique_ptr<server::Storage> Open() {
-        return GetParam() == Engine::Sqlite ? server::MakeSqliteStorage(target) : server::MakePostgresStorage(target);
+        return GetParam() == Engine::Sqlite ? server::MakeSqliteStorage(target, servertest::TestUserIdKey()) : server::MakePostgresStorage(target, servertest::TestUserIdKey());
     }
 
     // The dump as the engine takes it: PostgreSQL has no PRAGMA, and the dump's
@@ -90,16 +90,23 @@ TEST_P(SchemaMigrationTest, AnUnversionedDatabaseIsAdoptedWithItsRowsIntact) {
         EXPECT_EQ(store->CountPaintings(), 5);
         auto user = store->FindUserByEmail("ada@example.com");
         ASSERT_TRUE(user);
-        EXPECT_EQ(user->id, FIXTURE_USER);
+        EXPECT_EQ(user->publicId, FIXTURE_USER);  // kept for sealing at her next log-in
+        EXPECT_NE(user->id, FIXTURE_USER);
         EXPECT_EQ(user->username, "ada");
         EXPECT_TRUE(server::VerifyPassword(user->passwordHash, "correct horse"));
-        auto liked = store->LikedPaintings(FIXTURE_USER, 10);
+        auto byId = store->FindUserById(FIXTURE_USER);
+        ASSERT_TRUE(byId);
+        EXPECT_EQ(byId->id, user->id);
+        auto liked = store->LikedPaintings(user->id, 10);
         ASSERT_EQ(liked.size(), 1u);
         EXPECT_EQ(liked[0].id, "19233322_1796879562_2");
         EXPECT_EQ(liked[0].likes, 35);  // the sample's 34 and the user's
         auto session = store->FindSession("aee0bb5ec4df997fc8c4548f56624eff4a94e27dab7c05c8be02786520d5973b");
         ASSERT_TRUE(session);
-        EXPECT_EQ(session->userId, FIXTURE_USER);
+        EXPECT_EQ(session->userId, user->id);
+        EXPECT_EQ(session->userIdHash, store->HashUserId(FIXTURE_USER));
+        // Her like still counts as hers: a second one is a duplicate.
+        EXPECT_FALSE(store->AddLike("19233322_1796879562_2", "u:" + user->id, user->id, 6).counted);
         auto themes = store->Themes();
         ASSERT_EQ(themes.size(), 1u);
         EXPECT_EQ(themes[0].id, "flowers");
@@ -119,6 +126,63 @@ TEST_P(SchemaMigrationTest, AnUnversionedDatabaseIsAdoptedWithItsRowsIntact) {
     for (size_t i = 0; i < again.rows.size(); ++i) EXPECT_EQ(again.rows[i].values, applied.rows[i].values);
     EXPECT_EQ(Count(*c, "paintings"), 5);
     EXPECT_EQ(Count(*c, "likes"), 2);
+}
+
+// Every text value of the database's tables, for looking for a secret in them.
+std::string EveryValue(server::SqlConnection& c) {
+    std::string all;
+    for (const char* table : {"users", "sessions", "paintings", "likes", "reports", "drafts", "themes",
+                              "login_failures"}) {
+        for (const auto& row : c.Execute(std::string("SELECT * FROM ") + table, {}).rows) {
+            for (const auto& value : row.values) all += value.value_or("") + "|";
+        }
+    }
+    return all;
+}
+
+// The bytes of the SQLite database and its log files.
+std::string FileBytes(const std::string& path) {
+    std::string all;
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        std::ifstream in(path + suffix, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        all += bytes.str();
+    }
+    return all;
+}
+
+TEST_P(SchemaMigrationTest, AMigratedUserIdIsStoredOnlyHashedAndSealedAtTheNextLogin) {
+    LoadFixture();
+    ASSERT_NE(EveryValue(*Connect()).find(FIXTURE_USER), std::string::npos) << "the fixture holds the id in clear";
+    auto store = Open();
+    auto afterMigration = [&](const char* when) {
+        EXPECT_EQ(EveryValue(*Connect()).find(FIXTURE_USER), std::string::npos) << when;
+        if (GetParam() == Engine::Sqlite) {
+            EXPECT_EQ(FileBytes(target).find(FIXTURE_USER), std::string::npos) << when;
+        }
+    };
+    afterMigration("after the migration");
+
+    LoopbackServer server(*store, dir.Path());
+    GameClient ada(server.Port());
+    ASSERT_EQ(ada.LogIn("ada@example.com", "correct horse").status, 200);
+    EXPECT_EQ(ada.userId, FIXTURE_USER);
+    auto sealed = store->FindUserByEmail("ada@example.com");
+    ASSERT_TRUE(sealed);
+    EXPECT_FALSE(sealed->sealedId.empty());
+    EXPECT_TRUE(sealed->publicId.empty()) << "the server-key copy is dropped once sealed";
+    afterMigration("after her log-in");
+
+    // Sealed, the id still comes back at log-in and still logs in by itself.
+    GameClient again(server.Port());
+    ASSERT_EQ(again.LogIn("ada@example.com", "correct horse").status, 200);
+    EXPECT_EQ(again.userId, FIXTURE_USER);
+    GameClient byId(server.Port());
+    HttpReply reply = byId.Get("users/byid/" + std::string(FIXTURE_USER));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_NE(reply.body.find("\"username\":\"ada\""), std::string::npos) << reply.body;
+    EXPECT_NE(reply.body.find("19233322_1796879562_2"), std::string::npos) << "her liked painting";
 }
 
 TEST_P(SchemaMigrationTest, ANewMigrationReachesAnExistingDatabaseOnce) {

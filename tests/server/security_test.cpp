@@ -20,6 +20,7 @@
 #include "server/handlers.h"
 #include "server/passwords.h"
 #include "server/sqlite/sqlite_storage.h"
+#include "server/user_identity.h"
 #include "server_test_support.h"
 #include "tests/support/png_memory_writer.h"
 
@@ -98,7 +99,7 @@ public:
 class SecurityTest : public ::testing::Test {
 protected:
     void Make(server::ServerConfig config = FastConfig()) {
-        store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db");
+        store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", servertest::TestUserIdKey());
         app = std::make_unique<server::GameServer>(*store, dir.Path(), config, [this] { return now; });
     }
     void SetUp() override { Make(); }
@@ -130,6 +131,44 @@ TEST_F(SecurityTest, PasswordsAreArgon2idAtTheRequiredCost) {
     EXPECT_EQ(hash.find("secret-ann"), std::string::npos);
     EXPECT_TRUE(server::VerifyPassword(hash, "secret-ann"));
     EXPECT_FALSE(server::VerifyPassword(hash, "secret-anN"));
+}
+
+TEST(UserIdentityTest, TheKeyFileIsMadeOnceForItsOwnerAndADamagedOneIsRefused) {
+    TempDir dir;
+    const std::string path = dir.Path() + "/key";
+    auto made = server::LoadOrCreateUserIdKey(path);
+    ASSERT_TRUE(made) << made.error().message;
+    EXPECT_EQ(fs::status(path).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    auto again = server::LoadOrCreateUserIdKey(path);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->bytes, made->bytes);
+    EXPECT_NE(server::UserIdentity(*made).Hash("id"), server::UserIdentity(server::UserIdKey::Random()).Hash("id"));
+    for (const char* damaged : {"", "short", "zz"}) {
+        std::ofstream(path) << damaged;
+        EXPECT_FALSE(server::LoadOrCreateUserIdKey(path)) << damaged;
+    }
+    EXPECT_EQ(server::DefaultUserIdKeyPath("/srv/data/"), "/srv/data.user-id-key");
+}
+
+TEST(UserIdentityTest, ASealedIdOpensOnlyWithItsPasswordAndAWrappedOneOnlyWithItsKey) {
+    const std::string id(32, 'e');
+    const server::ServerConfig fast = FastConfig();
+    auto sealed = server::SealUserId(id, "pass word", fast.passwordOpsLimit, fast.passwordMemoryBytes);
+    ASSERT_TRUE(sealed);
+    EXPECT_EQ(sealed->find(id), std::string::npos);
+    EXPECT_EQ(server::OpenUserId(*sealed, "pass word"), id);
+    EXPECT_FALSE(server::OpenUserId(*sealed, "pass worD"));
+    std::string forged = *sealed;
+    forged.back() = forged.back() == '0' ? '1' : '0';
+    EXPECT_FALSE(server::OpenUserId(forged, "pass word"));
+    for (const char* junk : {"", "1$2$8192$00$00", "2$1$8192$00$00"})
+        EXPECT_FALSE(server::OpenUserId(junk, "pass word")) << junk;
+
+    server::UserIdentity mine(server::UserIdKey::Random());
+    std::string wrapped = mine.Wrap(id);
+    EXPECT_EQ(wrapped.find(id), std::string::npos);
+    EXPECT_EQ(mine.Unwrap(wrapped), id);
+    EXPECT_FALSE(server::UserIdentity(server::UserIdKey::Random()).Unwrap(wrapped));
 }
 
 TEST_F(SecurityTest, UnknownEmailAndWrongPasswordGetTheSameReply) {
@@ -251,15 +290,16 @@ TEST_F(SecurityTest, UnknownOrForeignUserIdIsAnonymousOnRoutesNamingNoUser) {
     EXPECT_EQ(stored->likes, 2);
     EXPECT_EQ(stored->anonymousReports, 2);
     EXPECT_EQ(stored->reports, 0);
-    EXPECT_TRUE(store->LikedPaintings(annId, 10).empty());
-    EXPECT_TRUE(store->LikedPaintings(bobId, 10).empty());
+    const std::string annKey = store->FindUserById(annId)->id, bobKey = store->FindUserById(bobId)->id;
+    EXPECT_TRUE(store->LikedPaintings(annKey, 10).empty());
+    EXPECT_TRUE(store->LikedPaintings(bobKey, 10).empty());
     auto session = store->FindSession(server::HashToken(cases[0].client.token));
     ASSERT_TRUE(session);
     EXPECT_TRUE(session->userId.empty());
     // Ann's own id still acts as ann.
     ann.userId = annId;
     EXPECT_EQ(ann.Get("likes/like/" + piece).body, "true");
-    EXPECT_EQ(store->LikedPaintings(annId, 10).size(), 1u);
+    EXPECT_EQ(store->LikedPaintings(annKey, 10).size(), 1u);
 }
 
 // PNG files of the wrong kind, written with libpng directly.

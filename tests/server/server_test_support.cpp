@@ -162,11 +162,25 @@ std::string TestPostgres::NewDatabase() {
 
 std::string EngineName(Engine engine) { return engine == Engine::Sqlite ? "Sqlite" : "Postgres"; }
 
+const server::UserIdKey& TestUserIdKey() {
+    static const server::UserIdKey key = *server::UserIdKey::FromHex(std::string(64, '7'));
+    return key;
+}
+
+namespace {
+// The server programs the tests start take the same key from the environment,
+// instead of leaving a key file beside each temporary data folder.
+const bool KEY_IN_ENVIRONMENT = [] {
+    TestUserIdKey();
+    return setenv(server::USER_ID_KEY_ENV, std::string(64, '7').c_str(), 1) == 0;
+}();
+}  // namespace
+
 std::unique_ptr<server::Storage> MakeStorage(Engine engine, const std::string& dir) {
-    if (engine == Engine::Sqlite) return server::MakeSqliteStorage(dir + "/overpaint.db");
+    if (engine == Engine::Sqlite) return server::MakeSqliteStorage(dir + "/overpaint.db", TestUserIdKey());
     TestPostgres* pg = TestPostgres::Get();
     if (!pg) return nullptr;
-    return server::MakePostgresStorage(pg->NewDatabase());
+    return server::MakePostgresStorage(pg->NewDatabase(), TestUserIdKey());
 }
 
 server::ServerConfig FastConfig() {

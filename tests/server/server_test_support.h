@@ -13,6 +13,7 @@
 #include "server/game_server.h"
 #include "server/http_server.h"
 #include "server/storage.h"
+#include "server/user_identity.h"
 #include "tests/support/temp_dir.h"
 
 namespace servertest {
@@ -50,6 +51,9 @@ std::string EngineName(Engine engine);
 
 // A fresh, empty store of the engine; null when PostgreSQL is not available.
 std::unique_ptr<server::Storage> MakeStorage(Engine engine, const std::string& dir);
+// The user id key of the tests' stores: one fixed key, so a store reopened in a
+// test finds its users again.
+const server::UserIdKey& TestUserIdKey();
 
 // Production settings with rate limits lifted and password hashing at libsodium's
 // minimum cost: for tests that are about neither.

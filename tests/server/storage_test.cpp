@@ -25,8 +25,8 @@ protected:
 
     server::UserRow User(const std::string& name) {
         server::UserRow u;
-        u.id = std::string(32, 'a');
-        for (size_t i = 0; i < name.size() && i < 32; ++i) u.id[i] = "0123456789abcdef"[name[i] % 16];
+        u.publicId = std::string(32, 'a');
+        for (size_t i = 0; i < name.size() && i < 32; ++i) u.publicId[i] = "0123456789abcdef"[name[i] % 16];
         u.username = name;
         u.email = name + "@example.org";
         u.passwordHash = "h";
@@ -53,7 +53,7 @@ TEST_P(StorageTest, UsersAreUniqueByNameAndEmail) {
     auto ann = User("ann");
     EXPECT_EQ(store->CreateUser(ann), InsertResult::Inserted);
     auto sameName = User("ann");
-    sameName.id = std::string(32, 'b');
+    sameName.publicId = std::string(32, 'b');
     sameName.email = "other@example.org";
     EXPECT_EQ(store->CreateUser(sameName), InsertResult::Duplicate);
     auto sameEmail = User("bob");
@@ -64,14 +64,14 @@ TEST_P(StorageTest, UsersAreUniqueByNameAndEmail) {
     EXPECT_FALSE(store->FindUserById(std::string(32, 'c')));
     // A name with SQL in it is only ever a value.
     auto odd = User("x'; DROP TABLE users; --");
-    odd.id = std::string(32, 'd');
+    odd.publicId = std::string(32, 'd');
     EXPECT_EQ(store->CreateUser(odd), InsertResult::Inserted);
     EXPECT_TRUE(store->FindUserByUsername("x'; DROP TABLE users; --"));
-    EXPECT_TRUE(store->FindUserById(ann.id));
+    EXPECT_EQ(store->FindUserById(ann.publicId)->id, ann.id);
 }
 
 TEST_P(StorageTest, SessionsBindAndLoginFailuresCount) {
-    server::SessionRow s{"hash1", "game", 42, 1000, 10, ""};
+    server::SessionRow s{"hash1", "game", 42, 1000, 10, "", ""};
     store->CreateSession(s);
     auto found = store->FindSession("hash1");
     ASSERT_TRUE(found);

@@ -63,7 +63,7 @@ std::string RunChromium(const std::string& url, const std::vector<std::string>& 
 TEST(WebPagesTest, ViewerPageInChromiumShowsThePaintingAndBothNames) {
     if (access(CHROMIUM, X_OK) != 0) GTEST_SKIP() << "Chromium is not installed at " << CHROMIUM;
     TempDir dir, profile;
-    auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db");
+    auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", servertest::TestUserIdKey());
     LoopbackServer srv(*store, dir.Path());
     GameClient ann(srv.Port()), bob(srv.Port());
     ASSERT_EQ(ann.SignUp("ann.painter", "ann@example.org", "password-ann").status, 200);

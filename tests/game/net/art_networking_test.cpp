@@ -21,6 +21,7 @@ namespace {
 using engine::LogCapture;
 using engine::LogLevel;
 using game::ArtNetworking;
+using game::Completion;
 using game::LoginManager;
 using nettest::NetTest;
 using nettest::Reply;
@@ -165,6 +166,51 @@ TEST_F(ArtNetworkingTest, AccountCalls) {
         refused = !ok && !r;
     });
     RunUntil([&] { return refused; });
+}
+
+TEST_F(ArtNetworkingTest, ALoginStaysWithTheServerItWasMadeOn) {
+    // Logged in on server A (this fixture's), then a run against server B.
+    Answer("/api/users/login", 200, UserJson("ann"));
+    Net().Login("a@b.c", "pw", Completion<protocol::UserRecord>([](const engine::Result<protocol::UserRecord>& r) {
+        ASSERT_TRUE(r.ok());
+        LoginManager::LogIn(r.value());
+    }));
+    RunUntil([&] { return LoginManager::IsLoggedIn(); });
+    nettest::FakeGameServer other;
+    other.SetRoute([](const Request&) { return Reply{200, "ok"}; });
+    game::NetUtility::ResetForNewRun();
+    LoginManager::SetUserRecord(std::nullopt);
+    ASSERT_TRUE(game::NetSettings::UseServer(other.BaseUrl()));
+    EXPECT_FALSE(LoginManager::IsLoggedIn());
+    bool done = false;
+    Net().MarkFeedChecked(Completion<void>([&](const engine::Status&) { done = true; }));
+    RunUntil([&] { return done; });
+    ASSERT_FALSE(other.ApiRequests().empty());
+    for (const auto& r : other.Requests()) {
+        EXPECT_EQ(r.query.find("userId"), std::string::npos) << r.path;
+        EXPECT_EQ((r.path + r.query + r.body).find("secret-ann"), std::string::npos) << r.path;
+    }
+    // Back on A, the login is still there.
+    ASSERT_TRUE(game::NetSettings::UseServer(server.BaseUrl()));
+    EXPECT_EQ(LoginManager::CurrentID(), "secret-ann");
+}
+
+TEST_F(ArtNetworkingTest, LogoutEndsTheSessionOnTheServerAndDropsTheToken) {
+    bool done = false;
+    Net().Logout(Completion<void>([&](const engine::Status& s) {
+        EXPECT_TRUE(s.ok());
+        done = true;
+    }));
+    RunUntil([&] { return done; });
+    ASSERT_EQ(Paths(), std::vector<std::string>{"users/logout"});
+    EXPECT_EQ(server.ApiRequests()[0].method, "POST");
+    EXPECT_NE(server.ApiRequests()[0].query.find("token="), std::string::npos);
+    EXPECT_EQ(server.TokenRequests(), 1);
+    // The next request does not use the ended token.
+    bool checked = false;
+    Net().MarkFeedChecked(Completion<void>([&](const engine::Status&) { checked = true; }));
+    RunUntil([&] { return checked; });
+    EXPECT_EQ(server.TokenRequests(), 2);
 }
 
 TEST_F(ArtNetworkingTest, UnknownUserIsLoggedWithoutCallbackOrSecret) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/preferences.h"
+#include "game/net/net_settings.h"
 
 namespace {
 
@@ -14,9 +15,15 @@ protected:
     void SetUp() override {
         engine::PlayerPrefs::UseInMemory();
         LoginManager::SetUserRecord(std::nullopt);
+        // Playing on the embedded server: its login keeps the plain keys.
+        LoginManager::SetEmbeddedServer(game::NetSettings::webBaseUrl);
         changed = LoginManager::OnLoginChanged().Add([this] { ++changes; });
     }
-    void TearDown() override { LoginManager::OnLoginChanged().Remove(changed); }
+    void TearDown() override {
+        LoginManager::OnLoginChanged().Remove(changed);
+        LoginManager::SetEmbeddedServer("");
+        game::NetSettings::Reset();
+    }
 
     static protocol::UserRecord Ann() {
         protocol::UserRecord r;
@@ -56,6 +63,41 @@ TEST_F(LoginManagerTest, LogInAndOutWriteTheStoreAndNotify) {
 
     engine::PlayerPrefs::SetString("CURRENT_ID", "   ");
     EXPECT_FALSE(LoginManager::IsLoggedIn()) << "an id of spaces is no login";
+}
+
+TEST_F(LoginManagerTest, EachServerKeepsItsOwnLoginAndTheEmbeddedOneKeepsItsAcrossPorts) {
+    // A login stored before logins were scoped is the embedded server's.
+    engine::PlayerPrefs::SetString("CURRENT_ID", "id-old");
+    engine::PlayerPrefs::SetString("USERNAME", "Old");
+    LoginManager::SetEmbeddedServer("http://127.0.0.1:40001");
+    ASSERT_TRUE(game::NetSettings::UseServer("http://127.0.0.1:40001/"));
+    EXPECT_EQ(LoginManager::CurrentID(), "id-old");
+
+    struct Case { const char* server; const char* id; };
+    const Case servers[] = {{"https://a.example/", "id-a"}, {"https://b.example:8443/", "id-b"},
+                            {"http://127.0.0.1:40001/", "id-embedded"}};
+    for (const Case& c : servers) {
+        ASSERT_TRUE(game::NetSettings::UseServer(c.server));
+        protocol::UserRecord r = Ann();
+        r.id = c.id;
+        LoginManager::LogIn(r);
+    }
+    for (const Case& c : servers) {
+        ASSERT_TRUE(game::NetSettings::UseServer(c.server));
+        EXPECT_EQ(LoginManager::CurrentID(), c.id) << c.server;
+    }
+    ASSERT_TRUE(game::NetSettings::UseServer("https://c.example/"));
+    EXPECT_FALSE(LoginManager::IsLoggedIn()) << "a server never logged in on sees no id";
+    EXPECT_FALSE(LoginManager::PaintingIsOwnedByCurrentUser("Ann"));
+
+    // The embedded server restarted on another port: the same server, the same login.
+    LoginManager::SetEmbeddedServer("http://127.0.0.1:40777/");
+    ASSERT_TRUE(game::NetSettings::UseServer("http://127.0.0.1:40777"));
+    EXPECT_EQ(LoginManager::CurrentID(), "id-embedded");
+    // Logging out there leaves the others' logins alone.
+    LoginManager::LogOut();
+    ASSERT_TRUE(game::NetSettings::UseServer("https://a.example/"));
+    EXPECT_EQ(LoginManager::CurrentID(), "id-a");
 }
 
 TEST_F(LoginManagerTest, DraftSlotsMapOntoTheRecord) {
