@@ -1,0 +1,129 @@
+// Attacks that try to wear the server down rather than break a rule: guessing
+// passwords in parallel, uploads that inflate far beyond their size, and
+// connections that are opened and never finished. Each builds the attack the way
+// an attacker would and checks that the server stays within its limits and keeps
+// answering everyone else. Depends on the server library and the test support only.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "protocol/token_scheme.h"
+#include "protocol/uri_escape.h"
+#include "server/sqlite/sqlite_storage.h"
+#include "server_test_support.h"
+#include "tests/support/loopback_port.h"
+
+namespace servertest {
+namespace {
+
+using namespace std::chrono_literals;
+
+void Put32(std::string& s, uint32_t v) {
+    for (int i = 24; i >= 0; i -= 8) s.push_back(static_cast<char>(v >> i));
+}
+
+void Chunk(std::string& file, const char* type, const std::string& data) {
+    Put32(file, static_cast<uint32_t>(data.size()));
+    std::string body = std::string(type, 4) + data;
+    file += body;
+    Put32(file, static_cast<uint32_t>(
+                    crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+}
+
+// A 512 x 512 RGBA PNG whose image data is `images` times the rows it needs, all
+// zeros: the first copy holds every row (filter byte 0, black and transparent), the
+// rest is surplus. Zeros deflate about a thousandfold, so each copy adds about 1 KB.
+// One copy is compressed and repeated: a full flush resets the compressor, so every
+// repeat has the same bytes.
+std::string InflatingPng(int images) {
+    const std::vector<uint8_t> zeros(512 * (1 + 512 * 4), 0);
+    std::string stream;
+    std::string block;
+    z_stream zs{};
+    deflateInit(&zs, 9);
+    std::vector<uint8_t> out(64 * 1024);
+    auto run = [&](const uint8_t* in, size_t n, int flush) {
+        std::string produced;
+        zs.next_in = const_cast<Bytef*>(in);
+        zs.avail_in = static_cast<uInt>(n);
+        do {
+            zs.next_out = out.data();
+            zs.avail_out = static_cast<uInt>(out.size());
+            deflate(&zs, flush);
+            produced.append(reinterpret_cast<char*>(out.data()), out.size() - zs.avail_out);
+        } while (zs.avail_out == 0);
+        return produced;
+    };
+    stream = run(zeros.data(), zeros.size(), Z_FULL_FLUSH);  // zlib header + first block
+    if (images > 1) block = run(zeros.data(), zeros.size(), Z_FULL_FLUSH);
+    if (images > 1) stream += block;
+    for (int i = 2; i < images; ++i) stream += block;
+    std::string tail = run(nullptr, 0, Z_FINISH);
+    deflateEnd(&zs);
+    // The checksum covers every byte the stream holds, not only the two compressed.
+    uLong one = adler32(1, zeros.data(), static_cast<uInt>(zeros.size()));
+    uLong total = one;
+    for (int i = 1; i < images; ++i) total = adler32_combine(total, one, static_cast<z_off_t>(zeros.size()));
+    tail.resize(tail.size() - 4);
+    Put32(tail, static_cast<uint32_t>(total));
+    stream += tail;
+
+    std::string file = "\x89PNG\r\n\x1a\n";
+    std::string ihdr;
+    Put32(ihdr, 512);
+    Put32(ihdr, 512);
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+    Chunk(file, "IHDR", ihdr);
+    Chunk(file, "IDAT", stream);
+    Chunk(file, "IEND", "");
+    return file;
+}
+
+TEST(OverloadTest, AnUploadThatInflatesFarBeyondItsRowsIsRefusedAndStallsNobody) {
+    TempDir dir;
+    auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db");
+    LoopbackServer srv(*store, dir.Path());
+    const std::string bomb = InflatingPng(1500);  // about 1.5 GB of image data in 1.5 MB
+    ASSERT_LT(bomb.size(), 2u * 1024 * 1024);
+    // The same file without the surplus is a valid canvas: only the surplus is refused.
+    const std::string valid = InflatingPng(1);
+
+    GameClient ann(srv.Port());
+    ASSERT_EQ(ann.SignUp("ann", "ann@example.org", "password-ann").status, 200);
+    ASSERT_EQ(ann.PostPng("upload/1/1_1_2", valid).status, 200);
+
+    std::atomic<int> refused{0}, other{0};
+    std::vector<std::thread> attackers;
+    for (int t = 0; t < 6; ++t) {
+        attackers.emplace_back([&, t] {
+            GameClient client(srv.Port());
+            for (int i = 0; i < 2; ++i) {
+                std::string id = std::to_string(10 + t) + "_" + std::to_string(i + 1) + "_2";
+                int status = client.PostPng("upload/1/" + id, bomb).status;
+                (status == 400 || status == 413 ? refused : other)++;
+            }
+        });
+    }
+    // Pages keep coming while the uploads are checked.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(HttpRequest(srv.Port(), "GET", "/").status, 200);
+    for (auto& t : attackers) t.join();
+    EXPECT_EQ(refused.load(), 12);
+    EXPECT_EQ(other.load(), 0);
+    EXPECT_EQ(store->CountPaintings(), 1);
+}
+
+}  // namespace
+}  // namespace servertest
