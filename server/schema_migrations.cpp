@@ -86,6 +86,17 @@ CREATE TABLE IF NOT EXISTS login_failures (
 CREATE INDEX IF NOT EXISTS login_failures_key ON login_failures(fail_key, at);
 )SQL";
 
+// Login attempts counted per e-mail and address, and per e-mail: one row per key,
+// updated in place, so the count and its limit are checked in one statement.
+constexpr std::string_view MIGRATION_LOGIN_ATTEMPTS = R"SQL(
+CREATE TABLE IF NOT EXISTS login_attempts (
+  attempt_key TEXT PRIMARY KEY,
+  window_start BIGINT NOT NULL,
+  attempts INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS login_attempts_window ON login_attempts(window_start);
+)SQL";
+
 constexpr std::string_view VERSION_TABLE =
     "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY, applied BIGINT NOT NULL)";
 
@@ -102,6 +113,7 @@ int ReadVersion(SqlConnection& c) {
 const std::vector<SchemaMigration>& SchemaMigrations() {
     static const std::vector<SchemaMigration> migrations = {
         {1, MIGRATION_1},
+        {2, MIGRATION_LOGIN_ATTEMPTS},
     };
     return migrations;
 }

@@ -15,8 +15,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -90,6 +92,102 @@ std::string InflatingPng(int images) {
     Chunk(file, "IDAT", stream);
     Chunk(file, "IEND", "");
     return file;
+}
+
+// One login as the game sends it, from `address`, on a fresh session.
+server::ApiResponse LogIn(server::GameServer& app, const std::string& address, const std::string& email,
+                          const std::string& password) {
+    thread_local std::mt19937 rng(std::random_device{}());
+    std::string gameId = protocol::MakeGameId(rng);
+    server::ApiRequest tokenRequest{"GET", "/api/token", "id=" + gameId, "", "", address};
+    auto decoded = protocol::DecodeTokenReply(app.Handle(tokenRequest).body);
+    std::string token =
+        protocol::BuildTokenString(gameId, decoded.reply.token, decoded.reply.tsMod + decoded.reply.sTs.value_or(0));
+    server::ApiRequest login{"POST", "/api/users/login", "token=" + protocol::EscapeQueryComponent(token),
+                             "email=" + protocol::EscapeQueryComponent(email) +
+                                 "&password=" + protocol::EscapeQueryComponent(password),
+                             "", address};
+    return app.Handle(login);
+}
+
+class LoginLockTest : public ::testing::Test {
+protected:
+    void Make(server::ServerConfig config = FastConfig()) {
+        app.reset();
+        store.reset();
+        dir = std::make_unique<TempDir>();
+        store = server::MakeSqliteStorage(dir->Path() + "/overpaint.db");
+        app = std::make_unique<server::GameServer>(*store, dir->Path(), config, [this] { return now.load(); });
+        server::ApiRequest token{"GET", "/api/token", "id=" + protocol::MakeGameId(rng), "", "", "10.0.0.1"};
+        auto decoded = protocol::DecodeTokenReply(app->Handle(token).body);
+        std::string tokenString = protocol::BuildTokenString(
+            token.query.substr(3), decoded.reply.token, decoded.reply.tsMod + decoded.reply.sTs.value_or(0));
+        server::ApiRequest signUp{"POST", "/api/users/signup", "token=" + protocol::EscapeQueryComponent(tokenString),
+                                  "username=ann&email=ann%40example.org&password=secret-ann", "", "10.0.0.1"};
+        ASSERT_EQ(app->Handle(signUp).status, 200);
+    }
+    void SetUp() override { Make(); }
+
+    // Sends `count` logins at once from `address`, each with its own session;
+    // the password of login i is `password(i)`. Returns the replies' statuses.
+    std::vector<int> Parallel(int count, const std::string& address, const std::string& email,
+                              const std::function<std::string(int)>& password) {
+        std::vector<int> statuses(static_cast<size_t>(count));
+        std::vector<std::thread> threads;
+        for (int i = 0; i < count; ++i) {
+            threads.emplace_back([&, i] { statuses[static_cast<size_t>(i)] = LogIn(*app, address, email, password(i)).status; });
+        }
+        for (auto& t : threads) t.join();
+        return statuses;
+    }
+
+    std::unique_ptr<TempDir> dir;
+    std::mt19937 rng{5};
+    std::atomic<int64_t> now{1766430000000};
+    std::unique_ptr<server::Storage> store;
+    std::unique_ptr<server::GameServer> app;
+};
+
+TEST_F(LoginLockTest, ParallelGuessesGetNoMoreChecksThanTheLimit) {
+    // A wrong guess is stored after its password was checked, so the stored
+    // failures count the argon2id verifications that said no.
+    for (const char* email : {"ann@example.org", "nobody@example.org"}) {
+        auto statuses = Parallel(100, "203.0.113.7", email, [](int i) { return "guess-" + std::to_string(i); });
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 400), 5) << email;
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 429), 95) << email;
+        EXPECT_EQ(store->LoginFailuresSince(email, 0).size(), 5u) << email;
+    }
+    // The right password, once the guesses have used up the attempts, waits out the lock too.
+    auto late = LogIn(*app, "203.0.113.7", "ann@example.org", "secret-ann");
+    EXPECT_EQ(late.status, 429);
+    ASSERT_EQ(late.headers.size(), 1u);
+    EXPECT_EQ(late.headers[0].first, "Retry-After");
+}
+
+TEST_F(LoginLockTest, AStrangersAddressLocksOnlyItselfUntilTheAccountCeiling) {
+    server::ServerConfig config = FastConfig();
+    config.maxLoginsPerAccount = 12;
+    Make(config);
+    Parallel(20, "203.0.113.7", "ann@example.org", [](int) { return std::string("guess"); });
+    EXPECT_EQ(LogIn(*app, "203.0.113.7", "ann@example.org", "secret-ann").status, 429);
+    // The owner, from home, is not held back by the stranger's guesses; a right
+    // password gives its attempt back, so logging in again and again is fine.
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(LogIn(*app, "198.51.100.2", "ann@example.org", "secret-ann").status, 200);
+    // Strangers on more addresses together reach the account's own ceiling.
+    int wrong = 0;
+    for (const char* address : {"203.0.113.8", "203.0.113.9", "203.0.113.10"}) {
+        for (int s : Parallel(6, address, "ann@example.org", [](int) { return std::string("guess"); }))
+            wrong += s == 400;
+    }
+    EXPECT_EQ(wrong, 12 - 5);
+    auto ceiling = LogIn(*app, "198.51.100.2", "ann@example.org", "secret-ann");
+    EXPECT_EQ(ceiling.status, 429);
+    ASSERT_EQ(ceiling.headers.size(), 1u);
+    int retry = std::stoi(ceiling.headers[0].second);
+    EXPECT_GT(retry, 600);
+    EXPECT_LE(retry, 3600);
+    now += retry * 1000LL;
+    EXPECT_EQ(LogIn(*app, "198.51.100.2", "ann@example.org", "secret-ann").status, 200);
 }
 
 TEST(OverloadTest, AnUploadThatInflatesFarBeyondItsRowsIsRefusedAndStallsNobody) {
