@@ -56,6 +56,15 @@ struct ServerConfig {
     // many addresses to 50 an hour (1200 a day, nothing against argon2id and a
     // real password) while it takes ten addresses busy for the whole hour to
     // lock the owner out.
+    // Connections. One address may hold this many open at once (0: any number);
+    // more are closed as they come. A request must finish its header within
+    // headerTimeoutMs of its first byte, so half-sent requests cannot pile up; a
+    // connection may wait idleTimeoutMs for its next request, and a body or a
+    // reply gets as long again.
+    int maxConnectionsPerAddress = 64;
+    int64_t headerTimeoutMs = 5000;
+    int64_t idleTimeoutMs = 30000;
+
     int maxFailedLogins = 5;
     int64_t failedLoginWindowMs = 10 * 60 * 1000;
     int maxLoginsPerAccount = 50;

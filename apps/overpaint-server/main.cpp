@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
     if (noRateLimits) {
         server::RateLimit unlimited{1e9, 1e9};
         config.perToken = config.perAddress = config.positionsPerAddress = config.tokensPerAddress = unlimited;
+        config.maxConnectionsPerAddress = 0;  // behind a proxy every connection comes from one address
     }
     server::GameServer game(*storage, dataDir, config);
 

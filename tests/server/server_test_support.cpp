@@ -162,6 +162,7 @@ server::ServerConfig FastConfig() {
     config.passwordOpsLimit = crypto_pwhash_OPSLIMIT_MIN;
     server::RateLimit unlimited{1e9, 1e9};
     config.perToken = config.perAddress = config.positionsPerAddress = config.tokensPerAddress = unlimited;
+    config.maxConnectionsPerAddress = 0;
     return config;
 }
 
