@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <random>
 #include <thread>
 
@@ -221,6 +223,162 @@ TEST(OverloadTest, AnUploadThatInflatesFarBeyondItsRowsIsRefusedAndStallsNobody)
     EXPECT_EQ(refused.load(), 12);
     EXPECT_EQ(other.load(), 0);
     EXPECT_EQ(store->CountPaintings(), 1);
+}
+
+// A TCP connection to 127.0.0.1:`port` from the loopback address `source`; -1 on failure.
+int ConnectFrom(const char* source, uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool SendAll(int fd, const std::string& text) {
+    return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+}
+
+// The status of a one-shot GET / from `source`, 0 when no reply came.
+int StatusFrom(const char* source, uint16_t port) {
+    int fd = ConnectFrom(source, port);
+    if (fd < 0) return 0;
+    std::string reply;
+    if (SendAll(fd, "GET / HTTP/1.1\r\nHost: test\r\nConnection: close\r\n\r\n")) {
+        char chunk[4096];
+        pollfd p{fd, POLLIN, 0};
+        while (::poll(&p, 1, 30000) == 1) {
+            ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0) break;
+            reply.append(chunk, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    if (reply.rfind("HTTP/1.1 ", 0) != 0) return 0;
+    return std::atoi(reply.c_str() + 9);
+}
+
+// Waits until the server has closed every one of `fds` (each read gives end of
+// file or a reset), or `limit` passes; returns how many are still open.
+size_t OpenAfter(const std::vector<int>& fds, std::chrono::seconds limit) {
+    std::vector<bool> closed(fds.size(), false);
+    size_t open = fds.size();
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+        for (size_t i = 0; i < fds.size(); ++i) {
+            if (closed[i]) continue;
+            pollfd p{fds[i], POLLIN, 0};
+            if (::poll(&p, 1, 0) != 1) continue;
+            char c;
+            if (::recv(fds[i], &c, 1, MSG_DONTWAIT) <= 0) {
+                closed[i] = true;
+                --open;
+            }
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return open;
+}
+
+// Half-sent requests: a header that never ends.
+constexpr const char* HALF_REQUEST = "GET / HTTP/1.1\r\nHost: test\r\nX-Wait: ";
+
+TEST(OverloadTest, HalfSentRequestsFromOneAddressAreCappedAndTimedOut) {
+    TempDir dir;
+    auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db");
+    server::ServerConfig config = FastConfig();
+    config.maxConnectionsPerAddress = 20;
+    config.headerTimeoutMs = 1000;
+    LoopbackServer srv(*store, dir.Path(), config);
+    std::vector<int> flood;
+    for (int i = 0; i < 250; ++i) {
+        int fd = ConnectFrom("127.0.0.1", srv.Port());
+        if (fd < 0) break;
+        SendAll(fd, HALF_REQUEST);
+        flood.push_back(fd);
+    }
+    ASSERT_EQ(flood.size(), 250u);
+    // Another address is served while the flood holds all it may.
+    EXPECT_EQ(StatusFrom("127.0.0.2", srv.Port()), 200);
+    // The excess is closed at once and the rest once their header clock runs out,
+    // well before the idle allowance of a kept-alive connection.
+    EXPECT_EQ(OpenAfter(flood, 20s), 0u);
+    for (int fd : flood) ::close(fd);
+    // The count was given back: the address is served again.
+    EXPECT_EQ(StatusFrom("127.0.0.1", srv.Port()), 200);
+}
+
+// Seconds of CPU the process has used, from /proc.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t end = stat.rfind(')');
+    if (end == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+TEST(OverloadTest, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
+    const std::string program = std::string(OVERPAINT_BINARY_DIR) + "/apps/overpaint-server";
+    ASSERT_EQ(access(program.c_str(), X_OK), 0) << program << " is not built";
+    TempDir dir;
+    int port = testsupport::FreeLoopbackPort();
+    pid_t child = fork();
+    if (child == 0) {
+        rlimit few{64, 64};
+        setrlimit(RLIMIT_NOFILE, &few);
+        std::string listen = "127.0.0.1:" + std::to_string(port);
+        execl(program.c_str(), program.c_str(), "--data", dir.Path().c_str(), "--listen", listen.c_str(), "--quiet",
+              "--threads", "2", "--handler-threads", "2", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    const uint16_t p = static_cast<uint16_t>(port);
+    bool up = false;
+    for (int i = 0; i < 300 && !up; ++i) {
+        up = StatusFrom("127.0.0.1", p) == 200;
+        if (!up) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(up) << "the server did not start";
+    if (up) {
+        // More connections than the server has descriptors for: the rest wait in its queue.
+        std::vector<int> flood;
+        for (int i = 0; i < 200; ++i) {
+            int fd = ConnectFrom("127.0.0.3", p);
+            if (fd >= 0) flood.push_back(fd);
+        }
+        std::this_thread::sleep_for(300ms);
+        double before = CpuSeconds(child);
+        std::this_thread::sleep_for(2s);
+        double used = CpuSeconds(child) - before;
+        // A connection thread retrying at once would use all of its core.
+        EXPECT_LT(used, 1.0) << "CPU seconds used in 2 s with no descriptors left";
+        for (int fd : flood) ::close(fd);
+        bool back = false;
+        for (int i = 0; i < 300 && !back; ++i) {
+            back = StatusFrom("127.0.0.1", p) == 200;
+            if (!back) std::this_thread::sleep_for(50ms);
+        }
+        EXPECT_TRUE(back) << "the server does not answer after the flood";
+    }
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
 }
 
 }  // namespace
