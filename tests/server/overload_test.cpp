@@ -334,6 +334,11 @@ double CpuSeconds(pid_t pid) {
 }
 
 TEST(OverloadTest, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' runtime opens descriptors of its own to check memory, so
+    // in a process that has none left it reports errors that are not there.
+    GTEST_SKIP() << "not meaningful in a sanitizer build";
+#endif
     const std::string program = std::string(OVERPAINT_BINARY_DIR) + "/apps/overpaint-server";
     ASSERT_EQ(access(program.c_str(), X_OK), 0) << program << " is not built";
     TempDir dir;
