@@ -3,11 +3,15 @@
 //
 // Log-in: the same reply ("unrecognized email/password", status 400) and the
 // same work (one argon2id verification, against a dummy hash when the e-mail is
-// unknown) whether the e-mail is unknown or the password wrong. After
-// maxFailedLogins failures for one e-mail within failedLoginWindowMs every
-// further attempt gets 429 with Retry-After until the oldest failure leaves the
-// window; this works the same for e-mails without an account, so it tells
-// nothing about which accounts exist.
+// unknown) whether the e-mail is unknown or the password wrong. Every attempt is
+// counted before its password is checked, against the e-mail from this address
+// (maxFailedLogins per failedLoginWindowMs) and against the e-mail from anywhere
+// (maxLoginsPerAccount per accountLoginWindowMs); once either is full, attempts
+// get 429 with Retry-After until its window closes. Counting first means parallel
+// guesses cannot slip past the limit while earlier ones are still being checked;
+// a right password gives its attempt back. A stranger's address locks only itself,
+// so the owner can still log in from their own. E-mails without an account are
+// counted the same way, so the lock tells nothing about which accounts exist.
 //
 // Sign-up: the game's kiosk shows "that email already has an account", so the
 // answer stays; instead each address may make only signUpsPerAddress sign-ups
@@ -92,6 +96,8 @@ ApiResponse HandleToken(RequestContext& ctx) {
     if (draw(ThreadRng()) % 256 == 0) {
         ctx.storage.DeleteExpiredSessions(ctx.now - 24LL * 60 * 60 * 1000);
         ctx.storage.PruneLoginFailures(ctx.now - ctx.config.failedLoginWindowMs);
+        ctx.storage.PruneLoginAttempts(ctx.now -
+                                       std::max(ctx.config.failedLoginWindowMs, ctx.config.accountLoginWindowMs));
     }
     return ApiResponse::Text(200, protocol::EncodeTokenReply(reply));
 }
@@ -103,13 +109,21 @@ ApiResponse HandleLogin(RequestContext& ctx) {
     const std::string* password = Field(*form, "password");
     if (!email || !password) return ApiResponse::Text(400, "email and password are required");
     std::string key = Lower(*email);
-    // Failures strictly inside the window: the oldest leaves it at oldest + window.
-    auto failures = ctx.storage.LoginFailuresSince(key, ctx.now - ctx.config.failedLoginWindowMs + 1);
-    if (static_cast<int>(failures.size()) >= ctx.config.maxFailedLogins) {
-        int64_t freeAt = failures[failures.size() - ctx.config.maxFailedLogins] + ctx.config.failedLoginWindowMs;
+    auto locked = [&](int64_t freeAt) {
         ApiResponse r = ApiResponse::Text(429, "too many failed logins, try again later");
         r.headers.emplace_back("Retry-After", std::to_string(std::max<int64_t>(1, (freeAt - ctx.now + 999) / 1000)));
         return r;
+    };
+    const std::string fromHere = "a:" + ctx.request.remoteAddress + " " + key;
+    const std::string fromAnywhere = "e:" + key;
+    LoginAttempt here = ctx.storage.ReserveLoginAttempt(fromHere, ctx.now, ctx.config.failedLoginWindowMs,
+                                                        ctx.config.maxFailedLogins);
+    if (!here.allowed) return locked(here.retryAt);
+    LoginAttempt anywhere = ctx.storage.ReserveLoginAttempt(fromAnywhere, ctx.now, ctx.config.accountLoginWindowMs,
+                                                            ctx.config.maxLoginsPerAccount);
+    if (!anywhere.allowed) {
+        ctx.storage.ReleaseLoginAttempt(fromHere);
+        return locked(anywhere.retryAt);
     }
     auto user = ctx.storage.FindUserByEmail(key);
     bool ok = false;
@@ -125,6 +139,8 @@ ApiResponse HandleLogin(RequestContext& ctx) {
         return ApiResponse::Text(400, BAD_CREDENTIALS);
     }
     ctx.storage.ClearLoginFailures(key);
+    ctx.storage.ClearLoginAttempts(fromHere);
+    ctx.storage.ReleaseLoginAttempt(fromAnywhere);
     if (!user->sealedId.empty()) {
         auto id = OpenUserId(user->sealedId, *password);
         if (!id) return ApiResponse::Text(500, "cannot open the account now");

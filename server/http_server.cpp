@@ -9,12 +9,14 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace server {
@@ -26,7 +28,39 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using ReusePort = asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>;
 
-constexpr auto IDLE_TIMEOUT = std::chrono::seconds(30);
+// How long to wait before accepting again when accepting failed (most often: out
+// of file descriptors). The refused connection stays queued, so retrying at once
+// would fail again at once, round and round.
+constexpr auto ACCEPT_RETRY = std::chrono::milliseconds(50);
+// What waiting for a request's first bytes reads at most; more comes in with the header.
+constexpr size_t FIRST_READ_BYTES = 512;
+
+// Connections open per address, shared by every connection thread.
+class AddressCounts {
+public:
+    // Counts one more connection of `address` unless it has `limit` already (0: no limit).
+    bool TryAdd(const std::string& address, int limit) {
+        std::lock_guard lock(mutex);
+        int& count = counts[address];
+        if (limit > 0 && count >= limit) {
+            if (count == 0) counts.erase(address);
+            return false;
+        }
+        ++count;
+        return true;
+    }
+    void Remove(const std::string& address) {
+        std::lock_guard lock(mutex);
+        auto it = counts.find(address);
+        if (it != counts.end() && --it->second <= 0) counts.erase(it);
+    }
+
+private:
+    std::mutex mutex;
+    std::unordered_map<std::string, int> counts;
+};
+
+std::chrono::milliseconds Millis(int64_t ms) { return std::chrono::milliseconds(std::max<int64_t>(1, ms)); }
 
 // A request taken off the wire and what its reply needs to know about it.
 struct Exchange {
@@ -39,13 +73,15 @@ struct Exchange {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, GameServer& app, asio::thread_pool& handlers, const HttpServer::LogSink& log)
-        : stream(std::move(socket)), app(app), handlers(handlers), log(log) {
+    // `address` was counted in `counts`; the session gives it back when it ends.
+    Session(tcp::socket socket, std::string address, AddressCounts& counts, GameServer& app,
+            asio::thread_pool& handlers, const HttpServer::LogSink& log)
+        : stream(std::move(socket)), app(app), handlers(handlers), log(log), counts(counts),
+          remoteAddress(std::move(address)) {
         beast::error_code ec;
-        auto endpoint = stream.socket().remote_endpoint(ec);
-        if (!ec) remoteAddress = endpoint.address().to_string();
         stream.socket().set_option(tcp::no_delay(true), ec);
     }
+    ~Session() { counts.Remove(remoteAddress); }
 
     void Start() { Read(); }
 
@@ -54,9 +90,37 @@ private:
         parser.emplace();
         parser->body_limit(app.Config().maxUploadBytes);
         parser->header_limit(16 * 1024);
-        stream.expires_after(IDLE_TIMEOUT);
-        http::async_read(stream, buffer, *parser,
-                         [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+        if (buffer.size() > 0) {
+            ReadHeader();  // a pipelined request is already here
+            return;
+        }
+        // While no request has begun the connection holds only a small buffer,
+        // and the idle allowance applies; the header's own, shorter, clock starts
+        // with its first byte.
+        buffer.shrink_to_fit();
+        stream.expires_after(Millis(app.Config().idleTimeoutMs));
+        stream.async_read_some(buffer.prepare(FIRST_READ_BYTES),
+                               [self = shared_from_this()](beast::error_code ec, size_t n) {
+                                   if (ec) {
+                                       self->OnRead(ec);
+                                       return;
+                                   }
+                                   self->buffer.commit(n);
+                                   self->ReadHeader();
+                               });
+    }
+
+    void ReadHeader() {
+        stream.expires_after(Millis(app.Config().headerTimeoutMs));
+        http::async_read_header(stream, buffer, *parser, [self = shared_from_this()](beast::error_code ec, size_t) {
+            if (ec || self->parser->is_done()) {
+                self->OnRead(ec);
+                return;
+            }
+            self->stream.expires_after(Millis(self->app.Config().idleTimeoutMs));
+            http::async_read(self->stream, self->buffer, *self->parser,
+                             [self](beast::error_code ec, size_t) { self->OnRead(ec); });
+        });
     }
 
     void OnRead(beast::error_code ec) {
@@ -131,7 +195,7 @@ private:
         res->prepare_payload();
         if (headOnly) res->content_length(response.body.size());
         // A fresh allowance: time spent on the handler pool is not the client's.
-        stream.expires_after(IDLE_TIMEOUT);
+        stream.expires_after(Millis(app.Config().idleTimeoutMs));
         http::async_write(stream, *res, [self = shared_from_this(), res, keepAlive](beast::error_code ec, size_t) {
             if (ec) return;
             if (!keepAlive) {
@@ -149,8 +213,10 @@ private:
     void Drain(size_t drained) {
         constexpr size_t MAX_DRAIN = 16 * 1024 * 1024;
         if (drained > MAX_DRAIN) return;
+        // Only a refused upload needs this much room, so only it gets it.
+        if (!scratch) scratch = std::make_unique<std::array<char, 16384>>();
         stream.expires_after(std::chrono::seconds(5));
-        stream.async_read_some(asio::buffer(scratch), [self = shared_from_this(), drained](beast::error_code ec,
+        stream.async_read_some(asio::buffer(*scratch), [self = shared_from_this(), drained](beast::error_code ec,
                                                                                           size_t n) {
             if (!ec) self->Drain(drained + n);
         });
@@ -158,27 +224,45 @@ private:
 
     beast::tcp_stream stream;
     beast::flat_buffer buffer;
-    std::array<char, 16384> scratch{};
+    std::unique_ptr<std::array<char, 16384>> scratch;
     bool drainAfterWrite = false;
     std::optional<http::request_parser<http::string_body>> parser;
     GameServer& app;
     asio::thread_pool& handlers;
     const HttpServer::LogSink& log;
+    AddressCounts& counts;
     std::string remoteAddress;
 };
 
 struct Worker {
     asio::io_context ioc{1};
+    asio::steady_timer retry{ioc};
     std::unique_ptr<tcp::acceptor> acceptor;
     std::thread thread;
 };
 
-void Accept(Worker& worker, GameServer& app, asio::thread_pool& handlers, const HttpServer::LogSink& log) {
-    worker.acceptor->async_accept(worker.ioc, [&worker, &app, &handlers, &log](beast::error_code ec,
-                                                                              tcp::socket socket) {
+void Accept(Worker& worker, AddressCounts& counts, GameServer& app, asio::thread_pool& handlers,
+            const HttpServer::LogSink& log) {
+    worker.acceptor->async_accept(worker.ioc, [&worker, &counts, &app, &handlers, &log](beast::error_code ec,
+                                                                                       tcp::socket socket) {
         if (ec == asio::error::operation_aborted) return;
-        if (!ec) std::make_shared<Session>(std::move(socket), app, handlers, log)->Start();
-        Accept(worker, app, handlers, log);
+        if (ec && ec != asio::error::connection_aborted) {
+            worker.retry.expires_after(ACCEPT_RETRY);
+            worker.retry.async_wait([&worker, &counts, &app, &handlers, &log](beast::error_code waited) {
+                if (!waited) Accept(worker, counts, app, handlers, log);
+            });
+            return;
+        }
+        if (!ec) {
+            beast::error_code ignored;
+            auto endpoint = socket.remote_endpoint(ignored);
+            std::string address = ignored ? std::string() : endpoint.address().to_string();
+            if (counts.TryAdd(address, app.Config().maxConnectionsPerAddress))
+                std::make_shared<Session>(std::move(socket), std::move(address), counts, app, handlers, log)->Start();
+            else
+                socket.close(ignored);
+        }
+        Accept(worker, counts, app, handlers, log);
     });
 }
 
@@ -194,6 +278,7 @@ struct HttpServer::Impl {
     uint16_t port;
     int threads;
     LogSink log;
+    AddressCounts counts;  // outlives the workers, whose sessions give their counts back
     std::vector<std::unique_ptr<Worker>> workers;
     std::unique_ptr<asio::thread_pool> handlers;
     std::mutex mutex;
@@ -202,7 +287,7 @@ struct HttpServer::Impl {
 };
 
 HttpServer::HttpServer(GameServer& app, std::string host, uint16_t port, int threads, LogSink log)
-    : impl(new Impl{app, std::move(host), port, threads, std::move(log), {}, {}, {}, {}, false}) {}
+    : impl(new Impl{app, std::move(host), port, threads, std::move(log), {}, {}, {}, {}, {}, false}) {}
 
 HttpServer::~HttpServer() { Stop(); }
 
@@ -234,7 +319,7 @@ void HttpServer::Start() {
     size_t handlerThreads = static_cast<size_t>(OrCores(impl->app.Config().handlerThreads));
     impl->handlers = std::make_unique<asio::thread_pool>(handlerThreads);
     for (auto& worker : impl->workers) {
-        Accept(*worker, impl->app, *impl->handlers, impl->log);
+        Accept(*worker, impl->counts, impl->app, *impl->handlers, impl->log);
         Worker* w = worker.get();
         worker->thread = std::thread([w] { w->ioc.run(); });
     }

@@ -4,6 +4,12 @@
 // path. It only turns requests into ApiRequest, hands them to GameServer and
 // writes the response; bodies over the upload cap get 413 without being read.
 //
+// What a connection may hold is bounded: each address may keep
+// ServerConfig::maxConnectionsPerAddress open, a begun request must finish its
+// header within headerTimeoutMs, and a connection waiting for a request holds a
+// few hundred bytes of buffer. When accepting fails (no file descriptors left)
+// a connection thread waits a moment before trying again instead of spinning.
+//
 // A connection thread answers only what GameServer::AnswerAtOnce makes from
 // memory; every other request runs on the handler pool (ServerConfig::
 // handlerThreads) and its reply is written back on the connection's own thread.

@@ -140,6 +140,17 @@ CREATE UNIQUE INDEX users_id_hash ON users(id_hash);
 CREATE TABLE user_id_key_check (check_hash TEXT NOT NULL);
 )SQL";
 
+// Login attempts counted per e-mail and address, and per e-mail: one row per key,
+// updated in place, so the count and its limit are checked in one statement.
+constexpr std::string_view MIGRATION_LOGIN_ATTEMPTS = R"SQL(
+CREATE TABLE IF NOT EXISTS login_attempts (
+  attempt_key TEXT PRIMARY KEY,
+  window_start BIGINT NOT NULL,
+  attempts INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS login_attempts_window ON login_attempts(window_start);
+)SQL";
+
 constexpr std::string_view VERSION_TABLE =
     "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY, applied BIGINT NOT NULL)";
 
@@ -159,6 +170,7 @@ const std::vector<SchemaMigration>& SchemaMigrations() {
         {2, MIGRATION_2},
         {3, MIGRATION_IMAGE_HASH_INDEXES},
         {4, MIGRATION_USER_KEYS},
+        {5, MIGRATION_LOGIN_ATTEMPTS},
     };
     return migrations;
 }

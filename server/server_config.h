@@ -50,8 +50,25 @@ struct ServerConfig {
     // per hardware thread.
     int handlerThreads = 0;
 
+    // Login attempts per e-mail from one address, and per e-mail from all
+    // addresses together. The first keeps a guesser at 5 tries per 10 minutes
+    // without locking the owner out elsewhere; the second bounds a guesser with
+    // many addresses to 50 an hour (1200 a day, nothing against argon2id and a
+    // real password) while it takes ten addresses busy for the whole hour to
+    // lock the owner out.
+    // Connections. One address may hold this many open at once (0: any number);
+    // more are closed as they come. A request must finish its header within
+    // headerTimeoutMs of its first byte, so half-sent requests cannot pile up; a
+    // connection may wait idleTimeoutMs for its next request, and a body or a
+    // reply gets as long again.
+    int maxConnectionsPerAddress = 64;
+    int64_t headerTimeoutMs = 5000;
+    int64_t idleTimeoutMs = 30000;
+
     int maxFailedLogins = 5;
     int64_t failedLoginWindowMs = 10 * 60 * 1000;
+    int maxLoginsPerAccount = 50;
+    int64_t accountLoginWindowMs = 60 * 60 * 1000;
 
     // A client's own limiter allows 50 requests a minute, 50 ms apart.
     RateLimit perToken{2.0, 60};

@@ -247,6 +247,41 @@ void SqlStorage::PruneLoginFailures(int64_t before) {
     WithWrite([&](SqlConnection& c) { return c.Execute("DELETE FROM login_failures WHERE at < $1", {before}); });
 }
 
+LoginAttempt SqlStorage::ReserveLoginAttempt(const std::string& key, int64_t now, int64_t windowMs, int limit) {
+    // A closed window restarts at `now` with this attempt; an open one counts it
+    // only while under the limit. A refused attempt changes nothing and returns no row.
+    auto counted = WithWrite([&](SqlConnection& c) {
+        return c.Execute(
+            "INSERT INTO login_attempts (attempt_key, window_start, attempts) VALUES ($1, $2, 1) "
+            "ON CONFLICT (attempt_key) DO UPDATE SET "
+            "attempts = CASE WHEN login_attempts.window_start <= $3 THEN 1 ELSE login_attempts.attempts + 1 END, "
+            "window_start = CASE WHEN login_attempts.window_start <= $3 THEN $2 ELSE login_attempts.window_start END "
+            "WHERE login_attempts.window_start <= $3 OR login_attempts.attempts < $4 "
+            "RETURNING attempts",
+            {key, now, now - windowMs, int64_t{limit}});
+    });
+    if (!counted.rows.empty()) return {true, 0};
+    auto open = With([&](SqlConnection& c) {
+        return c.Execute("SELECT window_start FROM login_attempts WHERE attempt_key = $1", {key});
+    });
+    return {false, (open.rows.empty() ? now : open.rows[0].Int(0)) + windowMs};
+}
+
+void SqlStorage::ReleaseLoginAttempt(const std::string& key) {
+    WithWrite([&](SqlConnection& c) {
+        return c.Execute("UPDATE login_attempts SET attempts = attempts - 1 WHERE attempt_key = $1 AND attempts > 0",
+                         {key});
+    });
+}
+
+void SqlStorage::ClearLoginAttempts(const std::string& key) {
+    WithWrite([&](SqlConnection& c) { return c.Execute("DELETE FROM login_attempts WHERE attempt_key = $1", {key}); });
+}
+
+void SqlStorage::PruneLoginAttempts(int64_t before) {
+    WithWrite([&](SqlConnection& c) { return c.Execute("DELETE FROM login_attempts WHERE window_start < $1", {before}); });
+}
+
 InsertResult SqlStorage::InsertPainting(const PaintingRow& p) {
     try {
         WithWrite([&](SqlConnection& c) {

@@ -40,6 +40,10 @@ public:
     std::vector<int64_t> LoginFailuresSince(const std::string& key, int64_t since) override;
     void ClearLoginFailures(const std::string& key) override;
     void PruneLoginFailures(int64_t before) override;
+    LoginAttempt ReserveLoginAttempt(const std::string& key, int64_t now, int64_t windowMs, int limit) override;
+    void ReleaseLoginAttempt(const std::string& key) override;
+    void ClearLoginAttempts(const std::string& key) override;
+    void PruneLoginAttempts(int64_t before) override;
 
     InsertResult InsertPainting(const PaintingRow& painting) override;
     std::optional<PaintingRow> GetPainting(const std::string& id) override;

@@ -113,6 +113,11 @@ struct VoteResult {
 // session without a user costs nothing to make.
 enum class Reporter { Account, Anonymous };
 
+struct LoginAttempt {
+    bool allowed = false;
+    int64_t retryAt = 0;  // when refused: the end of the window that is full
+};
+
 class Storage {
 public:
     virtual ~Storage() = default;
@@ -147,6 +152,17 @@ public:
     virtual std::vector<int64_t> LoginFailuresSince(const std::string& key, int64_t since) = 0;
     virtual void ClearLoginFailures(const std::string& key) = 0;
     virtual void PruneLoginFailures(int64_t before) = 0;
+
+    // Login attempts counted per key in a window that opens with the key's first
+    // attempt. Counting and checking the limit are one statement, so parallel
+    // attempts can never take more than `limit` between them. When refused,
+    // `retryAt` is when the window closes.
+    virtual LoginAttempt ReserveLoginAttempt(const std::string& key, int64_t now, int64_t windowMs, int limit) = 0;
+    // Gives back one counted attempt (one that turned out to be the right password).
+    virtual void ReleaseLoginAttempt(const std::string& key) = 0;
+    virtual void ClearLoginAttempts(const std::string& key) = 0;
+    // Forgets windows opened before `before`.
+    virtual void PruneLoginAttempts(int64_t before) = 0;
 
     // Paintings. Inserting a completion (parentId set) marks the parent completed.
     virtual InsertResult InsertPainting(const PaintingRow& painting) = 0;

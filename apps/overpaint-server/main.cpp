@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
         server::RateLimit unlimited{1e9, 1e9};
         config.perToken = config.perAddress = config.positionsPerAddress = config.tokensPerAddress = unlimited;
         config.signUpsPerAddress = unlimited;
+        config.maxConnectionsPerAddress = 0;  // behind a proxy every connection comes from one address
     }
     server::GameServer game(*storage, dataDir, config);
     try {

@@ -3,10 +3,12 @@
 // keeps its C++ objects outside the jumped-over region.
 #include "engine/image/png_codec.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace engine {
 namespace {
@@ -74,6 +76,85 @@ PngInfo InfoOf(png_structp png, png_infop info) {
     return out;
 }
 
+// Bytes of filtered image data the header calls for: a filter byte and the packed
+// pixels of every row, per Adam7 pass when interlaced.
+uint64_t ImageDataBytes(const PngInfo& header) {
+    int channels = 1;
+    switch (header.colorType) {
+        case PNG_COLOR_TYPE_GRAY_ALPHA: channels = 2; break;
+        case PNG_COLOR_TYPE_RGB: channels = 3; break;
+        case PNG_COLOR_TYPE_RGB_ALPHA: channels = 4; break;
+        default: channels = 1; break;
+    }
+    const uint64_t bitsPerPixel = static_cast<uint64_t>(channels) * static_cast<uint64_t>(header.bitDepth);
+    auto rowsOf = [&](uint64_t width, uint64_t height) {
+        if (width == 0 || height == 0) return uint64_t{0};
+        return height * (1 + (width * bitsPerPixel + 7) / 8);
+    };
+    const uint64_t w = static_cast<uint64_t>(header.width), h = static_cast<uint64_t>(header.height);
+    if (!header.interlaced) return rowsOf(w, h);
+    static constexpr uint64_t X0[] = {0, 4, 0, 2, 0, 1, 0}, DX[] = {8, 8, 4, 4, 2, 2, 1};
+    static constexpr uint64_t Y0[] = {0, 0, 4, 0, 2, 0, 1}, DY[] = {8, 8, 8, 4, 4, 2, 2};
+    uint64_t total = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        uint64_t pw = w > X0[pass] ? (w - X0[pass] + DX[pass] - 1) / DX[pass] : 0;
+        uint64_t ph = h > Y0[pass] ? (h - Y0[pass] + DY[pass] - 1) / DY[pass] : 0;
+        total += rowsOf(pw, ph);
+    }
+    return total;
+}
+
+uint32_t Read32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// Inflates the IDAT stream only as far as `expected` bytes allow and refuses a stream
+// that holds more, or anything after its end. libpng itself would inflate whatever
+// follows the last row just to throw it away, so a small file could cost seconds.
+// Returns an error text, or null when the stream holds exactly the image.
+const char* CheckImageData(std::span<const uint8_t> bytes, uint64_t expected) {
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return "out of memory";
+    uint8_t sink[16384];
+    uint64_t produced = 0;
+    bool ended = false;
+    const char* error = nullptr;
+    size_t offset = 8;
+    while (!error && offset + 12 <= bytes.size()) {
+        uint32_t length = Read32(bytes.data() + offset);
+        const uint8_t* type = bytes.data() + offset + 4;
+        if (length > bytes.size() - offset - 12) break;  // libpng reports the truncation
+        const uint8_t* data = type + 4;
+        offset += 12 + size_t{length};
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        if (std::memcmp(type, "IDAT", 4) != 0 || length == 0) continue;
+        if (ended) {
+            error = "data after the end of the image data";
+            break;
+        }
+        zs.next_in = const_cast<Bytef*>(data);
+        zs.avail_in = length;
+        while (zs.avail_in > 0 && !ended) {
+            zs.next_out = sink;
+            zs.avail_out = static_cast<uInt>(std::min<uint64_t>(sizeof sink, expected - produced + 1));
+            int ret = inflate(&zs, Z_NO_FLUSH);
+            produced += static_cast<uInt>(std::min<uint64_t>(sizeof sink, expected - produced + 1)) - zs.avail_out;
+            if (produced > expected) {
+                error = "more image data than the header allows";
+                break;
+            }
+            if (ret == Z_STREAM_END) {
+                ended = true;
+                if (zs.avail_in > 0) error = "data after the end of the image data";
+            } else if (ret != Z_OK) {
+                break;  // a damaged stream: libpng says how
+            }
+        }
+    }
+    inflateEnd(&zs);
+    return error;
+}
+
 // Decodes into `image` (sized here); returns false with `state.message` set.
 bool DecodeInto(ReadState& state, const PngLimits& limits, RgbaImage& image, std::vector<png_bytep>& rows) {
     png_infop info = nullptr;
@@ -85,6 +166,7 @@ bool DecodeInto(ReadState& state, const PngLimits& limits, RgbaImage& image, std
     }
     png_read_info(png, info);
     PngInfo header = InfoOf(png, info);
+    if (const char* excess = CheckImageData(state.bytes, ImageDataBytes(header))) png_error(png, excess);
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);

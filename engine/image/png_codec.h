@@ -3,7 +3,10 @@
 // Images are 8-bit RGBA with rows stored bottom row first (pixel (x, y) at
 // 4 * (x + width * y)), as textures are; PNG stores the top row first, so both
 // directions flip. Decoding sets libpng's limits before reading anything, so a
-// small file that claims a huge image is refused at its header. Errors come back
+// small file that claims a huge image is refused at its header, and the image data
+// is measured against the header (inflating no more than the rows need) before
+// libpng decodes it, so a small file that inflates to gigabytes is refused after
+// the first rows' worth instead of being inflated to the end. Errors come back
 // as values. A leaf module: libpng and zlib only, nothing else of the engine.
 #pragma once
 

@@ -74,6 +74,12 @@ public:
     }
     void ClearLoginFailures(const std::string& k) override { inner.ClearLoginFailures(k); }
     void PruneLoginFailures(int64_t b) override { inner.PruneLoginFailures(b); }
+    server::LoginAttempt ReserveLoginAttempt(const std::string& k, int64_t n, int64_t w, int l) override {
+        return inner.ReserveLoginAttempt(k, n, w, l);
+    }
+    void ReleaseLoginAttempt(const std::string& k) override { inner.ReleaseLoginAttempt(k); }
+    void ClearLoginAttempts(const std::string& k) override { inner.ClearLoginAttempts(k); }
+    void PruneLoginAttempts(int64_t b) override { inner.PruneLoginAttempts(b); }
     server::InsertResult InsertPainting(const server::PaintingRow& p) override { return inner.InsertPainting(p); }
     std::optional<server::PaintingRow> GetPainting(const std::string& id) override { return inner.GetPainting(id); }
     std::vector<server::PaintingRow> GetPaintings(const std::vector<std::string>& ids) override {

@@ -190,6 +190,7 @@ server::ServerConfig FastConfig() {
     server::RateLimit unlimited{1e9, 1e9};
     config.perToken = config.perAddress = config.positionsPerAddress = config.tokensPerAddress = unlimited;
     config.signUpsPerAddress = unlimited;
+    config.maxConnectionsPerAddress = 0;
     return config;
 }
 

@@ -90,6 +90,35 @@ TEST_P(StorageTest, SessionsBindAndLoginFailuresCount) {
     EXPECT_TRUE(store->LoginFailuresSince("a@b", 0).empty());
 }
 
+TEST_P(StorageTest, LoginAttemptsNeverPassTheLimitUnderParallelCalls) {
+    constexpr int64_t WINDOW = 600000;
+    std::atomic<int> allowed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 16; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 6; ++i) allowed += store->ReserveLoginAttempt("k", 1000, WINDOW, 5).allowed;
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(allowed.load(), 5);
+    server::LoginAttempt refused = store->ReserveLoginAttempt("k", 5000, WINDOW, 5);
+    EXPECT_FALSE(refused.allowed);
+    EXPECT_EQ(refused.retryAt, 1000 + WINDOW);  // the window opened with the first attempt
+    EXPECT_TRUE(store->ReserveLoginAttempt("other", 5000, WINDOW, 5).allowed);
+    // A given-back attempt makes room for one more; a cleared key starts again.
+    store->ReleaseLoginAttempt("k");
+    EXPECT_TRUE(store->ReserveLoginAttempt("k", 6000, WINDOW, 5).allowed);
+    EXPECT_FALSE(store->ReserveLoginAttempt("k", 6000, WINDOW, 5).allowed);
+    store->ClearLoginAttempts("k");
+    EXPECT_TRUE(store->ReserveLoginAttempt("k", 7000, WINDOW, 1).allowed);
+    EXPECT_FALSE(store->ReserveLoginAttempt("k", 7000, WINDOW, 1).allowed);
+    // Once the window has closed the count starts over from the next attempt.
+    EXPECT_TRUE(store->ReserveLoginAttempt("k", 7000 + WINDOW, WINDOW, 1).allowed);
+    EXPECT_EQ(store->ReserveLoginAttempt("k", 7001 + WINDOW, WINDOW, 1).retryAt, 7000 + 2 * WINDOW);
+    store->PruneLoginAttempts(8000 + WINDOW);
+    EXPECT_TRUE(store->ReserveLoginAttempt("k", 7002 + WINDOW, WINDOW, 1).allowed);
+}
+
 TEST_P(StorageTest, ListsFilterOrderAndPage) {
     auto ann = User("ann");
     store->CreateUser(ann);
