@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/math/mathf.h"
@@ -19,6 +21,16 @@ constexpr int SIZE = DrawingUtil::CANVAS_SIZE;
 constexpr size_t PIXEL_COUNT = static_cast<size_t>(SIZE) * SIZE;
 
 inline bool SameRgb(Color32 a, Color32 b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+// The colour bytes of a pixel as one word, alpha masked off, for the fills' inner loops.
+inline uint32_t RgbKey(Color32 c) {
+    uint32_t word;
+    std::memcpy(&word, &c, sizeof word);
+    Color32 mask{255, 255, 255, 0};
+    uint32_t maskWord;
+    std::memcpy(&maskWord, &mask, sizeof maskWord);
+    return word & maskWord;
+}
 
 inline bool Matches(const Color32* pixels, int x, int y, Color32 target) {
     return SameRgb(pixels[x + SIZE * y], target);
@@ -68,13 +80,25 @@ RectInt DrawingUtil::GlobalFill(std::span<Color32> pixels, Color32 targetColor, 
                                 std::span<const Color32> patternTexPixels, bool invertPattern) {
     if (SameRgb(targetColor, replacementColor) || pixels.size() != PIXEL_COUNT) return {};
     const std::span<const Color32> pattern = UsablePattern(patternTexPixels);
-    std::vector<Color32> scratch(PIXEL_COUNT);
+    const Color32* ink = pattern.empty() ? nullptr : pattern.data();
+    // Every pixel is tested before it can be written, so no scratch copy is needed to keep
+    // the writes from changing a later test.
+    const uint32_t target = RgbKey(targetColor);
+    Color32* px = pixels.data();
     DirtyBounds dirty;
     for (int y = 0; y < SIZE; ++y) {
+        Color32* row = px + static_cast<size_t>(SIZE) * static_cast<size_t>(y);
+        const Color32* inkRow = ink ? ink + static_cast<size_t>(SIZE) * static_cast<size_t>(y) : nullptr;
+        int first = -1, last = -1;
         for (int x = 0; x < SIZE; ++x) {
-            if (!Matches(pixels.data(), x, y, targetColor)) continue;
-            SetPixel(x, y, pixels, scratch, replacementColor, pattern, invertPattern);
-            dirty.Add(x, y);
+            if (RgbKey(row[x]) != target) continue;
+            if (!inkRow || (inkRow[x].a != 0) != invertPattern) row[x] = replacementColor;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first >= 0) {
+            dirty.Add(first, y);
+            dirty.Add(last, y);
         }
     }
     return dirty.Rect();
@@ -88,11 +112,18 @@ RectInt DrawingUtil::FloodFill(XY startCoord, std::span<Color32> pixels, Color32
     // The region is the one holding the start pixel: a start of another colour fills nothing.
     if (!Matches(pixels.data(), startCoord.x, startCoord.y, targetColor)) return {};
     const std::span<const Color32> pattern = UsablePattern(patternTexPixels);
+    const Color32* ink = pattern.empty() ? nullptr : pattern.data();
+    const uint32_t target = RgbKey(targetColor);
 
-    // Visited pixels take the replacement colour in the working copy at once, so they
-    // stop matching and no pixel is scanned twice, whatever the pattern lets through.
-    std::vector<Color32> working(pixels.begin(), pixels.end());
-    const Color32* work = working.data();
+    // The working copy keeps only what the scan asks of a pixel, whether it still has the
+    // target colour: a byte per pixel, a quarter of the memory a copy of the pixels would
+    // walk through in the column scans. A visited pixel is cleared at once, so it stops
+    // matching and is never scanned twice, whatever the pattern lets through.
+    std::vector<uint8_t> working(PIXEL_COUNT);
+    Color32* px = pixels.data();
+    for (size_t k = 0; k < PIXEL_COUNT; ++k) working[k] = RgbKey(px[k]) == target;
+    uint8_t* work = working.data();
+    auto match = [work](size_t i) { return work[i] != 0; };
     std::vector<XY> stack;
     stack.reserve(256);
     stack.push_back(startCoord);
@@ -102,27 +133,36 @@ RectInt DrawingUtil::FloodFill(XY startCoord, std::span<Color32> pixels, Color32
         stack.pop_back();
         const int x = p.x;
         int y = p.y;
-        while (y >= 0 && Matches(work, x, y, targetColor)) --y;
+        // The scan runs up a column; i is the index of (x, y).
+        size_t i = static_cast<size_t>(x) + static_cast<size_t>(SIZE) * static_cast<size_t>(y);
+        while (y >= 0 && match(i)) {
+            --y;
+            i -= SIZE;
+        }
         ++y;
+        i += SIZE;
         if (y > SIZE - 1) continue;
         bool spanLeft = false;
         bool spanRight = false;
         const int runStart = y;
-        while (y < SIZE && Matches(work, x, y, targetColor)) {
-            SetPixel(x, y, pixels, working, replacementColor, pattern, invertPattern);
-            if (!spanLeft && x >= 1 && Matches(work, x - 1, y, targetColor)) {
+        const bool hasLeft = x >= 1, hasRight = x <= SIZE - 2;
+        while (y < SIZE && match(i)) {
+            work[i] = 0;
+            if (!ink || (ink[i].a != 0) != invertPattern) px[i] = replacementColor;
+            if (!spanLeft && hasLeft && match(i - 1)) {
                 stack.push_back({x - 1, y});
                 spanLeft = true;
             } else if (spanLeft) {
-                spanLeft = x - 1 != 0 && Matches(work, x - 1, y, targetColor);
+                spanLeft = x - 1 != 0 && match(i - 1);
             }
-            if (!spanRight && x <= SIZE - 2 && Matches(work, x + 1, y, targetColor)) {
+            if (!spanRight && hasRight && match(i + 1)) {
                 stack.push_back({x + 1, y});
                 spanRight = true;
-            } else if (x <= SIZE - 2 && spanRight) {
-                spanRight = Matches(work, x + 1, y, targetColor);
+            } else if (hasRight && spanRight) {
+                spanRight = match(i + 1);
             }
             ++y;
+            i += SIZE;
         }
         if (y > runStart) {
             dirty.Add(x, runStart);
