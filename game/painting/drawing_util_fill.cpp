@@ -1,4 +1,6 @@
-// The bucket tool's pixel fills. See drawing_util.h.
+// The bucket tool's pixel fills over canvas pixels: the flood fill of one 4-connected region,
+// the fill of every pixel of a colour, and the pattern's ink rule. Pure CPU work on pixel
+// spans: nothing here touches textures, scene objects or the painting session.
 #include "game/painting/drawing_util.h"
 
 #include <algorithm>
