@@ -1,7 +1,8 @@
 // DrawingUtil: the stateless helpers the painting code shares. Mapping the pointer onto a
 // canvas surface through a physics ray, and creating, reading back, flipping and comparing
 // canvas textures (512 x 512, 8-bit RGBA, no mipmaps, clamped edges, rows from the bottom:
-// pixel (x, y) at index x + 512 y). The leftmost fifth of the screen belongs to the drawing
+// pixel (x, y) at index x + 512 y), and the bucket's pixel fills over such pixels (in
+// drawing_util_fill.cpp: pure CPU work on pixel spans). The leftmost fifth of the screen belongs to the drawing
 // panel and never paints, whatever lies under it.
 // Main thread only for the pointer and render-texture routines. Depends on the engine's
 // camera, physics and textures and on InputUtil's pointer; nothing of the painting session.
@@ -15,6 +16,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 #include "engine/physics/raycast_hit.h"
+#include "engine/render/rect.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -75,6 +77,36 @@ public:
     // coordinate: x = floor((location.x + 0.5) * 512), likewise y; clamped to the array.
     static engine::Color32 GetColorAtCanvasLocation(engine::Vector3 canvasLocation,
                                                     std::span<const engine::Color32> pixels, XY& coordinate);
+
+    // ---- the bucket's pixel fills ----
+    // Two pixels are the same colour when their red, green and blue bytes match; alpha
+    // never takes part. A pattern (CANVAS_SIZE square, empty for none) lets a fill through
+    // where its pixel is ink (alpha not 0), or where it is a gap when inverted.
+
+    // `color` as 8-bit channels: each clamped to 0..1, times 255, rounded to the nearest
+    // whole number with halves to even, alpha included.
+    static engine::Color32 ToColor32(engine::Color color);
+    // The pixel at (x, y) has the red, green and blue bytes of `targetColor`.
+    static bool ColorsEqual(int x, int y, std::span<const engine::Color32> pixels, engine::Color32 targetColor);
+    // `color1`, converted to 8-bit channels, has the red, green and blue bytes of `targetColor`.
+    static bool ColorsEqual(engine::Color color1, engine::Color32 targetColor);
+    // Always writes `endColor` into `tempPixels`; into `pixels` only where the pattern
+    // lets it through.
+    static void SetPixel(int x, int y, std::span<engine::Color32> pixels, std::span<engine::Color32> tempPixels,
+                         engine::Color32 endColor, std::span<const engine::Color32> patternTexPixels,
+                         bool invertPattern);
+    // Recolours every pixel of `targetColor` (through the pattern). Returns the smallest
+    // rectangle holding every pixel that matched, empty when none did or when target and
+    // replacement share their colour bytes, so a caller can upload only that block.
+    static engine::RectInt GlobalFill(std::span<engine::Color32> pixels, engine::Color32 targetColor,
+                                      engine::Color32 replacementColor,
+                                      std::span<const engine::Color32> patternTexPixels, bool invertPattern);
+    // Recolours the 4-connected region of `targetColor` that holds `startCoord` (through
+    // the pattern), with an explicit stack and column scans. Returns the rectangle around
+    // the region, empty when nothing was filled.
+    static engine::RectInt FloodFill(XY startCoord, std::span<engine::Color32> pixels, engine::Color32 targetColor,
+                                     engine::Color32 replacementColor,
+                                     std::span<const engine::Color32> patternTexPixels, bool invertPattern);
 };
 
 }  // namespace game
