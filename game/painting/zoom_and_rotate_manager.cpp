@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/core/time.h"
+#include "game/painting/drawing_util.h"
 #include "game/player/input_util.h"
 
 namespace game {
@@ -154,7 +155,10 @@ Vector3 ZoomAndRotateManager::PannedMoverPosition(Vector3 moverPos, float dx, fl
 }
 
 std::optional<Vector2> ZoomAndRotateManager::PointerOnCanvas() const {
-    return std::nullopt;
+    Vector3 canvasLocation;
+    if (!mainCamera || !DrawingUtil::TryGetMouseToCanvasSpace(*mainCamera, layerMask, canvasLocation))
+        return std::nullopt;
+    return Vector2{canvasLocation.x, canvasLocation.y};
 }
 
 }  // namespace game
