@@ -56,6 +56,10 @@ public:
     std::shared_ptr<engine::RenderTexture> RTexture;  // bake target, 512 x 512
     engine::Ref<engine::Camera> renderCamera;     // squarely in front of the canvas
     engine::Ref<DrawingUI> drawingUI;
+    // The panel's slide as the session drives it: lay out for a new session and slide in
+    // (true), or slide out (false). The panel sets it when it is created; unset, the
+    // session runs without a panel.
+    std::function<void(bool moveIn)> movePanel;
     uint32_t layerMask = 0;                       // layers pointer rays may hit
     engine::Ref<ZoomAndRotateManager> zoomManager;
     engine::Ref<PaintingCanvas> currentCanvas;

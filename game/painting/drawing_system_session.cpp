@@ -1,23 +1,127 @@
 // DrawingSystem's painting session: entering and leaving painting mode with the camera
 // glide, the five ways out (submit, draft, clear easel, send to easel, cancel), and what
 // the session asks of the zoom manager and the drawing panel. Depends on the stroke
-// engine's state, the canvases, the zoom manager and the panel.
+// engine's state, the canvases, the zoom manager, the server client and the sound
+// manager; never on the player, which hands in the camera and the exit action.
+#include <string>
+
+#include "engine/core/preferences.h"
+#include "game/frame/anim_routines.h"
+#include "game/net/art_networking.h"
+#include "game/net/login_manager.h"
 #include "game/painting/drawing_system.h"
+#include "game/painting/zoom_and_rotate_manager.h"
+#include "game/settings/audio_manager.h"
 
 namespace game {
 
-void DrawingSystem::EnterDrawingMode(PaintingCanvas* paintingCanvas, engine::Camera* camera,
-                                     std::function<void()> exitAction) {
-    (void)paintingCanvas;
-    (void)camera;
-    (void)exitAction;
+namespace {
+
+constexpr float SAVE_VOLUME = 0.5f;
+constexpr float FAILURE_VOLUME = 0.3f;
+constexpr float PAPER_FLIP_VOLUME = 0.56f;
+constexpr float SUCCESS_VOLUME = 0.3f;
+
+enum class Sound { Save, Failure, PaperFlip, Success };
+
+void Play(Sound sound, float volume) {
+    AudioManager* audio = AudioManager::Instance();
+    if (!audio) return;
+    const std::shared_ptr<engine::AudioClip>* clip = nullptr;
+    switch (sound) {
+        case Sound::Save: clip = &audio->save; break;
+        case Sound::Failure: clip = &audio->failure; break;
+        case Sound::PaperFlip: clip = &audio->paperFlip; break;
+        case Sound::Success: clip = &audio->success; break;
+    }
+    audio->PlaySFX(*clip, volume, 1);
 }
 
-void DrawingSystem::MoveCameraInFrontOfCanvas() {}
+// The easel's chosen slot, as the easel stores it: nothing, 0 or 1 all read as slot 1.
+int CurrentEaselSlot() {
+    const int stored = engine::PlayerPrefs::GetInt("CURRENT_EASEL_SLOT", 1);
+    return stored == 0 ? 1 : stored;
+}
 
-void DrawingSystem::ReturnCameraToPlayer() {}
+// The transform the glide moves: the camera's grandparent (the rig above the zoom and
+// roll transforms), or the nearest ancestor there is in a flatter rig.
+engine::Transform* MovedTransform(engine::Camera& camera) {
+    engine::Transform* t = camera.transform();
+    if (t->parent()) t = t->parent();
+    if (t->parent()) t = t->parent();
+    return t;
+}
 
-void DrawingSystem::CenterRenderCamera() {}
+}  // namespace
+
+void DrawingSystem::EnterDrawingMode(PaintingCanvas* paintingCanvas, engine::Camera* camera,
+                                     std::function<void()> exitAction) {
+    currentCanvas = engine::Ref<PaintingCanvas>(paintingCanvas);
+    prevTex = paintingCanvas ? paintingCanvas->GetCanvasTexture() : nullptr;
+    currentTex = prevTex;
+    mainCamera = engine::Ref<engine::Camera>(camera);
+    mainCameraT = camera ? engine::Ref<engine::Transform>(MovedTransform(*camera)) : engine::Ref<engine::Transform>();
+    onExit = std::move(exitAction);
+    MoveCameraInFrontOfCanvas();
+    if (runtime.undoSystem) runtime.undoSystem->AddUndoState(prevTex, false);
+}
+
+void DrawingSystem::MoveCameraInFrontOfCanvas() {
+    engine::Transform* moved = mainCameraT.Get();
+    if (!moved) return;
+    mainCameraOriginalPos = moved->position();
+    mainCameraOriginalRotation = moved->rotation();
+    uiAnimating = true;
+    if (movePanel) movePanel(true);
+    const engine::Vector3 target = PosInFrontOfCanvas();
+    const engine::Quaternion targetRotation = CanvasRotation();
+    AnimRoutines::AnimateTransform(*this, *moved, mainCameraOriginalPos, mainCameraOriginalRotation, target,
+                                   targetRotation, [this] {
+                                       CenterRenderCamera();
+                                       uiAnimating = false;
+                                       inDrawingMode = true;
+                                   });
+}
+
+void DrawingSystem::ReturnCameraToPlayer() {
+    if (ZoomAndRotateManager* zoom = zoomManager.Get()) {
+        zoom->SetZoomInt(0);
+        zoom->UnRotateCanvas();
+    }
+    globalFill = false;
+    invertPattern = false;
+    uiAnimating = true;
+    // Textures are reference-counted: emptying the history is what hands the session's
+    // textures back to memory.
+    if (runtime.undoSystem) runtime.undoSystem->Clear();
+    if (movePanel) movePanel(false);
+    inDrawingMode = false;
+    mainBrushMode = MainBrushMode::none;
+
+    engine::Transform* moved = mainCameraT.Get();
+    auto done = [this] {
+        // The eased glide ends within rounding of the remembered pose; land on it exactly,
+        // so the player stands where they stood.
+        if (engine::Transform* t = mainCameraT.Get())
+            t->SetPositionAndRotation(mainCameraOriginalPos, mainCameraOriginalRotation);
+        uiAnimating = false;
+        if (onExit) {
+            std::function<void()> exit = onExit;
+            exit();
+        }
+    };
+    if (!moved) {
+        done();
+        return;
+    }
+    AnimRoutines::AnimateTransform(*this, *moved, moved->position(), moved->rotation(), mainCameraOriginalPos,
+                                   mainCameraOriginalRotation, done);
+}
+
+void DrawingSystem::CenterRenderCamera() {
+    if (engine::Camera* cam = renderCamera.Get())
+        cam->transform()->SetPositionAndRotation(PosInFrontOfCanvas(), CanvasRotation());
+}
 
 engine::Vector3 DrawingSystem::PosInFrontOfCanvas() const {
     PaintingCanvas* canvas = currentCanvas.Get();
@@ -31,26 +135,103 @@ engine::Quaternion DrawingSystem::CanvasRotation() const {
     return engine::Quaternion::LookRotation(canvas->canvasT->forward(), canvas->canvasT->up());
 }
 
-void DrawingSystem::SubmitCurrentDrawing() {}
+void DrawingSystem::SubmitCurrentDrawing() {
+    if (uiAnimating) return;
+    Play(Sound::Save, SAVE_VOLUME);
+    if (!inDrawingMode) return;
+    if (PaintingCanvas* canvas = currentCanvas.Get()) canvas->SubmitDrawing(currentTex, prevTex);
+    ReturnCameraToPlayer();
+}
 
-void DrawingSystem::SaveDraft() {}
+void DrawingSystem::SaveDraft() {
+    if (uiAnimating) return;
+    Play(Sound::Save, SAVE_VOLUME);
+    if (!inDrawingMode) return;
+    if (PaintingCanvas* canvas = currentCanvas.Get()) canvas->SaveCurrentTextureToDraft(CurrentEaselSlot(), {});
+    ReturnCameraToPlayer();
+}
 
-void DrawingSystem::ClearEasel() {}
+void DrawingSystem::ClearEasel() {
+    if (uiAnimating) return;
+    Play(Sound::Failure, FAILURE_VOLUME);
+    if (!inDrawingMode) return;
+    if (PaintingCanvas* canvas = currentCanvas.Get()) canvas->ClearDraft();
+    ReturnCameraToPlayer();
+}
 
-void DrawingSystem::SendToEasel(int easelSlot) { (void)easelSlot; }
+void DrawingSystem::Cancel() {
+    if (uiAnimating) return;
+    Play(Sound::PaperFlip, PAPER_FLIP_VOLUME);
+    WriteTexToCurrentCanvas(prevTex);
+    ClearBrushes();
+    ReturnCameraToPlayer();
+}
 
-void DrawingSystem::Cancel() {}
+void DrawingSystem::SendToEasel(int easelSlot) {
+    ReturnCameraToPlayer();
+    PaintingCanvas* canvas = currentCanvas.Get();
+    if (!canvas) return;
+    const engine::Ref<PaintingCanvas> canvasRef(canvas);
+    // The local draft is saved only once the server has answered, so a refused call
+    // leaves the slot as it was on both sides.
+    auto saveDraft = [canvasRef, easelSlot] {
+        if (PaintingCanvas* c = canvasRef.Get()) c->SaveCurrentTextureToDraft(easelSlot, {});
+    };
+    ArtNetworking* net = ArtNetworking::Instance();
+    switch (canvas->GetPaintingStatus()) {
+        case PaintingStatus::Blank:
+            if (net) {
+                const std::string userID = LoginManager::CurrentID().value_or("");
+                net->ClearDraft(userID, easelSlot, [saveDraft](const std::string&) { saveDraft(); });
+            }
+            break;
+        case PaintingStatus::NeedsFixing:
+            if (net) {
+                const std::string imageID = canvas->ImageID();
+                net->SendToEasel(imageID, easelSlot, [saveDraft, imageID, easelSlot](const std::string& draftURL) {
+                    LoginManager::SetDraftPaintingID(imageID, easelSlot);
+                    LoginManager::SetDraftPaintingURL(draftURL, easelSlot);
+                    saveDraft();
+                });
+            }
+            break;
+        default: break;
+    }
+    canvas->AnimateSendCanvasToEasel();
+    Play(Sound::Success, SUCCESS_VOLUME);
+}
 
-bool DrawingSystem::CurrentDrawingDifferentThanOriginal() const { return true; }
+bool DrawingSystem::CurrentDrawingDifferentThanOriginal() const {
+    const PaintingCanvas* canvas = currentCanvas.Get();
+    if (!canvas || !canvas->NeedsFixing() || !currentTex || !prevTex) return true;
+    return DrawingUtil::TexturesAreDifferent(*currentTex, *prevTex);
+}
 
-void DrawingSystem::RefreshFilterMode() {}
+void DrawingSystem::RefreshFilterMode() {
+    PaintingCanvas* canvas = currentCanvas.Get();
+    if (!canvas || !inDrawingMode) return;
+    const ZoomAndRotateManager* zoom = zoomManager.Get();
+    const bool zoomed = zoom && zoom->ZoomInt() > 0;
+    canvas->SetCanvasTextureFilterMode(zoomed ? engine::FilterMode::Point : engine::FilterMode::Bilinear);
+}
 
-float DrawingSystem::BrushScreenDimension() const { return 0; }
+float DrawingSystem::BrushScreenDimension() const {
+    const ZoomAndRotateManager* zoom = zoomManager.Get();
+    return zoom ? zoom->GetBrushScreenDimension(BrushSize()) : 0;
+}
 
-bool DrawingSystem::ZoomWasPinching() const { return false; }
+bool DrawingSystem::ZoomWasPinching() const {
+    const ZoomAndRotateManager* zoom = zoomManager.Get();
+    return zoom && zoom->WasPinching();
+}
 
 void DrawingSystem::SelectPaletteColor(engine::Color picked) { SetBrushColor(picked); }
 
-void DrawingSystem::ConnectZoomManager() {}
+void DrawingSystem::ConnectZoomManager() {
+    ZoomAndRotateManager* zoom = zoomManager.Get();
+    if (!zoom || runtime.zoomChangedHandle) return;
+    runtime.zoomChangedHandle =
+        zoom->ZoomChanged.Add(engine::Ref<DrawingSystem>(this), [this] { RefreshFilterMode(); });
+}
 
 }  // namespace game
