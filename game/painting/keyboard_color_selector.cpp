@@ -37,7 +37,7 @@ void KeyboardColorSelector::Update() {
 
 void KeyboardColorSelector::SelectNextInList(const Colors& colors) {
     if (colors.empty()) return;
-    const float now = engine::Time::unscaledTime();
+    const float now = engine::Time::realtimeSinceStartup();
     engine::Color chosen = colors.front();
     if (now - lastSelectTime <= REPEAT_WINDOW) {
         auto it = std::find(colors.begin(), colors.end(), lastSelectedColor);
