@@ -214,7 +214,7 @@ void DrawingUI::SetBrushColor(engine::Color color) {
     if (engine::Image* i = bucketColorIndicatorImage.Get()) i->color = color;
     const bool black = color == engine::Color(0, 0, 0, 1);
     for (auto& img : brushColorBGImages)
-        if (engine::Image* i = img.Get()) i->enabled = black;
+        if (engine::Image* i = img.Get()) i->SetEnabled(black);
 }
 
 void DrawingUI::SetBrushSize(int size) {

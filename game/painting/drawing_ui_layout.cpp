@@ -8,6 +8,7 @@
 #include "game/painting/drawing_ui.h"
 #include "game/painting/extra_drawing_controls_text.h"
 #include "game/painting/uploading_indicator.h"
+#include "game/player/input_util.h"
 #include "game/settings/localizer.h"
 
 namespace game {
@@ -30,7 +31,7 @@ constexpr float PALETTE_SWATCH = 76;
 
 Button* MakeButton(engine::Transform* parent, const std::string& name, const std::string& key, Vector2 pos,
                    Vector2 size, Color color = UIStyle::ACCENT) {
-    Button* b = UIFactory::CreateButton(parent, name, Localizer::GetText(key), {0, 1}, pos, size);
+    Button* b = UIFactory::CreateButton(parent, name, key.empty() ? std::string() : Localizer::GetText(key), {0, 1}, pos, size);
     if (auto* img = b->gameObject()->GetComponent<engine::Image>()) img->color = color;
     if (auto* label = b->gameObject()->transform()->Find("Label"))
         if (auto* t = label->gameObject()->GetComponent<engine::TextLabel>()) t->fontSize = 30;
@@ -54,8 +55,11 @@ Checkbox* MakeCheckbox(engine::Transform* parent, const std::string& name, const
     auto* boxImage = box->gameObject()->AddComponent<engine::Image>();
     boxImage->raycastTarget = false;
     MakeLabel(row->transform(), "Label", Localizer::GetText(key), {96, -12}, {352, 64});
-    // The two pictures: an empty white box, and an orange one with a check mark.
-    auto unchecked = UIStyle::RoundedRect(12);
+    // The two pictures: nothing over the white back, or a check mark.
+    auto blank = engine::Texture2D::Create(1, 1);
+    blank->Fill(engine::Color32(0, 0, 0, 0));
+    blank->Apply();
+    auto unchecked = engine::Sprite::Create(blank, 100.0f);
     auto checked = UIStyle::CheckMark(64, 9);
     auto* back = UIFactory::CreateRect(box->transform(), "Back", {0.5f, 0.5f}, {}, {64, 64});
     auto* backImage = back->gameObject()->AddComponent<engine::Image>();
@@ -70,11 +74,10 @@ Checkbox* MakeCheckbox(engine::Transform* parent, const std::string& name, const
     auto* cb = row->gameObject()->AddComponent<Checkbox>();
     cb->mainButton = engine::Ref<Button>(button);
     cb->mainImage = engine::Ref<engine::Image>(boxImage);
-    cb->uncheckedSprite = nullptr;
+    cb->uncheckedSprite = unchecked;
     cb->checkedSprite = checked;
     cb->Start();
     cb->SetCheckedNoCallback(false);
-    (void)unchecked;
     return cb;
 }
 
