@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/ui/ui_style.h"
 #include "game/frame/anim_routines.h"
 #include "game/frame/easing.h"
 #include "game/gallery/painting_canvas.h"
@@ -178,12 +179,14 @@ void DrawingUI::RefreshDisplay(bool moveIn) {
     }
     // No weekly theme source in this build: the indicator stays hidden.
     if (themeIndicator) themeIndicator->gameObject()->SetActive(false);
+    ReflowMenu();
     if (!moveIn || !ds) return;
     SetBrushColor(brushColors.empty() ? engine::Color::White() : brushColors[0].color);
     SetBrushSize(RESET_BRUSH_SIZE);
     RefreshRightMenuActive();
     mainContainer->gameObject()->SetActive(true);
-    if (canvasT) ArrangeFor(canvasT->size());
+    if (canvasT)
+        if (auto* canvas = canvasT->gameObject()->GetComponent<engine::Canvas>()) ArrangeFor(canvas->canvasSize());
     SetPaintBucketMode(false);
     SetFillTexIndex(0);
     if (Checkbox* c = globalFillCheckbox.Get()) c->SetCheckedNoCallback(ds->globalFill);
@@ -240,7 +243,8 @@ void DrawingUI::SetPaintBucketMode(bool mode) {
     ds->SetPaintBucketMode(mode);
     auto style = [](engine::Image* img, bool selected) {
         if (!img) return;
-        img->color = selected ? engine::Color::White() : UNSELECTED_COLOR;
+        // The tint is over the accent, so the tool in use keeps the house colour.
+        img->color = (selected ? engine::Color::White() : UNSELECTED_COLOR) * engine::UIStyle::ACCENT;
         const float s = selected ? SELECTED_SCALE : UNSELECTED_SCALE;
         img->transform()->SetLocalScale({s, s, 1});
         if (selected) img->transform()->SetAsLastSibling();

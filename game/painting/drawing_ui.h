@@ -122,6 +122,8 @@ public:
     static DrawingUI* BuildPanel();
     // Places the blocks for a canvas of `canvasSize` units.
     void ArrangeFor(engine::Vector2 canvasSize);
+    // Stacks the menu's shown buttons from the top and fits the menu around them.
+    void ReflowMenu();
     engine::Ref<engine::RectTransform> toolsPanel;
     engine::Ref<engine::RectTransform> palettePanel;
     engine::Ref<engine::RectTransform> menuPanel;

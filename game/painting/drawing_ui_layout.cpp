@@ -34,7 +34,11 @@ Button* MakeButton(engine::Transform* parent, const std::string& name, const std
     Button* b = UIFactory::CreateButton(parent, name, key.empty() ? std::string() : Localizer::GetText(key), {0, 1}, pos, size);
     if (auto* img = b->gameObject()->GetComponent<engine::Image>()) img->color = color;
     if (auto* label = b->gameObject()->transform()->Find("Label"))
-        if (auto* t = label->gameObject()->GetComponent<engine::TextLabel>()) t->fontSize = 30;
+        if (auto* t = label->gameObject()->GetComponent<engine::TextLabel>()) {
+            t->fontSize = 30;
+            t->enableWordWrapping = false;
+            t->rectTransform()->sizeDelta = {-8, 0};
+        }
     return b;
 }
 
@@ -128,8 +132,16 @@ DrawingUI* DrawingUI::BuildPanel() {
     ui->toolsPanel = tools->transform()->parent()->gameObject()->GetComponent<RectTransform>();
     engine::Transform* t = tools->transform();
     const float toolW = (TOOLS_SIZE.x - 3 * GAP) / 2;
-    Button* brush = MakeButton(t, "Brush", "brush", {GAP, -GAP}, {toolW, 104});
-    Button* bucket = MakeButton(t, "PaintBucket", "paint_bucket", {2 * GAP + toolW, -GAP}, {toolW, 104});
+    // Scaled about their centres: the selected one grows to 1.25 without touching its sibling.
+    const Vector2 toolSize{toolW / SELECTED_SCALE, 104 / SELECTED_SCALE};
+    Button* brush = MakeButton(t, "Brush", "brush", {GAP, -GAP}, toolSize);
+    Button* bucket = MakeButton(t, "PaintBucket", "paint_bucket", {2 * GAP + toolW, -GAP}, toolSize);
+    for (Button* tb : {brush, bucket}) {
+        auto* rt = tb->gameObject()->GetComponent<RectTransform>();
+        rt->pivot = {0.5f, 0.5f};
+        rt->anchoredPosition += Vector2{toolW / 2, -52};
+        rt->ApplyLayout();
+    }
     ui->brushButton = brush;
     ui->brushButtonImage = brush->gameObject()->GetComponent<engine::Image>();
     ui->paintBucketButton = bucket;
@@ -221,9 +233,9 @@ DrawingUI* DrawingUI::BuildPanel() {
     ui->keyboardControlsButton->gameObject()->SetActive(false);
 
     // ---- help text ----
-    engine::Image* help = UIFactory::CreatePanel(c, "Help", {1, 0}, {-MARGIN, MARGIN}, {560, 440}, UIStyle::PAPER);
+    engine::Image* help = UIFactory::CreatePanel(c, "Help", {1, 0}, {-MARGIN, MARGIN}, {520, 520}, UIStyle::PAPER);
     ui->helpPanel = help->transform()->parent()->gameObject()->GetComponent<RectTransform>();
-    engine::TextLabel* helpLabel = UIFactory::CreateText(help->transform(), "Text", "", {0.5f, 0.5f}, {}, {520, 408}, 28,
+    engine::TextLabel* helpLabel = UIFactory::CreateText(help->transform(), "Text", "", {0.5f, 0.5f}, {}, {480, 488}, 28,
                                                          TextAlignment::UpperLeft);
     helpLabel->raycastTarget = false;
     ui->helpText = helpLabel;
@@ -234,6 +246,7 @@ DrawingUI* DrawingUI::BuildPanel() {
     ui->sendToEaselModal = SendToEaselModal::Build(c);
     ui->confirmModal = ConfirmModal::Build(c);
 
+    ui->ReflowMenu();
     ui->ArrangeFor(canvas->canvasSize());
     return ui;
 }
@@ -245,6 +258,10 @@ void DrawingUI::ArrangeFor(engine::Vector2 canvasSize) {
     // (there is no room beside the canvas; the controls page has it all).
     if (helpPanel) helpPanel->gameObject()->SetActive(!tall && !InputUtil::IsMobile());
     if (palettePanel) {
+        // Wide: in the gap between the tools and the help text; tall: centred.
+        palettePanel->anchorMin = palettePanel->anchorMax = palettePanel->pivot = tall ? Vector2{0.5f, 0} : Vector2{0, 0};
+        palettePanel->anchoredPosition = tall ? Vector2{0, MARGIN} : Vector2{2 * MARGIN + TOOLS_SIZE.x, MARGIN};
+        palettePanel->ApplyLayout();
         const float width = palettePanel->sizeDelta.x;
         const float fit = tall ? (canvasSize.x - 2 * MARGIN) / width : 1.0f;
         const float s = fit < 1 ? fit : 1;
@@ -259,6 +276,20 @@ void DrawingUI::ArrangeFor(engine::Vector2 canvasSize) {
         toolsPanel->transform()->SetLocalScale({s, s, 1});
         menuPanel->transform()->SetLocalScale({s, s, 1});
     }
+}
+
+void DrawingUI::ReflowMenu() {
+    if (!menuPanel) return;
+    float y = -GAP;
+    for (auto* b : {&uploadButton, &saveDraftButton, &sendToEaselButton, &shareLinkButton, &clearEaselButton,
+                    &cancelButton, &keyboardControlsButton}) {
+        Button* button = b->Get();
+        if (!button || !button->gameObject()->activeSelf()) continue;
+        auto* rt = button->gameObject()->GetComponent<RectTransform>();
+        rt->SetAnchoredPosition({GAP, y});
+        y -= 88 + GAP;
+    }
+    menuPanel->SetSizeDelta({MENU_SIZE.x, -y});
 }
 
 }  // namespace game

@@ -204,7 +204,7 @@ TEST_F(DrawingUITest, DrawsAtWideAndTallScreens) {
         graphics->SetScreenSize(s.w, s.h);
         engine::Canvas::SetScreenSize({s.w, s.h});
         Frame();
-        ui->ArrangeFor(ui->canvasT->size());
+        ui->ArrangeFor(ui->canvasT->gameObject()->GetComponent<engine::Canvas>()->canvasSize());
         Frame();
         graphics->Render();
         auto image = graphics->CaptureScreen();
