@@ -35,9 +35,18 @@ Player* PlayerBuilder::Build(engine::Scene scene, const PlayerBuildOptions& opti
     // Wired while inactive, so every part's creation step sees the finished wiring.
     body->SetActive(false);
 
-    GameObject* eye = GameObject::Create("Main Camera", body->transform());
+    // The camera rig: the head (eye height, pitch and bob; the transform a painting or
+    // rating view glides in front of a canvas), the rotater that rolls the view about its
+    // axis, and the camera itself, which a zoomed view slides across the canvas. The
+    // rotater's half scale makes the camera's local x/y of +-1 reach the edges of a canvas
+    // one unit wide; the view ignores scale, so walking sees exactly what a lone camera
+    // at the head would.
+    GameObject* head = GameObject::Create("Camera Head", body->transform());
+    head->transform()->SetLocalPosition({0, HEIGHT - 0.15f, 0});
+    GameObject* rotater = GameObject::Create("Camera Rotater", head->transform());
+    rotater->transform()->SetLocalScale({CAMERA_MOVER_SCALE, CAMERA_MOVER_SCALE, CAMERA_MOVER_SCALE});
+    GameObject* eye = GameObject::Create("Main Camera", rotater->transform());
     eye->tag = "MainCamera";
-    eye->transform()->SetLocalPosition({0, HEIGHT - 0.15f, 0});
     Camera* cam = options.withCamera ? eye->AddComponent<Camera>() : nullptr;
     if (cam) {
         cam->fieldOfView = 70;
@@ -66,7 +75,7 @@ Player* PlayerBuilder::Build(engine::Scene scene, const PlayerBuildOptions& opti
 
     auto* fpc = body->AddComponent<FirstPersonController>();
     fpc->mainT = Ref<Transform>(body->transform());
-    fpc->cameraT = Ref<Transform>(eye->transform());
+    fpc->cameraT = Ref<Transform>(head->transform());
     fpc->crouchHeight = CROUCH_HEIGHT;
     fpc->moveAndLook = Ref<TouchScreenMoveAndLook>(touch);
     fpc->fpsSounds = Ref<FPSSounds>(sounds);

@@ -1,7 +1,7 @@
 // Builds the walking player: a body with the character capsule, the first-person
 // controller and its wall probe and sounds, the targeting, the touch controls and the
-// player itself, and a child camera at eye height. Scenes (and tests) call it instead of
-// wiring the parts by hand. Depends on the player's parts and the engine's object model.
+// player itself, and the camera rig at eye height (head, rotater, camera). Scenes (and
+// tests) call it instead of wiring the parts by hand. Depends on the player's parts and the engine's object model.
 #pragma once
 
 #include "engine/core/scene_manager.h"
@@ -23,6 +23,8 @@ public:
     static constexpr float HEIGHT = 2.0f;
     static constexpr float RADIUS = 0.5f;
     static constexpr float CROUCH_HEIGHT = 1.0f;
+    // The camera rotater's scale: canvas-width units per unit of camera slide, halved.
+    static constexpr float CAMERA_MOVER_SCALE = 0.5f;
     // The player's own layer, left out of its targeting and wall probes.
     static int PlayerLayer();
     static Player* Build(engine::Scene scene, const PlayerBuildOptions& options);

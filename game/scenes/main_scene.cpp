@@ -9,20 +9,25 @@
 #include "game/scenes/lobby_canvas.h"
 #include "game/scenes/lobby_gallery.h"
 #include "game/scenes/lobby_room.h"
+#include "game/scenes/painting_rig.h"
 #include "game/settings/localizer.h"
 
 namespace game {
 
 namespace {
 
-void BuildGalleryScene(engine::Scene scene, const char* titleKey, LobbyGallery::Source source) {
+LobbyRoom BuildGalleryScene(engine::Scene scene, const char* titleKey, LobbyGallery::Source source) {
     LobbyRoom room = BuildLobbyRoom(scene, Localizer::GetText(titleKey));
     auto* gallery = engine::GameObject::Create("Lobby Gallery", scene)->AddComponent<LobbyGallery>();
     gallery->source = source;
     for (LobbyCanvas* canvas : room.canvases) gallery->canvases.emplace_back(canvas);
+    return room;
 }
 
-void BuildMainScene(engine::Scene scene) { BuildGalleryScene(scene, "main_gallery", LobbyGallery::Source::Feed); }
+void BuildMainScene(engine::Scene scene) {
+    LobbyRoom room = BuildGalleryScene(scene, "main_gallery", LobbyGallery::Source::Feed);
+    BuildPaintingRig(scene, room.player);
+}
 
 void BuildTopRatedScene(engine::Scene scene) {
     BuildGalleryScene(scene, "top_rated", LobbyGallery::Source::TopRated);
