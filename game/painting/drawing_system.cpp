@@ -56,9 +56,15 @@ void DrawingSystem::Awake() {
     for (engine::Texture2DPtr& tex : BrushLoader::GetUserBrushTextures()) brushTextures.push_back(std::move(tex));
     if (brush) runtime.brushPool = std::make_unique<SceneObjectPool<DrawingBrush>>(*brush, *transform());
     pathDots.reserve(128);
-    runtime.undoSystem =
-        std::make_unique<UndoSystem>([this](engine::Texture2DPtr tex) { WriteTexToCurrentCanvas(std::move(tex)); });
+    EnsureUndoSystem();
     ConnectZoomManager();
+}
+
+UndoSystem& DrawingSystem::EnsureUndoSystem() {
+    if (!runtime.undoSystem)
+        runtime.undoSystem =
+            std::make_unique<UndoSystem>([this](engine::Texture2DPtr tex) { WriteTexToCurrentCanvas(std::move(tex)); });
+    return *runtime.undoSystem;
 }
 
 void DrawingSystem::Update() {
@@ -181,7 +187,7 @@ void DrawingSystem::Undo() {
 void DrawingSystem::Redo() {
     if (runtime.undoSystem) runtime.undoSystem->Redo(currentTex);
 }
-engine::Event<>& DrawingSystem::OnUndoStateChanged() { return runtime.undoSystem->OnUndoStateChanged(); }
+engine::Event<>& DrawingSystem::OnUndoStateChanged() { return EnsureUndoSystem().OnUndoStateChanged(); }
 
 // ---- strokes ----
 

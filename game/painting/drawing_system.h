@@ -157,7 +157,7 @@ public:
     void Undo();
     void Redo();
     engine::Event<>& OnUndoStateChanged();
-    UndoSystem& GetUndoSystem() { return *runtime.undoSystem; }
+    UndoSystem& GetUndoSystem() { return EnsureUndoSystem(); }
 
     // ---- strokes ----
     void UpdateMainDrawing();
@@ -223,6 +223,9 @@ public:
     void RemapRefs(const engine::RefRemap& remap) override;
 
 private:
+    // The history, made on first need: a scene's builder may wire the panel to it before
+    // the engine has run this object's creation step.
+    UndoSystem& EnsureUndoSystem();
     // The three-frame write: push and bake, show the new texture, return the dabs.
     engine::Routine WriteBrushesRoutine();
     // Paints currentTex and every mark into RTexture; false without a canvas surface.
