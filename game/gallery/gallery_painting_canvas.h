@@ -18,13 +18,10 @@
 #include "engine/core/reset_on_copy.h"
 #include "engine/core/routine.h"
 #include "engine/render/material.h"
+#include "engine/ui/text_label.h"
 #include "game/frame/cull_when_far_from_player.h"
 #include "game/gallery/painting_canvas.h"
 #include "game/net/net_utility.h"
-
-namespace engine {
-class TextLabel;
-}
 
 namespace game {
 

@@ -35,10 +35,17 @@ Player* PlayerBuilder::Build(engine::Scene scene, const PlayerBuildOptions& opti
     // Wired while inactive, so every part's creation step sees the finished wiring.
     body->SetActive(false);
 
-    GameObject* eye = GameObject::Create("Main Camera", body->transform());
-    eye->tag = "MainCamera";
+    // The eye turns with the mouse and bobs with the steps; below it, the camera rig that
+    // modes glide in front of what they show (the camera's grandparent), the rotater
+    // that rolls the view and the camera itself, which the zoom pans. All three sit at
+    // the eye while walking.
+    GameObject* eye = GameObject::Create("Eye", body->transform());
     eye->transform()->SetLocalPosition({0, HEIGHT - 0.15f, 0});
-    Camera* cam = options.withCamera ? eye->AddComponent<Camera>() : nullptr;
+    GameObject* rig = GameObject::Create("Camera Rig", eye->transform());
+    GameObject* rotater = GameObject::Create("Camera Rotater", rig->transform());
+    GameObject* camObject = GameObject::Create("Main Camera", rotater->transform());
+    camObject->tag = "MainCamera";
+    Camera* cam = options.withCamera ? camObject->AddComponent<Camera>() : nullptr;
     if (cam) {
         cam->fieldOfView = 70;
         cam->nearClipPlane = 0.05f;
@@ -78,7 +85,7 @@ Player* PlayerBuilder::Build(engine::Scene scene, const PlayerBuildOptions& opti
     auto* interaction = body->AddComponent<PlayerInteraction>();
     interaction->layerMask = notPlayer;
     interaction->mainCamera = Ref<Camera>(cam);
-    interaction->mainCameraTransform = Ref<Transform>(eye->transform());
+    interaction->mainCameraTransform = Ref<Transform>(camObject->transform());
 
     body->AddComponent<PlayerRoutineHost>();
     // The player last: its creation step reads the parts above.
@@ -86,7 +93,7 @@ Player* PlayerBuilder::Build(engine::Scene scene, const PlayerBuildOptions& opti
     player->t = Ref<Transform>(body->transform());
     player->playerUI = Ref<PlayerHud>(options.hud);
     player->mainCamera = Ref<Camera>(cam);
-    player->mainCameraTransform = Ref<Transform>(eye->transform());
+    player->mainCameraTransform = Ref<Transform>(camObject->transform());
     player->characterController = Ref<Collider>(capsule);
     player->firstPersonController = Ref<FirstPersonController>(fpc);
     player->playerInteraction = Ref<PlayerInteraction>(interaction);

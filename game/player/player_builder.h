@@ -1,6 +1,6 @@
 // Builds the walking player: a body with the character capsule, the first-person
 // controller and its wall probe and sounds, the targeting, the touch controls and the
-// player itself, and a child camera at eye height. Scenes (and tests) call it instead of
+// player itself, and the camera at eye height (under the eye, a rig and a rotater). Scenes (and tests) call it instead of
 // wiring the parts by hand. Depends on the player's parts and the engine's object model.
 #pragma once
 

@@ -7,8 +7,10 @@
 #include "engine/core/scene_manager.h"
 #include "game/frame/scenes.h"
 #include "game/scenes/lobby_canvas.h"
+#include "game/scenes/lobby_easel.h"
 #include "game/scenes/lobby_gallery.h"
 #include "game/scenes/lobby_room.h"
+#include "game/scenes/painting_mode.h"
 #include "game/settings/localizer.h"
 
 namespace game {
@@ -22,7 +24,12 @@ void BuildGalleryScene(engine::Scene scene, const char* titleKey, LobbyGallery::
     for (LobbyCanvas* canvas : room.canvases) gallery->canvases.emplace_back(canvas);
 }
 
-void BuildMainScene(engine::Scene scene) { BuildGalleryScene(scene, "main_gallery", LobbyGallery::Source::Feed); }
+// The entrance gallery also has the easel by the door, and the painting mode to paint it.
+void BuildMainScene(engine::Scene scene) {
+    BuildGalleryScene(scene, "main_gallery", LobbyGallery::Source::Feed);
+    BuildLobbyEasel(scene);
+    PaintingMode::Build(scene);
+}
 
 void BuildTopRatedScene(engine::Scene scene) {
     BuildGalleryScene(scene, "top_rated", LobbyGallery::Source::TopRated);
