@@ -135,7 +135,8 @@ GalleryPaintingCanvas* PaintingCanvasTemplate::Build(Transform& mount, const std
     cull->SetEnabled(false);
     canvas->cullWhenFarFromPlayer = Ref<CullWhenFarFromPlayer>(cull);
 
-    canvas->SetCanvasTexture(BlankTexture());
+    // Shown, not made the painting: a blank canvas has no painting of its own yet.
+    sr->sprite = PaintingCanvas::Get512SpriteForTex(BlankTexture());
     canvas->RefreshForPaintingStatus();
     root->SetActive(true);
     return canvas;
