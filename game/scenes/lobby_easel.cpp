@@ -24,7 +24,7 @@ GameObject* Part(Transform& parent, const char* name, Vector3 localPosition, Vec
     go->transform()->SetLocalScale(size);
     go->AddComponent<MeshFilter>()->mesh = Mesh::Cube();
     auto m = Material::Create("Custom/SimpleOutline");
-    m->SetFloat("_Outline_Width", 0.03f);
+    m->SetFloat("_Outline_Width", 0.008f);  // thin parts: a wide outline would ink them whole
     m->SetColor("_Color", WOOD);
     m->SetColor("_Outline_Color", Color::Black());
     m->SetVector("_WorldScale", Vector4(size, 1));
@@ -40,11 +40,11 @@ GalleryPaintingCanvas* BuildLobbyEasel(Scene scene) {
     Transform& t = *easel->transform();
     const float half = PaintingCanvasTemplate::SIZE / 2;
     const float legHeight = LOBBY_EASEL_CANVAS_HEIGHT + half + 0.35f;
-    const Quaternion lean = Quaternion::AngleAxis(-8, Vector3::Right());
+    const Quaternion lean = Quaternion::AngleAxis(8, Vector3::Right());  // tops lean back
     for (float x : {-(half - 0.1f), half - 0.1f})
         Part(t, "Leg", {x, legHeight / 2, 0.12f}, {0.06f, legHeight, 0.06f}, lean);
     Part(t, "Back Leg", {0, legHeight / 2 - 0.1f, 0.55f}, {0.05f, legHeight - 0.1f, 0.05f},
-         Quaternion::AngleAxis(14, Vector3::Right()));
+         Quaternion::AngleAxis(-14, Vector3::Right()));
     const float trayY = LOBBY_EASEL_CANVAS_HEIGHT - half - 0.04f;
     Part(t, "Tray", {0, trayY, 0.02f}, {PaintingCanvasTemplate::SIZE + 0.3f, 0.05f, 0.16f});
     // One block for the body to bump into, so the player cannot walk through the stand.
