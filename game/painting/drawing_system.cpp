@@ -73,6 +73,8 @@ void DrawingSystem::Update() {
 }
 
 void DrawingSystem::OnDestroy() {
+    // A write in flight ends here, while the state it counts in still exists.
+    StopAllRoutines();
     // Dabs handed out stay under this object and go with it; only the list is dropped.
     brushInstances.clear();
 }
