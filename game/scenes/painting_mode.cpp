@@ -76,7 +76,9 @@ void PaintingMode::RegisterCanvasInteraction() {
 }
 
 bool PaintingMode::OpensPaintingMode(const PaintingCanvas& canvas) {
-    if (canvas.IsEasel() || dynamic_cast<const HardCodedPaintingCanvas*>(&canvas)) return true;
+    if (canvas.IsEasel()) return true;
+    // A fixed canvas is painted once: completed, it is no longer usable.
+    if (dynamic_cast<const HardCodedPaintingCanvas*>(&canvas)) return canvas.Interactable();
     const PaintingStatus status = canvas.GetPaintingStatus();
     return status == PaintingStatus::Blank || status == PaintingStatus::NeedsFixing;
 }

@@ -13,10 +13,13 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_system.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_system.h"
 #include "game/gallery/gallery_painting_canvas.h"
 #include "game/gallery/hard_coded_painting_canvas.h"
 #include "game/gallery/painting_canvas_template.h"
 #include "game/painting/drawing_system.h"
+#include "game/painting/drawing_util.h"
 #include "game/player/input_util.h"
 #include "game/player/player_builder.h"
 #include "game/player/player_services.h"
@@ -78,9 +81,11 @@ TEST_F(PaintingModeTest, BlankAndStepOneCanvasesPaintTheOthersDoNothingHere) {
         EXPECT_EQ(activities, c.paints ? std::vector<std::string>{"painting"} : std::vector<std::string>{});
         engine::Object::DestroyImmediate(canvas->gameObject());
     }
-    // A fixed canvas paints while it can be used at all.
+    // A fixed canvas paints until it has been completed.
     auto* fixed = mount->AddComponent<game::HardCodedPaintingCanvas>();
     EXPECT_TRUE(game::PaintingMode::OpensPaintingMode(*fixed));
+    fixed->SetPaintingStatus(PaintingStatus::CompleteViewOnly);
+    EXPECT_FALSE(game::PaintingMode::OpensPaintingMode(*fixed));
 }
 
 TEST_F(PaintingModeTest, WithoutADrawingSystemUsingACanvasLeavesThePlayerInControl) {
@@ -103,6 +108,40 @@ TEST_F(PaintingModeTest, TheGlideMovesARigAtTheEyeThatTheCameraSitsInUnmoved) {
     EXPECT_NEAR((camera->position() - rig->position()).Magnitude(), 0, 1e-5f)
         << "a rig placed in front of a canvas puts the camera there";
     EXPECT_NEAR((rig->position() - player->t->position()).y, game::PlayerBuilder::HEIGHT - 0.15f, 1e-4f);
+}
+
+// The square the player sees painted is the square the painting pointer maps: a point
+// on the shown sprite, seen from where the painting camera stands, lands on the same
+// canvas-local point, out to the corners.
+TEST_F(PaintingModeTest, ThePointerMapsOntoTheCanvasWhereThePaintingIsShown) {
+    eng->AddSystem(engine::RenderSystem::CreateNull(640, 360));
+    mount->transform()->SetRotation(engine::Quaternion::AngleAxis(70, engine::Vector3::Up()));
+    game::GalleryPaintingCanvas* canvas = game::PaintingCanvasTemplate::Build(*mount->transform(), "Canvas");
+    engine::Transform* surface = canvas->canvasT.Get();
+    const engine::Sprite& shown = *canvas->canvasSpriteRenderer->sprite;
+    EXPECT_NEAR(shown.localMin().x, -0.5f, 1e-6f);
+    EXPECT_NEAR(shown.localMax().y, 0.5f, 1e-6f);
+
+    engine::GameObject* camGo = engine::GameObject::Create("Painting Camera");
+    camGo->transform()->SetPositionAndRotation(
+        surface->position() - surface->forward() * game::DrawingSystem::DISTANCE_FROM_CANVAS,
+        engine::Quaternion::LookRotation(surface->forward(), surface->up()));
+    auto* camera = camGo->AddComponent<engine::Camera>();
+    camera->fieldOfView = 60;
+    eng->RunFrame();  // the colliders join the physics world
+
+    const uint32_t mask = engine::LayerMask::GetMask(game::PaintingCanvasTemplate::CANVAS_LAYER);
+    for (engine::Vector2 local : {engine::Vector2{0, 0}, engine::Vector2{0.45f, 0.45f}, engine::Vector2{-0.45f, -0.3f},
+                                  engine::Vector2{0.49f, -0.49f}}) {
+        SCOPED_TRACE(std::to_string(local.x) + ", " + std::to_string(local.y));
+        engine::Vector3 screen = camera->WorldToScreenPoint(surface->TransformPoint({local.x, local.y, 0}));
+        engine::RaycastHit hit;
+        ASSERT_TRUE(game::DrawingUtil::TryGetScreenPointToRayHit(*camera, mask, {screen.x, screen.y}, hit));
+        EXPECT_EQ(hit.transform(), surface);
+        engine::Vector3 mapped = surface->InverseTransformPoint(hit.point);
+        EXPECT_NEAR(mapped.x, local.x, 2e-3f);
+        EXPECT_NEAR(mapped.y, local.y, 2e-3f);
+    }
 }
 
 }  // namespace
