@@ -3,7 +3,9 @@
 // the player turns with the mouse until it targets the blank canvas on the easel by the
 // entrance, sees "Press E to paint", walks up to it, presses E, paints one stroke with
 // the mouse, submits, and the server stores a new step-one painting whose image holds
-// the stroke. Every input is injected as platform events, frame by frame.
+// the stroke. Every input is injected as platform events, frame by frame. Everything up
+// to the key press needs only the scene; from there on the test needs the painting
+// session (DrawingSystem::EnterDrawingMode and the ways out) and skips without it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -168,8 +170,8 @@ TEST_F(PaintCanvasTest, APlayerPaintsTheEaselCanvasAndTheServerStoresAStepOnePai
     Frame({InputEvent::KeyUp(Key::E)});
     EXPECT_FALSE(player->HasControl()) << "painting takes the player's control";
     if (drawing->currentCanvas.Get() != canvas)
-        GTEST_SKIP() << "DrawingSystem::EnterDrawingMode is still a placeholder here: the painting session "
-                        "(entering, the camera glide, the ways out) comes with its own branch";
+        GTEST_SKIP() << "DrawingSystem::EnterDrawingMode took no canvas: this build has no painting session "
+                        "yet (entering, the camera glide, the ways out), so the stroke and the upload cannot run";
     ASSERT_TRUE(RunUntil([&] { return drawing->InDrawingMode(); }, 300)) << "the camera glide never ended";
 
     // One black stroke across the middle of the canvas.
