@@ -1,21 +1,60 @@
 // PaintingCanvas: the base behaviour shared by every canvas kind: showing textures as
-// 512-pixel-a-unit sprites, ownership of the painting, and the default (empty) slots.
-// Depends on the session store for the ownership test.
+// 512-pixel-a-unit sprites, ownership of the painting, unloading while switched off and
+// reloading from the byte cache, the draft upload, and the default (empty) slots.
+// Depends on the session store for the ownership test and the server client.
 #include "game/gallery/painting_canvas.h"
 
+#include "engine/core/log.h"
+#include "game/net/art_networking.h"
 #include "game/net/login_manager.h"
+#include "game/net/net_utility.h"
+#include "game/settings/localizer.h"
 
 namespace game {
 
+namespace {
+bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+}  // namespace
+
 void PaintingCanvas::Awake() { InteractableObject::Awake(); }
 
-void PaintingCanvas::OnEnable() {}
+// A canvas switched off by distance culling gives back the textures it can decode again
+// from the bytes it kept; switched on again it decodes them from the byte cache, so a
+// painting seen before costs no request.
+void PaintingCanvas::OnDisable() {
+    hasBeenDisabled = true;
+    if (!fileData) return;
+    if (!fileData->mainBytes.empty()) {
+        mainTex.reset();
+        ShowTexture(nullptr);
+    }
+    if (!fileData->originalBytes.empty()) originalTex.reset();
+}
 
-void PaintingCanvas::OnDisable() { hasBeenDisabled = true; }
+void PaintingCanvas::OnEnable() {
+    if (!hasBeenDisabled || !fileData) return;
+    engine::Ref<PaintingCanvas> self(this);
+    if (!mainTex && !IsBlank(fileData->path)) {
+        StartRoutine(NetUtility::GetTexture(
+            fileData->path,
+            [self](NetTexture tex, const Bytes&) {
+                if (PaintingCanvas* canvas = self.Get()) canvas->SetCanvasTexture(std::move(tex));
+            },
+            [] {}, true));
+    }
+    if (!originalTex && !IsBlank(fileData->originalPath)) {
+        StartRoutine(NetUtility::GetTexture(
+            fileData->originalPath,
+            [self](NetTexture tex, const Bytes&) {
+                if (PaintingCanvas* canvas = self.Get()) canvas->SetOriginalTexture(std::move(tex));
+            },
+            [] {}, true));
+    }
+}
 
 engine::Transform* PaintingCanvas::GetT() { return canvasT ? canvasT.Get() : transform(); }
 
-std::string PaintingCanvas::InteractVerb() const { return {}; }
+std::string PaintingCanvas::InteractVerb() const { return Localizer::GetText("paint"); }
 
 bool PaintingCanvas::Interactable() const { return true; }
 
@@ -72,8 +111,18 @@ void PaintingCanvas::SetCanvasTextureFilterMode(engine::FilterMode filterMode) {
 }
 
 void PaintingCanvas::SaveCurrentTextureToDraft(int easelSlot, std::function<void()> onComplete) {
-    (void)easelSlot;
-    (void)onComplete;
+    engine::Texture2DPtr tex = GetCanvasTexture();
+    std::optional<std::string> userId = LoginManager::CurrentID();
+    ArtNetworking* net = ArtNetworking::Instance();
+    // Drafts belong to an account: without one there is no slot to save into.
+    if (!tex || !userId || !net) {
+        engine::Log::Warning("Painting canvas: no draft saved (no painting, login or server client)");
+        return;
+    }
+    net->SendDraft(tex, *userId, easelSlot, [easelSlot, onComplete](const std::string& draftUrl) {
+        LoginManager::SetDraftPaintingURL(draftUrl, easelSlot);
+        if (onComplete) onComplete();
+    });
 }
 
 std::shared_ptr<engine::Sprite> PaintingCanvas::Get512SpriteForTex(engine::Texture2DPtr tex) {

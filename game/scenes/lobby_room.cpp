@@ -19,6 +19,7 @@
 #include "game/player/input_util.h"
 #include "game/player/player_builder.h"
 #include "game/scenes/lobby_canvas.h"
+#include "game/scenes/prompt_hud.h"
 #include "game/settings/audio_manager.h"
 
 namespace game {
@@ -93,12 +94,6 @@ void BuildTitle(const std::string& title) {
     text->enableWordWrapping = false;
 }
 
-void BuildHud(Scene scene) {
-    GameObject::Create("EventSystem", scene)->AddComponent<EventSystem>();
-    Canvas* canvas = UIFactory::CreateScreenCanvas("HUD", 10);
-    UIFactory::CreatePanel(canvas->transform(), "Crosshair", {0.5f, 0.5f}, {0, 0}, {8, 8}, UIStyle::INK);
-}
-
 void BuildFade(Scene scene) {
     GameObject* fade = GameObject::Create("Fade In", scene);
     fade->AddComponent<ScreenOverlay>();
@@ -111,16 +106,15 @@ LobbyRoom BuildLobbyRoom(Scene scene, const std::string& title) {
     if (!FindObjectOfType<InputUtil>(true)) InputUtil::EnsureExists();
     if (!Resources::Has(AudioManager::AUDIO_MANAGER_PATH)) AudioManager::RegisterTemplate();
     InputUtil::LoadControlOverrides();
-    UIRenderer::Install();
 
     LobbyRoom room;
     BuildShell(scene);
     room.canvases = HangCanvases(scene);
     BuildTitle(title);
-    BuildHud(scene);
 
     PlayerBuildOptions o;
     o.position = LOBBY_START;
+    o.hud = room.hud = PromptHud::Build(scene);
     room.player = PlayerBuilder::Build(scene, o);
     if (Camera* cam = room.player->mainCamera.Get()) {
         cam->clearFlags = CameraClearFlags::SolidColor;

@@ -1,7 +1,8 @@
 // The entrance rooms' shape, shared by "MainScene" and "TopRatedScene": a gallery of
 // outlined white blocks with six framed canvases on its walls, a title over the far
-// wall, the walking player at the entrance facing the far wall, a crosshair HUD and the
-// opening fade. What hangs on the canvases is the scene's business (LobbyGallery).
+// wall, the walking player at the entrance facing the far wall, the crosshair and
+// interaction prompt, and the opening fade. What hangs on the canvases is the scene's
+// business (LobbyGallery).
 // Depends on the engine, the player and the frame's fade; nothing of the network.
 #pragma once
 
@@ -15,6 +16,7 @@ namespace game {
 
 class LobbyCanvas;
 class Player;
+class PromptHud;
 
 // Where the player starts: just inside the entrance, looking down the room (+z).
 inline constexpr engine::Vector3 LOBBY_START{0, 0.05f, -4.6f};
@@ -22,6 +24,7 @@ inline constexpr int LOBBY_CANVAS_COUNT = 6;
 
 struct LobbyRoom {
     Player* player = nullptr;
+    PromptHud* hud = nullptr;
     // Far wall left to right, then the right wall, then the left wall, nearest first.
     std::vector<LobbyCanvas*> canvases;
 };

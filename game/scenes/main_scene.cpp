@@ -7,9 +7,11 @@
 #include "engine/core/scene_manager.h"
 #include "game/frame/scenes.h"
 #include "game/scenes/lobby_canvas.h"
+#include "game/scenes/lobby_easel.h"
 #include "game/scenes/lobby_gallery.h"
 #include "game/scenes/lobby_room.h"
 #include "game/scenes/painting_rig.h"
+#include "game/scenes/painting_mode.h"
 #include "game/settings/localizer.h"
 
 namespace game {
@@ -24,9 +26,11 @@ LobbyRoom BuildGalleryScene(engine::Scene scene, const char* titleKey, LobbyGall
     return room;
 }
 
+// The entrance gallery also has the easel by the door, and the painting mode to paint it.
 void BuildMainScene(engine::Scene scene) {
     LobbyRoom room = BuildGalleryScene(scene, "main_gallery", LobbyGallery::Source::Feed);
-    BuildPaintingRig(scene, room.player);
+    BuildLobbyEasel(scene);
+    PaintingMode::Build(scene, room.player);
 }
 
 void BuildTopRatedScene(engine::Scene scene) {

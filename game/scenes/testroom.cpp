@@ -26,6 +26,7 @@
 #include "game/player/input_util.h"
 #include "game/player/player_builder.h"
 #include "game/player/touch_controls_view.h"
+#include "game/scenes/prompt_hud.h"
 #include "game/settings/audio_manager.h"
 #include "game/settings/localizer.h"
 
@@ -37,26 +38,6 @@ using namespace engine;
 
 const Color PAPER{235 / 255.0f, 235 / 255.0f, 235 / 255.0f, 1};
 const Color ACCENT{0.96f, 0.55f, 0.18f, 1};
-
-// The HUD of the room: the interaction prompt over a small crosshair.
-class TestRoomHud : public Clonable<TestRoomHud, PlayerHud> {
-public:
-    Ref<TextLabel> interactText;
-    void RefreshForObject(InteractableObject* io) override {
-        TextLabel* label = interactText.Get();
-        if (!label) return;
-        if (!io) {
-            label->gameObject()->SetActive(false);
-            return;
-        }
-        label->SetText(Localizer::GetText(InputUtil::IsMobile() ? "tap_to" : "press_to", io->InteractVerb()));
-        label->gameObject()->SetActive(true);
-    }
-    void RemapRefs(const RefRemap& remap) override {
-        PlayerHud::RemapRefs(remap);
-        remap(interactText);
-    }
-};
 
 // A block on a plinth that can be used from any side: each use swaps its colour.
 class TestRoomTarget : public Clonable<TestRoomTarget, InteractableObject> {
@@ -146,19 +127,6 @@ void BuildRoom(Scene scene) {
     io->body = Ref<MeshRenderer>(target->GetComponent<MeshRenderer>());
 }
 
-TestRoomHud* BuildHud(Scene scene) {
-    UIRenderer::Install();
-    GameObject::Create("EventSystem", scene)->AddComponent<EventSystem>();
-    Canvas* canvas = UIFactory::CreateScreenCanvas("HUD", 10);
-    auto* hud = canvas->gameObject()->AddComponent<TestRoomHud>();
-    UIFactory::CreatePanel(canvas->transform(), "Crosshair", {0.5f, 0.5f}, {0, 0}, {8, 8}, UIStyle::INK);
-    TextLabel* prompt = UIFactory::CreateText(canvas->transform(), "Prompt", "", {0.5f, 0.5f}, {0, -96}, {900, 64}, 40,
-                                              TextAlignment::MiddleCenter);
-    hud->interactText = Ref<TextLabel>(prompt);
-    prompt->gameObject()->SetActive(false);
-    return hud;
-}
-
 void Build(Scene scene) {
     if (!FindObjectOfType<InputUtil>(true)) InputUtil::EnsureExists();
     if (!Resources::Has(AudioManager::AUDIO_MANAGER_PATH)) AudioManager::RegisterTemplate();
@@ -173,7 +141,7 @@ void Build(Scene scene) {
     BuildRoom(scene);
     PlayerBuildOptions o;
     o.position = TEST_ROOM_START;
-    o.hud = BuildHud(scene);
+    o.hud = PromptHud::Build(scene);
     Player* player = PlayerBuilder::Build(scene, o);
     if (Camera* cam = player->mainCamera.Get()) {
         cam->clearFlags = CameraClearFlags::SolidColor;

@@ -1,0 +1,145 @@
+// The gallery canvas object, laid out in the canvas's local space: +z points into the
+// wall, so the painting sits at z = 0, the frame just behind it and the signs, barrier and
+// rank text in front.
+#include "game/gallery/painting_canvas_template.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/layer_mask.h"
+#include "engine/physics/colliders.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/text_label.h"
+#include "engine/ui/ui_factory.h"
+#include "engine/ui/ui_style.h"
+#include "game/settings/localizer.h"
+
+namespace game {
+
+namespace {
+
+using namespace engine;
+
+constexpr int CANVAS_PIXELS = 512;
+constexpr Vector2 SIGN_SIZE{420, 90};
+constexpr float SIGN_SCALE = 0.004f;
+// The barrier: a rail this far in front of the painting and the height of a player, so
+// the body is kept back while the painting stays in view.
+constexpr float BARRIER_DISTANCE = 0.9f;
+constexpr float BARRIER_HEIGHT = 2.0f;
+
+GameObject* Child(Transform& parent, const char* name, Vector3 localPosition) {
+    GameObject* go = GameObject::Create(name, &parent);
+    go->transform()->SetLocalPosition(localPosition);
+    return go;
+}
+
+// A line of world text in front of the canvas.
+TextLabel* WorldText(Transform& parent, const char* name, const std::string& text, Vector3 localPosition,
+                     bool onPlate) {
+    Canvas* sign = UIFactory::CreateWorldCanvas(name, SIGN_SIZE, SIGN_SCALE);
+    sign->worldRasterScale = 2;
+    sign->transform()->SetParent(&parent, false);
+    sign->transform()->SetLocalPosition(localPosition);
+    sign->transform()->SetLocalRotation(Quaternion{});
+    sign->transform()->SetLocalScale({SIGN_SCALE, SIGN_SCALE, SIGN_SCALE});
+    Transform* holder = sign->transform();
+    if (onPlate) holder = UIFactory::CreatePanel(holder, "Plate", {0.5f, 0.5f}, {0, 0}, SIGN_SIZE, UIStyle::PAPER)->transform();
+    TextLabel* label = UIFactory::CreateText(holder, "Text", text, {0.5f, 0.5f}, {0, 0}, SIGN_SIZE - Vector2{16, 8}, 48,
+                                             TextAlignment::MiddleCenter);
+    label->enableWordWrapping = false;
+    return label;
+}
+
+// A sign on a plate, hidden until the status asks for it; returns the sign's object.
+GameObject* Sign(Transform& parent, const char* name, const std::string& text, Vector3 localPosition) {
+    TextLabel* label = WorldText(parent, name, text, localPosition, true);
+    label->color = UIStyle::ACCENT_DARK;
+    GameObject* sign = label->transform()->parent()->parent()->gameObject();
+    sign->SetActive(false);
+    return sign;
+}
+
+}  // namespace
+
+Texture2DPtr PaintingCanvasTemplate::BlankTexture() {
+    Texture2DPtr tex = Texture2D::Create(CANVAS_PIXELS, CANVAS_PIXELS);
+    tex->Fill(Color32(255, 255, 255, 255));
+    tex->Apply();
+    return tex;
+}
+
+std::shared_ptr<Sprite> PaintingCanvasTemplate::SolidSprite(Color color) {
+    Texture2DPtr tex = Texture2D::Create(4, 4);
+    tex->Fill(Color32::FromColor(color));
+    tex->Apply();
+    return Sprite::Create(tex, Rect{0, 0, 4, 4}, {0.5f, 0.5f}, 4);
+}
+
+GalleryPaintingCanvas* PaintingCanvasTemplate::Build(Transform& mount, const std::string& name) {
+    GameObject* root = Child(mount, name.c_str(), {});
+    // Wired while inactive, so the canvas's creation step sees its surface.
+    root->SetActive(false);
+    auto* canvas = root->AddComponent<GalleryPaintingCanvas>();
+
+    GameObject* surface = Child(*root->transform(), "Canvas Surface", {});
+    surface->transform()->SetLocalScale({SIZE, SIZE, 1});
+    const int layer = LayerMask::NameToLayer(CANVAS_LAYER);
+    if (layer >= 0) surface->layer = layer;
+    auto* sr = surface->AddComponent<SpriteRenderer>();
+    auto* collider = surface->AddComponent<BoxCollider>();
+    collider->SetSize({1, 1, 0.02f});
+    collider->SetCenter({0, 0, 0.01f});  // the front face is the painting itself
+    canvas->canvasT = Ref<Transform>(surface->transform());
+    canvas->canvasSpriteRenderer = Ref<SpriteRenderer>(sr);
+
+    GameObject* frame = Child(*root->transform(), "Frame", {0, 0, 0.015f});
+    const float frameSize = SIZE + 2 * FRAME_BORDER;
+    frame->transform()->SetLocalScale({frameSize, frameSize, 1});
+    canvas->frameRenderer = Ref<SpriteRenderer>(frame->AddComponent<SpriteRenderer>());
+    canvas->blankFrame = SolidSprite(UIStyle::ACCENT);
+    canvas->needsFixingFrame = SolidSprite(UIStyle::ACCENT_DARK);
+    canvas->completeFrame = SolidSprite(UIStyle::INK);
+    canvas->hallOfFameFrame = SolidSprite(Color(0.72f, 0.56f, 0.20f, 1));
+
+    const float above = SIZE / 2 + FRAME_BORDER + 0.25f;
+    canvas->paintMeSign =
+        Ref<GameObject>(Sign(*root->transform(), "Paint Me Sign", Localizer::GetText("paint_me"), {0, above, -0.02f}));
+    canvas->fixThisSign =
+        Ref<GameObject>(Sign(*root->transform(), "Fix This Sign", Localizer::GetText("fix_this"), {0, above, -0.02f}));
+    // The rank number stands on its own; the set-up shows or hides the text itself.
+    TextLabel* rank = WorldText(*root->transform(), "Index Text", "", {0, -above, -0.02f}, false);
+    rank->color = UIStyle::INK;
+    rank->gameObject()->SetActive(false);
+    canvas->indexText = Ref<TextLabel>(rank);
+
+    GameObject* barrier = Child(*root->transform(), "Barrier", {0, -SIZE / 2, -BARRIER_DISTANCE});
+    GameObject* rail = Child(*barrier->transform(), "Rail", {});
+    const Vector3 railSize{frameSize + 0.3f, 0.05f, 0.05f};
+    rail->transform()->SetLocalScale(railSize);
+    rail->AddComponent<MeshFilter>()->mesh = Mesh::Cube();
+    auto railMaterial = Material::Create("Custom/SimpleOutline");
+    railMaterial->SetColor("_Color", UIStyle::INK);
+    railMaterial->SetColor("_Outline_Color", Color::Black());
+    railMaterial->SetVector("_WorldScale", Vector4(railSize, 1));
+    rail->AddComponent<MeshRenderer>()->SetSharedMaterial(railMaterial);
+    auto* blocker = barrier->AddComponent<BoxCollider>();
+    blocker->SetSize({frameSize + 0.3f, BARRIER_HEIGHT, 0.1f});
+    canvas->barrier = Ref<GameObject>(barrier);
+
+    canvas->reportDissolveMaterial = Material::Create("Custom/ReportDissolve");
+    auto* cull = root->AddComponent<CullWhenFarFromPlayer>();
+    cull->mainT = Ref<Transform>(root->transform());
+    cull->SetEnabled(false);
+    canvas->cullWhenFarFromPlayer = Ref<CullWhenFarFromPlayer>(cull);
+
+    // Shown, not made the painting: a blank canvas has no painting of its own yet.
+    sr->sprite = PaintingCanvas::Get512SpriteForTex(BlankTexture());
+    canvas->RefreshForPaintingStatus();
+    root->SetActive(true);
+    return canvas;
+}
+
+}  // namespace game

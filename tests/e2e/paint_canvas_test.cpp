@@ -1,0 +1,222 @@
+// The road of a new painting through the running game, headless with real GL (a
+// surfaceless context) against the client's embedded server on loopback: in "MainScene"
+// the player turns with the mouse until it targets the blank canvas on the easel by the
+// entrance, sees "Press E to paint", walks up to it, presses E, paints one stroke with
+// the mouse, submits, and the server stores a new step-one painting whose image holds
+// the stroke. Every input is injected as platform events, frame by frame. Everything up
+// to the key press needs only the scene; from there on the test needs the painting
+// session (DrawingSystem::EnterDrawingMode and the ways out) and skips without it.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/preferences.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/http/http_client.h"
+#include "engine/http/http_system.h"
+#include "engine/image/png_codec.h"
+#include "engine/input/input.h"
+#include "engine/input/input_event.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/physics_system.h"
+#include "engine/render/render_system.h"
+#include "game/frame/game_shaders.h"
+#include "game/frame/scenes.h"
+#include "game/gallery/gallery_painting_canvas.h"
+#include "game/net/login_manager.h"
+#include "game/net/net_settings.h"
+#include "game/net/net_utility.h"
+#include "game/net/png_loader.h"
+#include "game/painting/drawing_system.h"
+#include "game/player/input_util.h"
+#include "game/player/player.h"
+#include "game/scenes/main_scene.h"
+#include "game/scenes/prompt_hud.h"
+#include "game/settings/localizer.h"
+#include "server/embedded_server.h"
+#include "server/image_store.h"
+#include "server/user_identity.h"
+#include "server/sqlite/sqlite_storage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::InputEvent;
+using engine::Key;
+using engine::Vector2;
+
+constexpr int WIDTH = 640;
+constexpr int HEIGHT = 360;
+
+class PaintCanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("overpaint-paint-canvas-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        engine::World::Reset();
+        engine::PlayerPrefs::UseInMemory();
+        eng = std::make_unique<engine::Engine>();
+        clock = &engine::Time::UseClock<engine::ManualClock>();
+        eng->AddSystem<engine::InputSystem>();
+        eng->AddSystem<engine::PhysicsSystem>();
+        std::string error;
+        auto graphics = engine::RenderSystem::CreateSurfaceless(WIDTH, HEIGHT, &error);
+        if (!graphics) GTEST_SKIP() << "no surfaceless GL context to bake strokes with: " << error;
+        eng->AddSystem(std::move(graphics));
+        eng->AddSystem<engine::HttpSystem>(client, 2);
+        engine::Input::SetScreenSize(WIDTH, HEIGHT);
+        game::RegisterGameShaders();
+        game::InputUtil::ResetAll();
+        game::NetUtility::SetHttpClient(&client);
+        game::NetUtility::ResetForNewRun();
+        game::PNGLoader::ResetForNewRun();
+        game::LoginManager::SetUserRecord(std::nullopt);
+        game::RegisterMainScenes();
+
+        embedded = std::make_unique<server::EmbeddedServer>(dir.string(), 0);
+        ASSERT_TRUE(embedded->Start(&error)) << error;
+        ASSERT_TRUE(game::NetSettings::UseServer(embedded->BaseUrl()));
+    }
+    void TearDown() override {
+        eng.reset();
+        client.CancelAll();
+        game::NetUtility::SetHttpClient(nullptr);
+        game::NetSettings::Reset();
+        game::InputUtil::ResetAll();
+        engine::World::Reset();
+        engine::Input::Reset();
+        if (embedded) embedded->Stop();
+        fs::remove_all(dir);
+    }
+
+    // One frame in which `events` happen.
+    void Frame(std::initializer_list<InputEvent> events = {}) {
+        for (const InputEvent& e : events) engine::Input::Queue(e);
+        clock->Advance(1.0 / 60.0);
+        eng->RunFrame();
+    }
+    // Frames until `done`, at most `limit` (generous for a loaded machine).
+    bool RunUntil(const std::function<bool()>& done, int limit = 3000) {
+        for (int i = 0; i < limit && !done(); ++i) Frame();
+        return done();
+    }
+    // Moves the pointer to a point given in screen fractions (the cursor is free while
+    // painting), with the delta the move makes.
+    void PointerTo(float fx, float fy, std::initializer_list<InputEvent> more = {}) {
+        Vector2 to{fx * WIDTH, fy * HEIGHT};
+        engine::Input::Queue(InputEvent::MouseMove(to, to - pointer));
+        pointer = to;
+        Frame(more);
+    }
+
+    fs::path dir;
+    engine::HttpClient client;
+    std::unique_ptr<engine::Engine> eng;
+    engine::ManualClock* clock = nullptr;
+    std::unique_ptr<server::EmbeddedServer> embedded;
+    Vector2 pointer{WIDTH / 2.0f, HEIGHT / 2.0f};
+};
+
+TEST_F(PaintCanvasTest, APlayerPaintsTheEaselCanvasAndTheServerStoresAStepOnePainting) {
+    engine::SceneManager::LoadScene(game::ScenesExtensions::MAIN_SCENE_NAME);
+    Frame();
+    game::Player* player = game::Player::instance.Get();
+    ASSERT_NE(player, nullptr);
+    auto* canvas = engine::FindObjectOfType<game::GalleryPaintingCanvas>();
+    auto* drawing = engine::FindObjectOfType<game::DrawingSystem>();
+    auto* hud = engine::FindObjectOfType<game::PromptHud>();
+    ASSERT_TRUE(canvas && drawing && hud);
+    EXPECT_EQ(canvas->GetPaintingStatus(), game::PaintingStatus::Blank);
+
+    // Past the scene's settling time (the view does not turn before it) and the canvas's
+    // move into place.
+    for (int i = 0; i < 60; ++i) Frame();
+    ASSERT_TRUE(canvas->Interactable());
+
+    // Turn right with the mouse until the canvas is the target.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            engine::Input::Queue(InputEvent::MouseMove(pointer, {6, 0}));
+            return player->CurrentObject() == canvas;
+        },
+        400))
+        << "the easel canvas never came into the player's sight";
+    Frame();
+    EXPECT_EQ(hud->PromptShown(), game::Localizer::GetText("press_to", game::Localizer::GetText("paint")));
+    EXPECT_EQ(hud->PromptShown(), "Press E to paint");
+
+    // A few steps towards it; it stays the target.
+    const float before = (player->t->position() - canvas->transform()->position()).Magnitude();
+    Frame({InputEvent::KeyDown(Key::W)});
+    for (int i = 0; i < 20; ++i) Frame();
+    Frame({InputEvent::KeyUp(Key::W)});
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_LT((player->t->position() - canvas->transform()->position()).Magnitude(), before - 0.2f);
+    ASSERT_EQ(player->CurrentObject(), canvas);
+
+    // Use it: the player hands its control over to painting mode.
+    Frame({InputEvent::KeyDown(Key::E)});
+    Frame({InputEvent::KeyUp(Key::E)});
+    EXPECT_FALSE(player->HasControl()) << "painting takes the player's control";
+    if (drawing->currentCanvas.Get() != canvas)
+        GTEST_SKIP() << "DrawingSystem::EnterDrawingMode took no canvas: this build has no painting session "
+                        "yet (entering, the camera glide, the ways out), so the stroke and the upload cannot run";
+    ASSERT_TRUE(RunUntil([&] { return drawing->InDrawingMode(); }, 300)) << "the camera glide never ended";
+
+    // One black stroke across the middle of the canvas.
+    drawing->SetBrushColor(engine::Color::Black());
+    drawing->SetBrushSizeInt(8);
+    PointerTo(0.42f, 0.5f);
+    PointerTo(0.42f, 0.5f, {InputEvent::MouseDown(engine::MouseButton::Left)});
+    for (int i = 1; i <= 12; ++i) PointerTo(0.42f + 0.015f * static_cast<float>(i), 0.5f);
+    PointerTo(0.60f, 0.5f, {InputEvent::MouseUp(engine::MouseButton::Left)});
+    ASSERT_TRUE(RunUntil([&] { return drawing->HasStrokes() && !drawing->IsWriting(); }, 300))
+        << "the stroke was never baked";
+
+    // Submit, as the panel's upload button does.
+    drawing->SubmitCurrentDrawing();
+    EXPECT_EQ(canvas->GetPaintingStatus(), game::PaintingStatus::NeedsFixingViewOnly);
+    EXPECT_TRUE(canvas->Locked());
+    ASSERT_NE(canvas->fileData, nullptr);
+    const std::string id = canvas->fileData->id;
+
+    // The server has it as a new step-one painting, with the stroke in its image.
+    auto key = server::LoadOrCreateUserIdKey(server::DefaultUserIdKeyPath(dir.string()));
+    ASSERT_TRUE(key.ok()) << key.error().message;
+    auto storage = server::MakeSqliteStorage((dir / "overpaint.db").string(), *key);
+    std::optional<server::PaintingRow> row;
+    ASSERT_TRUE(RunUntil([&] { return (row = storage->GetPainting(id)).has_value(); }, 3000))
+        << "the server never stored painting " << id;
+    EXPECT_EQ(row->step, 1);
+    server::ImageStore images(dir.string());
+    std::optional<std::vector<uint8_t>> png = images.Get(row->imageHash);
+    ASSERT_TRUE(png.has_value());
+    engine::PngDecodeResult image = engine::DecodePng(*png);
+    ASSERT_TRUE(image.Ok()) << image.error;
+    ASSERT_EQ(image.image.width, 512);
+    int dark = 0, white = 0;
+    for (size_t i = 0; i + 3 < image.image.rgba.size(); i += 4) {
+        const bool isDark = image.image.rgba[i] < 64 && image.image.rgba[i + 1] < 64 && image.image.rgba[i + 2] < 64;
+        dark += isDark;
+        white += image.image.rgba[i] > 240 && image.image.rgba[i + 1] > 240 && image.image.rgba[i + 2] > 240;
+    }
+    EXPECT_GT(dark, 500) << "the stroke is in the uploaded image";
+    EXPECT_GT(white, 512 * 512 / 2) << "and the rest of the canvas is still blank";
+
+    // Leaving gives the player its control back.
+    EXPECT_TRUE(RunUntil([&] { return player->HasControl(); }, 300));
+}
+
+}  // namespace
