@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 namespace server {
-namespace {
 
 void EnsureSodium() {
     static const bool ready = [] {
@@ -24,8 +23,6 @@ std::string ToHex(const unsigned char* bytes, size_t size) {
     out.pop_back();
     return out;
 }
-
-}  // namespace
 
 std::optional<std::string> HashPassword(const std::string& password, unsigned long long opsLimit,
                                         size_t memoryBytes) {

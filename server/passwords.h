@@ -16,6 +16,11 @@ bool VerifyPassword(const std::string& hash, const std::string& password);
 // e-mail spends the same time as one with a wrong password.
 const std::string& DummyPasswordHash(unsigned long long opsLimit, size_t memoryBytes);
 
+// Starts libsodium once (throws if it cannot); every function here calls it.
+void EnsureSodium();
+// Bytes as lower-case hex (2 characters per byte).
+std::string ToHex(const unsigned char* bytes, size_t size);
+
 // Random bytes as lower-case hex (2 characters per byte).
 std::string RandomHex(size_t bytes);
 // Hex of a BLAKE2b-256 digest, for storing tokens by hash only.

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "server/passwords.h"
+
 namespace server {
 namespace {
 
@@ -24,21 +26,6 @@ constexpr std::string_view SEAL_VERSION = "1";
 // Bounds on the cost read back from a seal, far above any configured cost.
 constexpr unsigned long long MAX_SEAL_OPS = 64;
 constexpr size_t MAX_SEAL_MEMORY = size_t{1} << 30;
-
-void EnsureSodium() {
-    static const bool ready = [] {
-        if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
-        return true;
-    }();
-    (void)ready;
-}
-
-std::string ToHex(const unsigned char* bytes, size_t size) {
-    std::string out(size * 2 + 1, '\0');
-    sodium_bin2hex(out.data(), out.size(), bytes, size);
-    out.pop_back();
-    return out;
-}
 
 std::optional<std::vector<unsigned char>> FromHex(std::string_view hex) {
     if (hex.empty() || hex.size() % 2 != 0) return std::nullopt;
