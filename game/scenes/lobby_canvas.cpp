@@ -2,6 +2,8 @@
 // it and a paper plaque with the painting's names beneath.
 #include "game/scenes/lobby_canvas.h"
 
+#include "game/settings/dark_mode_theme.h"
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/render/material.h"
@@ -74,6 +76,8 @@ LobbyCanvas* LobbyCanvas::Build(Scene scene, const std::string& name, Vector3 po
     text->enableWordWrapping = false;
     canvas->label = Ref<TextLabel>(text);
     canvas->plaque = Ref<GameObject>(plaque->gameObject());
+    DarkModeTheme::Swap(body, UIStyle::INK);
+    DarkModeTheme::Swap(text, UIStyle::PAPER);
     plaque->gameObject()->SetActive(false);  // no plaque on a blank canvas
     return canvas;
 }

@@ -1,6 +1,8 @@
 // Builds the painting mode's scene objects around the player's camera rig.
 #include "game/scenes/painting_rig.h"
 
+#include "game/settings/dark_mode_theme.h"
+
 #include "engine/core/game_object.h"
 #include "engine/core/layer_mask.h"
 #include "engine/render/line_renderer.h"
@@ -118,6 +120,7 @@ PaintingRig BuildPaintingRig(engine::Scene scene, Player* player) {
     rig.drawingSystem = ds;
 
     DrawingUI* ui = DrawingUI::Build(ds, rig.zoomManager);
+    DarkModeTheme::Follow(ui->transform());
     rig.drawingUI = ui;
     Ref<DrawingUI> panel(ui);
     ds->movePanel = [panel](bool moveIn) {

@@ -1,5 +1,7 @@
 #include "game/settings/confirm_modal.h"
 
+#include "game/settings/dark_mode_theme.h"
+
 #include <utility>
 
 #include "engine/core/game_object.h"
@@ -74,6 +76,7 @@ ConfirmModal* ConfirmModal::Build(engine::Transform* parent) {
     modal->confirmNoButton = engine::Ref<engine::Button>(no);
     modal->confirmText = engine::Ref<engine::TextLabel>(text);
     modal->Subscribe();
+    DarkModeTheme::Follow(root->transform());
     root->gameObject()->SetActive(false);
     return modal;
 }
