@@ -2,8 +2,6 @@
 // it and a paper plaque with the painting's names beneath.
 #include "game/scenes/lobby_canvas.h"
 
-#include "game/settings/dark_mode_theme.h"
-
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/render/material.h"
@@ -13,6 +11,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_style.h"
+#include "game/settings/dark_mode_theme.h"
 
 namespace game {
 

@@ -120,6 +120,7 @@ LobbyRoom BuildLobbyRoom(Scene scene, const std::string& title) {
     PlayerBuildOptions o;
     o.position = LOBBY_START;
     o.hud = room.hud = PromptHud::Build(scene);
+    DarkModeTheme::Follow(room.hud->transform());
     room.player = PlayerBuilder::Build(scene, o);
     if (Camera* cam = room.player->mainCamera.Get()) {
         cam->clearFlags = CameraClearFlags::Skybox;

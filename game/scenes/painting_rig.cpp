@@ -1,8 +1,6 @@
 // Builds the painting mode's scene objects around the player's camera rig.
 #include "game/scenes/painting_rig.h"
 
-#include "game/settings/dark_mode_theme.h"
-
 #include "engine/core/game_object.h"
 #include "engine/core/layer_mask.h"
 #include "engine/render/line_renderer.h"
@@ -13,6 +11,7 @@
 #include "game/painting/drawing_util.h"
 #include "game/painting/paint_textures.h"
 #include "game/painting/uploading_indicator.h"
+#include "game/settings/dark_mode_theme.h"
 
 namespace game {
 

@@ -1,13 +1,12 @@
 #include "game/settings/confirm_modal.h"
 
-#include "game/settings/dark_mode_theme.h"
-
 #include <utility>
 
 #include "engine/core/game_object.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_style.h"
+#include "game/settings/dark_mode_theme.h"
 #include "game/settings/localizer.h"
 
 namespace game {
