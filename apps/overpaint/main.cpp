@@ -22,6 +22,7 @@
 #include "engine/render/render_system.h"
 #include "game/net/login_manager.h"
 #include "game/scenes/game_startup.h"
+#include "game/settings/settings_manager.h"
 #include "server/embedded_server.h"
 
 namespace {
@@ -37,6 +38,7 @@ struct LaunchOptions {
     std::string server;        // game server to join; empty: start one in this process
     bool noRender = false;     // skip drawing entirely
     std::optional<int> seed;   // the random generator's seed; none: from the system
+    std::optional<bool> darkMode;  // store this dark-mode setting before the first scene
 };
 
 void AddFlags(CLI::App& app, LaunchOptions& o) {
@@ -49,6 +51,7 @@ void AddFlags(CLI::App& app, LaunchOptions& o) {
     app.add_flag("--touch", o.touch, "Use the touch controls");
     app.add_option("--server", o.server, "Join this game server (http:// or https:// URL) instead of a local one");
     app.add_flag("--no-render", o.noRender, "Skip drawing");
+    app.add_option("--dark-mode", o.darkMode, "Store the dark-mode setting (on or off) before the first scene");
     app.add_option("--seed", o.seed, "Seed the random generator with N (a replay without it uses a fixed one)");
 }
 
@@ -182,6 +185,7 @@ int main(int argc, char** argv) {
         std::cerr << "overpaint: --server needs an http:// or https:// URL, not " << options.server << "\n";
         return 2;
     }
+    if (options.darkMode) game::SettingsManager::SetDarkModeEnabled(*options.darkMode);
     std::string firstScene = options.scene.empty() ? game::DEFAULT_SCENE : options.scene;
     if (!engine::SceneManager::HasScene(firstScene)) {
         if (!options.scene.empty()) {

@@ -11,6 +11,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_style.h"
+#include "game/settings/dark_mode_theme.h"
 
 namespace game {
 
@@ -74,6 +75,8 @@ LobbyCanvas* LobbyCanvas::Build(Scene scene, const std::string& name, Vector3 po
     text->enableWordWrapping = false;
     canvas->label = Ref<TextLabel>(text);
     canvas->plaque = Ref<GameObject>(plaque->gameObject());
+    DarkModeTheme::Swap(body, UIStyle::INK);
+    DarkModeTheme::Swap(text, UIStyle::PAPER);
     plaque->gameObject()->SetActive(false);  // no plaque on a blank canvas
     return canvas;
 }

@@ -9,6 +9,7 @@
 #include "engine/render/renderer.h"
 #include "game/gallery/gallery_painting_canvas.h"
 #include "game/gallery/painting_canvas_template.h"
+#include "game/settings/dark_mode_theme.h"
 
 namespace game {
 
@@ -55,6 +56,7 @@ GalleryPaintingCanvas* BuildLobbyEasel(Scene scene) {
     GameObject* mount = GameObject::Create("Canvas Mount", &t);
     mount->transform()->SetLocalPosition({0, LOBBY_EASEL_CANVAS_HEIGHT, -0.03f});
     GalleryPaintingCanvas* canvas = PaintingCanvasTemplate::Build(*mount->transform(), "Easel Canvas");
+    DarkModeTheme::Follow(mount->transform());  // its signs, shown or not
     canvas->SetupForData(nullptr, PaintingStatus::Blank, -1);
     return canvas;
 }

@@ -21,6 +21,9 @@
 #include "game/scenes/lobby_canvas.h"
 #include "game/scenes/prompt_hud.h"
 #include "game/settings/audio_manager.h"
+#include "game/settings/dark_mode_settings.h"
+#include "game/settings/dark_mode_theme.h"
+#include "game/settings/settings_manager.h"
 
 namespace game {
 
@@ -43,6 +46,7 @@ std::shared_ptr<Material> BlockMaterial(Vector3 scale) {
     m->SetColor("_Color", UIStyle::PAPER);
     m->SetColor("_Outline_Color", Color::Black());
     m->SetVector("_WorldScale", Vector4(scale, 1));
+    DarkModeSettings::Instance().AddPaperMaterial(m);
     return m;
 }
 
@@ -92,6 +96,7 @@ void BuildTitle(const std::string& title) {
     TextLabel* text = UIFactory::CreateText(sign->transform(), "Text", title, {0.5f, 0.5f}, {0, 0}, {900, 110}, 80,
                                             TextAlignment::MiddleCenter);
     text->enableWordWrapping = false;
+    DarkModeTheme::Follow(sign->transform());
 }
 
 void BuildFade(Scene scene) {
@@ -115,11 +120,15 @@ LobbyRoom BuildLobbyRoom(Scene scene, const std::string& title) {
     PlayerBuildOptions o;
     o.position = LOBBY_START;
     o.hud = room.hud = PromptHud::Build(scene);
+    DarkModeTheme::Follow(room.hud->transform());
     room.player = PlayerBuilder::Build(scene, o);
     if (Camera* cam = room.player->mainCamera.Get()) {
-        cam->clearFlags = CameraClearFlags::SolidColor;
+        cam->clearFlags = CameraClearFlags::Skybox;
+        cam->skybox = DarkModeSettings::Instance().skyboxMaterial;
         cam->backgroundColor = UIStyle::PAPER;
     }
+    // The stored mode, applied once the room and its player stand.
+    DarkModeSettings::Instance().SetDarkMode(SettingsManager::DarkModeEnabled());
     BuildFade(scene);
     return room;
 }

@@ -11,6 +11,7 @@
 #include "game/painting/drawing_util.h"
 #include "game/painting/paint_textures.h"
 #include "game/painting/uploading_indicator.h"
+#include "game/settings/dark_mode_theme.h"
 
 namespace game {
 
@@ -118,6 +119,7 @@ PaintingRig BuildPaintingRig(engine::Scene scene, Player* player) {
     rig.drawingSystem = ds;
 
     DrawingUI* ui = DrawingUI::Build(ds, rig.zoomManager);
+    DarkModeTheme::Follow(ui->transform());
     rig.drawingUI = ui;
     Ref<DrawingUI> panel(ui);
     ds->movePanel = [panel](bool moveIn) {

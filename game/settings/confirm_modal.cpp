@@ -6,6 +6,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_style.h"
+#include "game/settings/dark_mode_theme.h"
 #include "game/settings/localizer.h"
 
 namespace game {
@@ -74,6 +75,7 @@ ConfirmModal* ConfirmModal::Build(engine::Transform* parent) {
     modal->confirmNoButton = engine::Ref<engine::Button>(no);
     modal->confirmText = engine::Ref<engine::TextLabel>(text);
     modal->Subscribe();
+    DarkModeTheme::Follow(root->transform());
     root->gameObject()->SetActive(false);
     return modal;
 }
