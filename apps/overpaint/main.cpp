@@ -195,6 +195,9 @@ int main(int argc, char** argv) {
     } else {
         engine::SceneManager::LoadScene(firstScene);
     }
+    // A game in a window never draws faster than its display shows; runs that keep their
+    // own timing (headless, a fixed number of frames, a replay) are left to run flat out.
+    eng.SetFramePacing(!options.headless && !options.noRender && options.replay.empty() && options.frames == 0);
     eng.Run(options.frames);
     if (!options.screenshot.empty() && !render.exitScreenshotWritten()) return 1;
     return 0;

@@ -89,8 +89,27 @@ void Engine::RunFrame() {
     CullingGroup::EvaluateAll();
     for (auto& s : systems) s->Render();
     for (auto& s : systems) s->AudioUpdate();
+    // 8. Pacing.
+    PaceFrame();
     inFrame = false;
     if (quitRequest) quitting = true;
+}
+
+void Engine::SetFrameSleeper(std::unique_ptr<FrameSleeper> sleeper) {
+    frameSleeper = sleeper ? std::move(sleeper) : std::make_unique<ThreadSleeper>();
+}
+
+void Engine::PaceFrame() {
+    if (!pacer.isEnabled()) return;
+    for (auto& s : systems) {
+        DisplayTiming timing;
+        if (s->GetDisplayTiming(timing)) {
+            pacer.SetDisplayTiming(timing);
+            break;
+        }
+    }
+    // The frame's own clock, so a test's manual clock paces as it steps.
+    pacer.EndFrame(Time::clock(), *frameSleeper);
 }
 
 int Engine::Run(int maxFrames) {

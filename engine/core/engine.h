@@ -23,6 +23,10 @@
 //   7. Output: culling groups measure their spheres and raise band changes (see
 //      culling_group.h); then every system's Render() (cameras, then the UI
 //      canvases); then every system's AudioUpdate().
+//   8. Pacing: the systems report the display's timing (GetDisplayTiming), and when
+//      pacing is on (SetFramePacing) the frame sleeps out the rest of its period where
+//      the display does not hold it (see frame_pacer.h). Off by default, so headless
+//      runs, replays and tests run as fast as they can.
 // Lifecycle around the steps: Awake and OnEnable run when a component is added to, or
 // its object becomes, active in the hierarchy (at once, wherever that happens);
 // OnDisable runs when it stops being so, and also stops its routines.
@@ -41,6 +45,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/frame_pacer.h"
+
 namespace engine {
 
 // A platform layer's hooks into the frame. Every hook defaults to nothing.
@@ -55,6 +61,12 @@ public:
     // Asked after PollEvents: true when the platform wants the program to end (the
     // window was closed). The engine then quits after finishing the frame.
     virtual bool QuitRequested() { return false; }
+    // Asked at stage 8: the layer that presents frames fills in the display's timing and
+    // returns true; every other system returns false.
+    virtual bool GetDisplayTiming(DisplayTiming& out) {
+        (void)out;
+        return false;
+    }
 };
 
 class Engine {
@@ -97,8 +109,23 @@ public:
     // fresh engine starts a fresh run.
     static int RunSerial();
 
+    // Frame pacing (stage 8). On for a game in a window; off (the default) for runs that
+    // keep their own timing.
+    void SetFramePacing(bool on) { pacer.SetEnabled(on); }
+    // 0: the display's refresh rate (the default); above 0: at most that many frames per
+    // second; below 0: no cap. Applies only while pacing is on.
+    void SetFrameRateCap(double fps) { pacer.SetFrameRateCap(fps); }
+    double frameRateCap() const { return pacer.frameRateCap(); }
+    const FramePacer& framePacer() const { return pacer; }
+    // Replaces what waits out the frame's period (tests pass one that moves their clock).
+    void SetFrameSleeper(std::unique_ptr<FrameSleeper> sleeper);
+
 private:
+    void PaceFrame();
+
     std::vector<std::unique_ptr<EngineSystem>> systems;
+    FramePacer pacer;
+    std::unique_ptr<FrameSleeper> frameSleeper = std::make_unique<ThreadSleeper>();
     bool quitting = false;
     bool shutDown = false;
 };

@@ -96,6 +96,13 @@ public:
         // Adaptive sync first, then plain.
         return SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     }
+    int SwapInterval() const override { return SDL_GL_GetSwapInterval(); }
+    int RefreshRate() const override {
+        SDL_DisplayMode mode{};
+        int display = SDL_GetWindowDisplayIndex(win);
+        if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+        return mode.refresh_rate;
+    }
     SDL_Window* window() const override { return win; }
 
 private:

@@ -51,6 +51,10 @@ public:
     virtual void SetFullscreen(bool fullscreen) { (void)fullscreen; }
     // True when the swap interval could be set.
     virtual bool SetVSync(bool on) { (void)on; return false; }
+    // The swap interval in effect as the driver reports it (0: the swap does not wait).
+    virtual int SwapInterval() const { return 0; }
+    // The refresh rate of the display the surface is on, in Hz; 0 when unknown.
+    virtual int RefreshRate() const { return 0; }
     virtual SDL_Window* window() const { return nullptr; }
 
     bool isGLES() const { return gles; }

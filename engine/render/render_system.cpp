@@ -128,6 +128,20 @@ void RenderSystem::SetFullscreen(bool on) {
     if (ctx) ctx->SetFullscreen(on);
 }
 
+bool RenderSystem::GetDisplayTiming(DisplayTiming& out) {
+    if (!device || !ctx->hasSurface()) return false;
+    // Asked of the driver once a second at most: the display's mode rarely changes and
+    // the swap interval only when SetVSync applies, which resets the cache.
+    if (displayTimingFrames <= 0) {
+        cachedTiming.refreshRate = ctx->RefreshRate();
+        cachedTiming.vsyncRequested = ctx->SwapInterval() != 0;
+        displayTimingFrames = 60;
+    }
+    --displayTimingFrames;
+    out = cachedTiming;
+    return true;
+}
+
 void RenderSystem::RequestScreenshot(const std::string& path) { pendingScreenshot = path; }
 
 void RenderSystem::Render() {
@@ -142,6 +156,7 @@ void RenderSystem::Render() {
     if (vsyncDirty) {
         ctx->SetVSync(config.vsync);
         vsyncDirty = false;
+        displayTimingFrames = 0;
     }
     UpdateScreenSize();
 
@@ -226,6 +241,13 @@ void QualitySettings::SetVSyncCount(int count) {
 int QualitySettings::vSyncCount() { return g_currentSystem && g_currentSystem->settings().vsync ? 1 : 0; }
 void QualitySettings::SetAntiAliasing(int samples) {
     if (g_currentSystem) g_currentSystem->SetMultisampling(samples);
+}
+void QualitySettings::SetFrameRateCap(int fps) {
+    if (Engine* e = Engine::Current()) e->SetFrameRateCap(fps);
+}
+int QualitySettings::frameRateCap() {
+    Engine* e = Engine::Current();
+    return e ? static_cast<int>(e->frameRateCap()) : 0;
 }
 int QualitySettings::antiAliasing() {
     if (!g_currentSystem) return 0;

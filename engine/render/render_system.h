@@ -37,6 +37,8 @@ public:
 
     void Render() override;
     void Shutdown() override;
+    // A window's display: its refresh rate and whether the swap waits for it.
+    bool GetDisplayTiming(DisplayTiming& out) override;
 
     bool hasGraphics() const { return device != nullptr; }
     GraphicsContext* context() const { return ctx.get(); }
@@ -75,6 +77,8 @@ private:
     GraphicsSettings config;
     Vector2Int size{1280, 720};
     bool vsyncDirty = false;
+    DisplayTiming cachedTiming;
+    int displayTimingFrames = 0;  // frames left before the display is asked again
     bool msaaDirty = true;
     std::string pendingScreenshot;
     std::string exitScreenshot;
@@ -98,6 +102,10 @@ struct QualitySettings {
     // Samples per pixel: 0 (off), 2, 4 or 8.
     static void SetAntiAliasing(int samples);
     static int antiAliasing();
+    // The frame rate cap of a game in a window (see Engine::SetFrameRateCap): 0 follows
+    // the display's refresh rate, above 0 caps at that rate, below 0 removes the cap.
+    static void SetFrameRateCap(int fps);
+    static int frameRateCap();
 };
 
 }  // namespace engine

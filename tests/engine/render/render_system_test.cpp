@@ -75,6 +75,39 @@ TEST(RenderSystemTest, NullRendererKeepsComponentsWorkingAndDrawsNothing) {
     rendertest::SharedGraphics()->context()->MakeCurrent();
 }
 
+// The frame pacer learns the display's timing from the render system: a window reports
+// its swap interval as the driver has it, a renderer with no window reports nothing.
+TEST(RenderSystemTest, OnlyAWindowReportsDisplayTimingAndTheCapReachesTheEngine) {
+    {
+        Engine eng;
+        GraphicsSettings settings;
+        settings.headless = true;
+        settings.width = 64;
+        settings.height = 64;
+        std::string error;
+        auto rs = RenderSystem::CreateWindowed(settings, &error);
+        ASSERT_NE(rs, nullptr) << error;
+        RenderSystem& render = static_cast<RenderSystem&>(eng.AddSystem(std::move(rs)));
+        render.SetVSync(false);
+        eng.RunFrame();
+        DisplayTiming timing;
+        timing.vsyncRequested = true;
+        ASSERT_TRUE(render.GetDisplayTiming(timing));
+        EXPECT_FALSE(timing.vsyncRequested);
+        EXPECT_GE(timing.refreshRate, 0);
+
+        QualitySettings::SetFrameRateCap(30);
+        EXPECT_EQ(QualitySettings::frameRateCap(), 30);
+        EXPECT_DOUBLE_EQ(eng.frameRateCap(), 30);
+    }
+    rendertest::SharedGraphics()->context()->MakeCurrent();
+    Engine eng;
+    auto rs = RenderSystem::CreateNull(32, 32);
+    DisplayTiming timing;
+    EXPECT_FALSE(rs->GetDisplayTiming(timing));
+    EXPECT_FALSE(rendertest::SharedGraphics()->GetDisplayTiming(timing));
+}
+
 TEST_F(RenderTest, QualitySettingsReachTheRenderSystem) {
     QualitySettings::SetAntiAliasing(4);
     EXPECT_EQ(QualitySettings::antiAliasing(), 4);
