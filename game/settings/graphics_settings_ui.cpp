@@ -113,7 +113,7 @@ void GraphicsSettingsUI::Bind() {
     SetupResolution();
 }
 
-void GraphicsSettingsUI::Awake() { Bind(); }
+void GraphicsSettingsUI::Awake() {}
 void GraphicsSettingsUI::Start() { Bind(); }
 
 void GraphicsSettingsUI::RemapRefs(const engine::RefRemap& remap) {

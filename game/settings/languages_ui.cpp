@@ -33,7 +33,7 @@ void LanguagesUI::Bind() {
     if (engine::Button* b = closeButton.Get()) b->onClick.Add(self, [this] { gameObject()->SetActive(false); });
 }
 
-void LanguagesUI::Awake() { Bind(); }
+void LanguagesUI::Awake() {}
 void LanguagesUI::Start() {
     Bind();
     RefreshText();

@@ -145,9 +145,10 @@ void SettingsUI::Bind() {
     click(graphicsSettingsButton, [this] { ShowPage(graphicsSettingsUI.Get(), true); });
 }
 
+// Binding waits for Start (or Open, or the builder): at Awake the references may not be
+// set yet.
 void SettingsUI::Awake() {
     if (!instance) instance = engine::Ref<SettingsUI>(this);
-    Bind();
 }
 void SettingsUI::Start() { Bind(); }
 void SettingsUI::OnDestroy() {

@@ -26,10 +26,12 @@ using engine::UIFactory;
 using engine::UIStyle;
 using engine::Vector2;
 
-constexpr Vector2 PANEL_SIZE{904, 1016};
+constexpr Vector2 PANEL_SIZE{904, 1040};
 constexpr float PAD = 40;
 constexpr float ROW = UIStyle::TOUCH_TARGET;  // one touch target per row
-constexpr float ROW_STEP = ROW + 16;
+constexpr float ROW_STEP = ROW + 8;
+// Room the slider handle needs beyond either end of its track.
+constexpr float HANDLE_ROOM = 32;
 constexpr float COLUMN = (PANEL_SIZE.x - 2 * PAD - 24) / 2;
 constexpr int SORTING_ORDER = 500;  // above the world's screens and the painting panel
 
@@ -94,8 +96,9 @@ Checkbox* MakeCheckbox(engine::Transform* parent, const std::string& name, const
 engine::Slider* MakeSliderRow(engine::Transform* parent, const std::string& name, const std::string& key, float y) {
     const float labelWidth = 344;
     MakeText(parent, name + "Label", key, {PAD, y}, {labelWidth, ROW});
-    const float sliderWidth = PANEL_SIZE.x - 2 * PAD - labelWidth - 16;
-    engine::Slider* s = UIFactory::CreateSlider(parent, name, {0, 1}, {PAD + labelWidth + 16, y}, {sliderWidth, ROW});
+    const float sliderWidth = PANEL_SIZE.x - 2 * PAD - labelWidth - 16 - 2 * HANDLE_ROOM;
+    engine::Slider* s =
+        UIFactory::CreateSlider(parent, name, {0, 1}, {PAD + labelWidth + 16 + HANDLE_ROOM, y}, {sliderWidth, ROW});
     s->minValue = 0;
     s->maxValue = 1;
     return s;
@@ -200,8 +203,12 @@ SettingsUI* SettingsUI::Build(engine::Transform* parent) {
     auto* ui = canvas->gameObject()->AddComponent<SettingsUI>();
     ui->screen = engine::Ref<RectTransform>(screenRoot);
 
-    MakeText(p, "Title", "settings", {PAD, -PAD}, {PANEL_SIZE.x - 2 * PAD, 64}, UIStyle::TITLE_TEXT);
-    float y = -PAD - 64 - 24;
+    // The way out sits beside the title, where it is found first and leaves the foot to the
+    // buttons that only some forms of the screen show.
+    MakeText(p, "Title", "settings", {PAD, -PAD - 12}, {PANEL_SIZE.x - 2 * PAD - 256, 64}, UIStyle::TITLE_TEXT);
+    ui->closeButton =
+        engine::Ref<Button>(MakeButton(p, "Close", "close", {PANEL_SIZE.x - PAD - 240, -PAD}, {240, ROW}, true));
+    float y = -PAD - ROW - 16;
     ui->musicVolumeSlider = engine::Ref<engine::Slider>(MakeSliderRow(p, "MusicVolume", "music_volume", y));
     y -= ROW_STEP;
     ui->sfxVolumeSlider = engine::Ref<engine::Slider>(MakeSliderRow(p, "SfxVolume", "sfx_volume", y));
@@ -231,8 +238,6 @@ SettingsUI* SettingsUI::Build(engine::Transform* parent) {
     // builds that show them.
     ui->graphicsSettingsButton = button("Graphics", "graphics", PAD);
     ui->exitButton = button("Exit", "exit", right);
-    ui->closeButton = engine::Ref<Button>(
-        MakeButton(p, "Close", "close", {(PANEL_SIZE.x - 320) / 2, -(PANEL_SIZE.y - PAD - ROW)}, {320, ROW}, true));
 
     Button* closeCredits = nullptr;
     engine::Image* credits = MakePage(screenRoot->transform(), "CreditsPage", "credits", &closeCredits);
