@@ -82,7 +82,10 @@ void SettingsUI::ShowDiscord() { engine::SystemBrowser::Open(ExternalLinkExtensi
 
 void SettingsUI::Exit() { engine::Engine::RequestQuit(); }
 
-bool SettingsUI::CancelHandledThisFrame() { return cancelFrame == engine::Time::frameCount(); }
+bool SettingsUI::CancelHandledThisFrame() {
+    SettingsUIServices* services = SettingsUIServices::Current();
+    return services && services->cancelHandledFrame == engine::Time::frameCount();
+}
 
 void SettingsUI::Update() {
     if (!IsOpen()) return;
@@ -90,7 +93,7 @@ void SettingsUI::Update() {
     if (runtime.openedFrame == engine::Time::frameCount() || CancelHandledThisFrame()) return;
     SettingsUIServices* services = SettingsUIServices::Current();
     if (!services || !services->cancelPressed || !services->cancelPressed()) return;
-    cancelFrame = engine::Time::frameCount();
+    services->cancelHandledFrame = engine::Time::frameCount();
     Close();
 }
 

@@ -106,7 +106,6 @@ private:
         int openedFrame = -1;
     };
     engine::ResetOnCopy<Runtime> runtime;
-    inline static int cancelFrame = -1;
 };
 
 }  // namespace game

@@ -27,6 +27,10 @@ public:
     // Fills the (empty) controls page the first time it is shown.
     std::function<void(engine::RectTransform& page)> buildControlsPage;
 
+    // The frame in which a Cancel press closed the settings screen (kept here so that the
+    // mark ends with the engine whose frames it counts).
+    int cancelHandledFrame = -1;
+
     static SettingsUIServices* Current() {
         engine::Engine* eng = engine::Engine::Current();
         return eng ? eng->GetSystem<SettingsUIServices>() : nullptr;
