@@ -98,7 +98,9 @@ public:
         const int count = SDL_GetNumDisplayModes(display);
         for (int i = 0; i < count; ++i) {
             SDL_DisplayMode m{};
-            if (SDL_GetDisplayMode(display, i, &m) == 0) modes.push_back({m.w, m.h, m.refresh_rate});
+            // Some drivers (the offscreen one) list a mode without a size: not a choice.
+            if (SDL_GetDisplayMode(display, i, &m) == 0 && m.w > 0 && m.h > 0)
+                modes.push_back({m.w, m.h, m.refresh_rate});
         }
         return modes;
     }
