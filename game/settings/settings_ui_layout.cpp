@@ -55,7 +55,7 @@ Button* MakeButton(engine::Transform* parent, const std::string& name, const std
         if (auto* img = b->gameObject()->GetComponent<engine::Image>()) img->color = UIStyle::INK;
     if (auto* label = b->gameObject()->transform()->Find("Label"))
         if (auto* t = label->gameObject()->GetComponent<engine::TextLabel>()) {
-            t->fontSize = 32;
+            t->fontSize = 30;
             t->rectTransform()->sizeDelta = {-16, 0};
             if (!key.empty()) Localized(t, key);
         }
