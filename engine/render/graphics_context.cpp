@@ -91,6 +91,31 @@ public:
     void SetFullscreen(bool fullscreen) override {
         SDL_SetWindowFullscreen(win, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
+    std::vector<DisplayMode> DisplayModes() const override {
+        std::vector<DisplayMode> modes;
+        const int display = SDL_GetWindowDisplayIndex(win);
+        if (display < 0) return modes;
+        const int count = SDL_GetNumDisplayModes(display);
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode m{};
+            // Some drivers (the offscreen one) list a mode without a size: not a choice.
+            if (SDL_GetDisplayMode(display, i, &m) == 0 && m.w > 0 && m.h > 0)
+                modes.push_back({m.w, m.h, m.refresh_rate});
+        }
+        return modes;
+    }
+    Vector2Int WindowSize() const override {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(win, &w, &h);
+        return {w, h};
+    }
+    WindowMode windowMode() const override {
+        const Uint32 flags = SDL_GetWindowFlags(win);
+        if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP) return WindowMode::FullScreenWindow;
+        if (flags & SDL_WINDOW_FULLSCREEN) return WindowMode::ExclusiveFullScreen;
+        if (flags & SDL_WINDOW_MAXIMIZED) return WindowMode::MaximizedWindow;
+        return WindowMode::Windowed;
+    }
     bool SetVSync(bool on) override {
         if (!on) return SDL_GL_SetSwapInterval(0) == 0;
         // Adaptive sync first, then plain.

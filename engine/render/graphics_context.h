@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/math/vector.h"
 
@@ -27,6 +28,16 @@ struct GraphicsSettings {
     // Samples per pixel of the screen framebuffer; 0 or 1 turns multisampling off.
     int msaaSamples = 4;
 };
+
+// One mode the display can show: a size in pixels and its refresh rate (0 when unknown).
+struct DisplayMode {
+    int width = 0;
+    int height = 0;
+    int refreshRate = 0;
+};
+
+// How the window covers the display.
+enum class WindowMode { Windowed, MaximizedWindow, FullScreenWindow, ExclusiveFullScreen };
 
 class GraphicsContext {
 public:
@@ -49,6 +60,11 @@ public:
     // Requests a new window size (ignored without a window).
     virtual void SetWindowSize(int width, int height) { (void)width; (void)height; }
     virtual void SetFullscreen(bool fullscreen) { (void)fullscreen; }
+    // Every mode the window's display offers, in the display's own order; empty without one.
+    virtual std::vector<DisplayMode> DisplayModes() const { return {}; }
+    // The window's size in screen coordinates; (0, 0) without a window.
+    virtual Vector2Int WindowSize() const { return {0, 0}; }
+    virtual WindowMode windowMode() const { return WindowMode::Windowed; }
     // True when the swap interval could be set.
     virtual bool SetVSync(bool on) { (void)on; return false; }
     // The swap interval in effect as the driver reports it (0: the swap does not wait).

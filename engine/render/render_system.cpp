@@ -1,8 +1,10 @@
 // The render stage of the frame, screenshots and the graphics settings. See render_system.h.
 #include "engine/render/render_system.h"
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -233,6 +235,65 @@ void Screen::SetResolution(int width, int height, bool fullscreen) {
     if (!g_currentSystem) return;
     g_currentSystem->SetScreenSize(width, height);
     g_currentSystem->SetFullscreen(fullscreen);
+}
+
+bool Screen::TrySetResolution(int width, int height, std::string* error) {
+    auto refuse = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (width <= 0 || height <= 0) return refuse("not a screen size");
+    if (!g_currentSystem) return refuse("no screen");
+    GraphicsContext* ctx = g_currentSystem->context();
+    if (!ctx || !ctx->hasSurface()) {
+        g_currentSystem->SetScreenSize(width, height);
+        return true;
+    }
+    const std::vector<DisplayMode> modes = ctx->DisplayModes();
+    const bool offered = modes.empty() || std::any_of(modes.begin(), modes.end(), [&](const DisplayMode& m) {
+                             return m.width == width && m.height == height;
+                         });
+    if (!offered) return refuse("the display does not offer " + std::to_string(width) + " x " + std::to_string(height));
+    const Vector2Int before = ctx->WindowSize();
+    g_currentSystem->SetScreenSize(width, height);
+    // A full-screen window keeps the display's size; the new size is what it returns to.
+    if (ctx->windowMode() != WindowMode::Windowed) return true;
+    const Vector2Int after = ctx->WindowSize();
+    if (after.x == width && after.y == height) return true;
+    g_currentSystem->SetScreenSize(before.x, before.y);
+    return refuse("the window did not take " + std::to_string(width) + " x " + std::to_string(height));
+}
+
+std::vector<DisplayMode> Screen::resolutions() {
+    GraphicsContext* ctx = g_currentSystem ? g_currentSystem->context() : nullptr;
+    return ctx ? ctx->DisplayModes() : std::vector<DisplayMode>{};
+}
+
+DisplayMode Screen::currentResolution() {
+    GraphicsContext* ctx = g_currentSystem ? g_currentSystem->context() : nullptr;
+    if (ctx && ctx->hasSurface()) {
+        const Vector2Int s = ctx->WindowSize();
+        return {s.x, s.y, 0};
+    }
+    return {width(), height(), 0};
+}
+
+WindowMode Screen::windowMode() {
+    GraphicsContext* ctx = g_currentSystem ? g_currentSystem->context() : nullptr;
+    if (ctx && ctx->hasSurface()) return ctx->windowMode();
+    return g_currentSystem && g_currentSystem->settings().fullscreen ? WindowMode::FullScreenWindow
+                                                                     : WindowMode::Windowed;
+}
+
+void Screen::SetWindowMode(WindowMode mode) {
+    if (g_currentSystem) g_currentSystem->SetFullscreen(mode != WindowMode::Windowed);
+}
+
+bool SystemBrowser::Open(const std::string& url) {
+    if (url.empty()) return false;
+    if (SDL_OpenURL(url.c_str()) == 0) return true;
+    Log::Warning("Could not open " + url + ": " + SDL_GetError());
+    return false;
 }
 
 void QualitySettings::SetVSyncCount(int count) {

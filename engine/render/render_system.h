@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/render/graphics_context.h"
@@ -92,6 +93,24 @@ struct Screen {
     static int width();
     static int height();
     static void SetResolution(int width, int height, bool fullscreen);
+    // Switches the window to `width` x `height` in its current window mode. A size the
+    // display does not offer, or one the window does not take, leaves the previous size in
+    // place and returns false with the reason in `error`. Without a window the size is
+    // simply what Screen reports from then on.
+    static bool TrySetResolution(int width, int height, std::string* error = nullptr);
+    // The modes the display offers (empty without a window, or when it lists none).
+    static std::vector<DisplayMode> resolutions();
+    // The window's size as a mode of the display (the screen size without a window).
+    static DisplayMode currentResolution();
+    static WindowMode windowMode();
+    // Only windowed and full-screen window are set this way; the others count as full screen.
+    static void SetWindowMode(WindowMode mode);
+};
+
+// The system's web browser.
+struct SystemBrowser {
+    // Opens `url` in the user's browser; false when the system could not.
+    static bool Open(const std::string& url);
 };
 
 // Graphics settings the settings screen applies while running.

@@ -14,6 +14,7 @@
 #include "game/player/input_util.h"
 #include "game/settings/audio_manager.h"
 #include "game/settings/localizer.h"
+#include "game/settings/settings_ui.h"
 
 namespace game {
 
@@ -427,9 +428,20 @@ void DrawingUI::Update() {
     ScrollWheelControlsUpdate();
     if (InputUtil::GoToBrush.WasPressed()) SetPaintBucketMode(false);
     else if (InputUtil::GoToPaintBucket.WasPressed()) SetPaintBucketMode(true);
-    if (InputUtil::Cancel.WasPressed()) {
+    // A Cancel press that just closed the settings screen over the panel is spent.
+    if (InputUtil::Cancel.WasPressed() && !SettingsUI::CancelHandledThisFrame()) {
         OnCancelClicked();
         if (!ds->InDrawingMode()) return;
+    }
+    if (InputUtil::PauseMenu.WasPressed()) {
+        if (SettingsUI* settings = SettingsUI::instance.Get()) {
+            ds->SetInDrawingMode(false);
+            engine::Ref<DrawingSystem> resume(ds);
+            settings->Open(true, [resume] {
+                if (resume) resume->SetInDrawingMode(true);
+            });
+            return;
+        }
     }
     if (InputUtil::InvertPattern.WasPressed() && ds->FillTexIndex() != 0)
         if (Checkbox* c = invertPatternCheckbox.Get()) c->SetIsChecked(!c->IsChecked());

@@ -10,6 +10,7 @@
 #include "game/net/login_manager.h"
 #include "game/player/input_util.h"
 #include "game/settings/audio_manager.h"
+#include "game/settings/settings_ui.h"
 
 namespace game {
 
@@ -93,7 +94,8 @@ void Player::Update() {
         InteractableObject* tapped = nullptr;
         if (InputUtil::Interact.WasPressed()) {
             InteractWithCurrentObject();
-        } else if (InputUtil::Cancel.WasPressed() || InputUtil::PauseMenu.WasPressed()) {
+        } else if ((InputUtil::Cancel.WasPressed() && !SettingsUI::CancelHandledThisFrame()) ||
+                   InputUtil::PauseMenu.WasPressed()) {
             OpenSettingsUI();
         } else if (playerInteraction && playerInteraction->TryGetTappedInteractableObject(tapped)) {
             InteractWithObject(tapped);

@@ -1,11 +1,18 @@
 // The game's connections between systems, made on live instances.
 #include "game/scenes/game_wiring.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "game/frame/platform_hooks.h"
 #include "game/net/art_networking.h"
+#include "game/net/login_manager.h"
+#include "game/player/input_util.h"
+#include "game/player/player.h"
 #include "game/player/player_services.h"
+#include "game/settings/settings_ui.h"
+#include "game/settings/settings_ui_services.h"
 
 namespace game {
 
@@ -23,6 +30,19 @@ void WireGameSystems(engine::Engine& eng) {
         if (activity == "painting") presence->SetIsPainting();
         else presence->SetExploringTheGallery();
     };
+
+    // The walking player opens the settings screen in its in-world form.
+    services.openSettingsScreen = [](engine::Component& screen, std::function<void()> exit) {
+        if (auto* settings = dynamic_cast<SettingsUI*>(&screen)) settings->Open(false, std::move(exit));
+        else if (exit) exit();
+    };
+    SettingsUIServices& settings = SettingsUIServices::Of(eng);
+    settings.cancelPressed = [] { return InputUtil::Cancel.WasPressed(); };
+    settings.returnToEntrance = [] {
+        if (Player* player = Player::instance.Get()) player->ReturnToEntrance();
+    };
+    // The login stays; only the cached record of the user goes.
+    settings.resetForRestart = [] { LoginManager::ClearUserRecord(); };
 }
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "game/scenes/painting_rig.h"
 #include "game/scenes/painting_mode.h"
 #include "game/settings/localizer.h"
+#include "game/settings/settings_ui.h"
 
 namespace game {
 
@@ -23,6 +24,7 @@ LobbyRoom BuildGalleryScene(engine::Scene scene, const char* titleKey, LobbyGall
     auto* gallery = engine::GameObject::Create("Lobby Gallery", scene)->AddComponent<LobbyGallery>();
     gallery->source = source;
     for (LobbyCanvas* canvas : room.canvases) gallery->canvases.emplace_back(canvas);
+    if (room.player) room.player->settingsUI = engine::Ref<engine::Component>(SettingsUI::Build());
     return room;
 }
 

@@ -140,3 +140,37 @@ TEST_F(RenderTest, MaterialInstanceChangesOnlyItsRenderer) {
     EXPECT_EQ(shot->GetPixel32(80 - 40, 60), Color32(255, 0, 0, 255));
     EXPECT_EQ(shot->GetPixel32(80 + 40, 60), Color32(0, 0, 255, 255));
 }
+
+TEST(RenderSystemTest, AWindowTakesOnlySizesItsDisplayOffers) {
+    {
+        Engine eng;
+        GraphicsSettings settings;
+        settings.headless = true;
+        settings.width = 96;
+        settings.height = 64;
+        std::string error;
+        auto rs = RenderSystem::CreateWindowed(settings, &error);
+        ASSERT_NE(rs, nullptr) << error;
+        eng.AddSystem(std::move(rs));
+        eng.RunFrame();
+        EXPECT_EQ(Screen::windowMode(), WindowMode::Windowed);
+        const std::vector<DisplayMode> modes = Screen::resolutions();
+        EXPECT_EQ(Screen::currentResolution().width, 96);
+        for (const DisplayMode& m : modes) EXPECT_TRUE(m.width > 0 && m.height > 0);
+        if (!modes.empty()) {
+            // No display lists a size this odd.
+            std::string why;
+            EXPECT_FALSE(Screen::TrySetResolution(97, 65, &why));
+            EXPECT_FALSE(why.empty());
+            eng.RunFrame();
+            EXPECT_EQ(Screen::currentResolution().width, 96) << "the previous size stays";
+            EXPECT_EQ(Screen::currentResolution().height, 64);
+            const DisplayMode offered = modes.back();
+            EXPECT_TRUE(Screen::TrySetResolution(offered.width, offered.height, &why)) << why;
+            EXPECT_EQ(Screen::currentResolution().width, offered.width);
+        }
+        std::string why;
+        EXPECT_FALSE(Screen::TrySetResolution(0, 64, &why));
+    }
+    rendertest::SharedGraphics()->context()->MakeCurrent();
+}

@@ -1,5 +1,6 @@
 // The game's wiring: the presence line follows the selected weekly theme, the player's
-// reports reach the presence controller, and wiring twice changes nothing.
+// reports reach the presence controller, the player's settings request opens the settings
+// screen in its in-world form, and wiring twice changes nothing.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +13,8 @@
 #include "game/net/art_networking.h"
 #include "game/player/player_services.h"
 #include "game/scenes/game_wiring.h"
+#include "game/settings/settings_ui.h"
+#include "game/settings/settings_ui_services.h"
 
 using game::ArtNetworking;
 using game::DiscordController;
@@ -55,4 +58,22 @@ TEST_F(GameWiringTest, PlayerReportsReachThePresenceControllerOnce) {
     DiscordController::Instance()->OnApplicationQuit();
     services->presence("exploring");
     EXPECT_EQ(DiscordController::Instance(), nullptr);
+}
+
+TEST_F(GameWiringTest, ThePlayersSettingsRequestOpensTheScreenInItsWorldForm) {
+    game::WireGameSystems(*eng);
+    game::SettingsUI* screen = game::SettingsUI::Build();
+    PlayerServices* services = PlayerServices::Current();
+    ASSERT_TRUE(services->openSettingsScreen);
+    int exits = 0;
+    services->openSettingsScreen(*screen, [&] { ++exits; });
+    EXPECT_TRUE(screen->IsOpen());
+    EXPECT_TRUE(screen->restartButton->gameObject()->activeSelf());
+    EXPECT_TRUE(screen->returnToEntranceButton->gameObject()->activeSelf());
+    screen->closeButton->onClick.Invoke();
+    EXPECT_FALSE(screen->IsOpen());
+    EXPECT_EQ(exits, 1) << "the player gets its control back";
+    game::SettingsUIServices* settings = game::SettingsUIServices::Current();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->cancelPressed && settings->returnToEntrance && settings->resetForRestart);
 }
