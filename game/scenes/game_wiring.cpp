@@ -11,6 +11,7 @@
 #include "game/player/input_util.h"
 #include "game/player/player.h"
 #include "game/player/player_services.h"
+#include "game/settings/dark_mode_settings.h"
 #include "game/settings/settings_ui.h"
 #include "game/settings/settings_ui_services.h"
 
@@ -43,6 +44,8 @@ void WireGameSystems(engine::Engine& eng) {
     };
     // The login stays; only the cached record of the user goes.
     settings.resetForRestart = [] { LoginManager::ClearUserRecord(); };
+    // The dark-mode box stores the choice and switches the scene at once.
+    settings.setDarkMode = [](bool dark) { DarkModeSettings::Apply(dark); };
 }
 
 }  // namespace game
