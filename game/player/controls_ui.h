@@ -117,6 +117,9 @@ public:
     void Refresh() override;
     // Stops any rebind under way.
     void CancelAllRebinds();
+    // Whether this frame's Cancel press belongs to the page (a rebind is open, or Escape
+    // just cancelled one): the settings screen then does not also close on it.
+    static bool ConsumesCancel() { return SingleControlUI::ConsumesCancel(); }
     // Every rebindable command back to its defaults.
     void ResetAll();
     // The row of `binding`, or nullptr.

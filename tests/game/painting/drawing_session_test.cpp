@@ -5,6 +5,7 @@
 // completed does not count as a change.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -175,10 +176,9 @@ TEST_F(DrawingSessionTest, OnScreenHoldsAreReleasedWhenTheSessionEnds) {
     auto* panelCanvas = engine::UIFactory::CreateScreenCanvas("Panel");
     game::KeyboardControlsUI* keys = game::KeyboardControlsUI::Build(panelCanvas->transform());
     keys->ToggleOpen();
-    using WayOut = void (game::DrawingSystem::*)();
-    const std::vector<std::pair<const char*, WayOut>> waysOut = {
-        {"cancel", &game::DrawingSystem::Cancel},
-        {"submit", &game::DrawingSystem::SubmitCurrentDrawing},
+    const std::vector<std::pair<const char*, std::function<void(game::DrawingSystem&)>>> waysOut = {
+        {"cancel", [](game::DrawingSystem& d) { d.Cancel(); }},
+        {"submit", [](game::DrawingSystem& d) { d.SubmitCurrentDrawing(); }},
     };
     for (const auto& [name, wayOut] : waysOut) {
         Enter();
@@ -189,7 +189,7 @@ TEST_F(DrawingSessionTest, OnScreenHoldsAreReleasedWhenTheSessionEnds) {
         for (game::ControlBinding* cb : game::KeyboardControlsUI::holdBindings) ASSERT_TRUE(cb->IsPressed()) << name;
         // A tap still waiting for its frame is dropped with the holds.
         keys->TapControl(&game::InputUtil::FlipCanvas);
-        (drawing->*wayOut)();
+        wayOut(*drawing);
         bool flipped = false;
         for (int i = 0; i < 200 && drawing->uiAnimating; ++i) {
             Frame({}, 0.05);
