@@ -10,6 +10,7 @@
 #include "game/net/art_networking.h"
 #include "game/net/login_manager.h"
 #include "game/painting/drawing_system.h"
+#include "game/painting/keyboard_controls_ui.h"
 #include "game/painting/zoom_and_rotate_manager.h"
 #include "game/settings/audio_manager.h"
 
@@ -97,6 +98,8 @@ void DrawingSystem::ReturnCameraToPlayer() {
     if (movePanel) movePanel(false);
     inDrawingMode = false;
     mainBrushMode = MainBrushMode::none;
+    // An on-screen hold left on would keep its command held in the museum.
+    KeyboardControlsUI::ReleaseAll();
 
     engine::Transform* moved = mainCameraT.Get();
     auto done = [this] {

@@ -11,6 +11,7 @@
 #include "game/gallery/painting_canvas.h"
 #include "game/net/login_manager.h"
 #include "game/painting/drawing_system.h"
+#include "game/painting/keyboard_controls_ui.h"
 #include "game/player/input_util.h"
 #include "game/settings/audio_manager.h"
 #include "game/settings/localizer.h"
@@ -52,6 +53,9 @@ void DrawingUI::Wire() {
         if (!sendToEaselModal) return;
         drawingSystem->SetInDrawingMode(false);
         sendToEaselModal->Open([this](int slot) { drawingSystem->SendToEasel(slot); });
+    });
+    on(keyboardControlsButton, [this] {
+        if (KeyboardControlsUI* k = KeyboardControls()) k->ToggleOpen();
     });
     on(undoButton, [this] { drawingSystem->Undo(); });
     on(redoButton, [this] { drawingSystem->Redo(); });
@@ -192,7 +196,11 @@ void DrawingUI::RefreshDisplay(bool moveIn) {
     SetFillTexIndex(0);
     if (Checkbox* c = globalFillCheckbox.Get()) c->SetCheckedNoCallback(ds->globalFill);
     if (Checkbox* c = invertPatternCheckbox.Get()) c->SetCheckedNoCallback(ds->invertPattern);
-    if (keyboardControlsUI) keyboardControlsUI->gameObject()->SetActive(false);
+    if (KeyboardControlsUI* k = KeyboardControls()) k->Close();
+}
+
+KeyboardControlsUI* DrawingUI::KeyboardControls() const {
+    return keyboardControlsUI ? keyboardControlsUI->gameObject()->GetComponent<KeyboardControlsUI>() : nullptr;
 }
 
 void DrawingUI::LayoutOnEntry() {

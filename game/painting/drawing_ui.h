@@ -35,6 +35,7 @@
 namespace game {
 
 class DrawingSystem;
+class KeyboardControlsUI;
 
 class DrawingUI : public engine::Clonable<DrawingUI> {
 public:
@@ -156,6 +157,8 @@ public:
     void RefreshBrushIndicatorSize();
     void RefreshBrushImage();
     void RefreshRightMenuActive();
+    // The on-screen keyboard controls, when the panel has them.
+    KeyboardControlsUI* KeyboardControls() const;
     bool IsEasel() const;
     bool NeedsFixing() const;
     bool CanSendToEasel() const;

@@ -7,6 +7,7 @@
 #include "engine/ui/ui_style.h"
 #include "game/painting/drawing_ui.h"
 #include "game/painting/extra_drawing_controls_text.h"
+#include "game/painting/keyboard_controls_ui.h"
 #include "game/painting/uploading_indicator.h"
 #include "game/player/input_util.h"
 #include "game/settings/localizer.h"
@@ -231,6 +232,7 @@ DrawingUI* DrawingUI::BuildPanel() {
     ui->cancelButton = MakeButton(m, "Cancel", "cancel_button", {GAP, next()}, {w, 88}, UIStyle::INK);
     ui->keyboardControlsButton = MakeButton(m, "KeyboardControls", "controls", {GAP, y}, {w, 88}, UIStyle::INK);
     ui->keyboardControlsButton->gameObject()->SetActive(false);
+    ui->keyboardControlsUI = KeyboardControlsUI::Build(c)->buttonContainer.Get();
 
     // ---- help text ----
     engine::Image* help = UIFactory::CreatePanel(c, "Help", {1, 0}, {-MARGIN, MARGIN}, {520, 520}, UIStyle::PAPER);

@@ -6,6 +6,7 @@
 #include "game/frame/game_shaders.h"
 #include "game/frame/screen_overlay_renderer.h"
 #include "game/net/net_settings.h"
+#include "game/scenes/controls_demo.h"
 #include "game/scenes/game_wiring.h"
 #include "game/scenes/main_scene.h"
 #include "game/scenes/render_demo.h"
@@ -36,6 +37,7 @@ bool InstallGame(engine::Engine& eng, const GameStartOptions& options) {
     RegisterMainScenes();
     RegisterRenderDemoScene();
     RegisterTestRoomScene();
+    RegisterControlsDemoScene();
     return true;
 }
 

@@ -5,12 +5,16 @@
 // completed does not count as a change.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "../player/input_fixture.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/ui_factory.h"
 #include "game/painting/drawing_system.h"
 #include "game/painting/drawing_util.h"
+#include "game/painting/keyboard_controls_ui.h"
 #include "game/painting/zoom_and_rotate_manager.h"
 
 namespace {
@@ -164,6 +168,45 @@ TEST_F(DrawingSessionTest, WaysOutAreIgnoredDuringTheGlides) {
     EXPECT_NE(canvas->GetCanvasTexture(), entryTex);
     GlideToEnd();
     EXPECT_EQ(exits, 1);
+}
+
+// A hold left on from the touch panel must not keep its command held once the player
+// walks again, whichever way the session ended.
+TEST_F(DrawingSessionTest, OnScreenHoldsAreReleasedWhenTheSessionEnds) {
+    auto* panelCanvas = engine::UIFactory::CreateScreenCanvas("Panel");
+    game::KeyboardControlsUI* keys = game::KeyboardControlsUI::Build(panelCanvas->transform());
+    keys->ToggleOpen();
+    const std::vector<std::pair<const char*, std::function<void(game::DrawingSystem&)>>> waysOut = {
+        {"cancel", [](game::DrawingSystem& d) { d.Cancel(); }},
+        {"submit", [](game::DrawingSystem& d) { d.SubmitCurrentDrawing(); }},
+    };
+    for (const auto& [name, wayOut] : waysOut) {
+        Enter();
+        GlideToEnd();
+        for (auto& b : keys->buttons)
+            if (b->isHold) b->button->onClick.Invoke();
+        Frame();
+        for (game::ControlBinding* cb : game::KeyboardControlsUI::holdBindings) ASSERT_TRUE(cb->IsPressed()) << name;
+        // A tap still waiting for its frame is dropped with the holds.
+        keys->TapControl(&game::InputUtil::FlipCanvas);
+        wayOut(*drawing);
+        bool flipped = false;
+        for (int i = 0; i < 200 && drawing->uiAnimating; ++i) {
+            Frame({}, 0.05);
+            flipped = flipped || game::InputUtil::FlipCanvas.IsPressed();
+        }
+        ASSERT_FALSE(drawing->uiAnimating);
+        EXPECT_FALSE(flipped) << name;
+        for (int i = 0; i < 3; ++i) {
+            Frame();
+            for (game::ControlBinding* cb : game::KeyboardControlsUI::holdBindings)
+                EXPECT_FALSE(cb->IsPressed() || cb->WasPressed()) << name << " " << cb->id;
+            EXPECT_FALSE(game::InputUtil::FlipCanvas.IsPressed()) << name;
+        }
+        for (auto& b : keys->buttons)
+            EXPECT_NE(b->buttonImage->color, game::KeyboardControlButton::ON_COLOR) << name << " " << b->controlBinding->id;
+    }
+    EXPECT_EQ(exits, 2);
 }
 
 TEST_F(DrawingSessionTest, SuspendedPaintingOnlyPlaysTheSound) {
