@@ -8,6 +8,7 @@
 #include "game/frame/platform_hooks.h"
 #include "game/net/art_networking.h"
 #include "game/net/login_manager.h"
+#include "game/player/controls_ui.h"
 #include "game/player/input_util.h"
 #include "game/player/player.h"
 #include "game/player/player_services.h"
@@ -38,7 +39,8 @@ void WireGameSystems(engine::Engine& eng) {
         else if (exit) exit();
     };
     SettingsUIServices& settings = SettingsUIServices::Of(eng);
-    settings.cancelPressed = [] { return InputUtil::Cancel.WasPressed(); };
+    // Escape during a rebind belongs to the rebind, not to the screen behind it.
+    settings.cancelPressed = [] { return InputUtil::Cancel.WasPressed() && !ControlsUI::ConsumesCancel(); };
     settings.returnToEntrance = [] {
         if (Player* player = Player::instance.Get()) player->ReturnToEntrance();
     };
@@ -46,6 +48,8 @@ void WireGameSystems(engine::Engine& eng) {
     settings.resetForRestart = [] { LoginManager::ClearUserRecord(); };
     // The dark-mode box stores the choice and switches the scene at once.
     settings.setDarkMode = [](bool dark) { DarkModeSettings::Apply(dark); };
+    // The controls page fills the settings screen's page the first time it is shown.
+    settings.buildControlsPage = [](engine::RectTransform& page) { ControlsUI::Build(page.transform()); };
 }
 
 }  // namespace game
