@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_factory.h"
 #include "game/frame/platform_hooks.h"
 #include "game/net/art_networking.h"
 #include "game/net/login_manager.h"
@@ -17,6 +19,34 @@
 #include "game/settings/settings_ui_services.h"
 
 namespace game {
+
+namespace {
+
+// The settings screen's controls page is a panel of the screen's own width; the rows of
+// the controls list need more. Widen the page, leave its close button at the bottom
+// (centred again), drop its title for the list's own header, and build the list above it.
+void FillSettingsControlsPage(engine::RectTransform& page) {
+    constexpr float WIDTH = 1168;      // the list's rows (1040 plus its scroll bar) and the page's margins
+    constexpr float CLOSE_ROOM = 144;  // the close button and its margin
+    page.SetSizeDelta({WIDTH, page.sizeDelta.y});
+    engine::Transform* body = page.transform()->Find("Body");
+    if (!body) {
+        ControlsUI::Build(page.transform());
+        return;
+    }
+    if (engine::Transform* title = body->Find("Title")) title->gameObject()->SetActive(false);
+    if (engine::Transform* close = body->Find("Close"))
+        if (auto* rt = close->gameObject()->GetComponent<engine::RectTransform>())
+            rt->SetAnchoredPosition({(WIDTH - rt->sizeDelta.x) / 2, rt->anchoredPosition.y});
+    engine::RectTransform* area = engine::UIFactory::CreateRect(body, "ControlsArea", {0.5f, 0.5f}, {0, 0}, {0, 0});
+    area->Stretch();
+    area->anchoredPosition = {0, CLOSE_ROOM / 2};
+    area->sizeDelta = {0, -CLOSE_ROOM};
+    page.ApplyLayoutRecursive();
+    ControlsUI::Build(area->transform());
+}
+
+}  // namespace
 
 void WireGameSystems(engine::Engine& eng) {
     // The presence line names the weekly gallery while a theme is selected.
@@ -49,7 +79,7 @@ void WireGameSystems(engine::Engine& eng) {
     // The dark-mode box stores the choice and switches the scene at once.
     settings.setDarkMode = [](bool dark) { DarkModeSettings::Apply(dark); };
     // The controls page fills the settings screen's page the first time it is shown.
-    settings.buildControlsPage = [](engine::RectTransform& page) { ControlsUI::Build(page.transform()); };
+    settings.buildControlsPage = FillSettingsControlsPage;
 }
 
 }  // namespace game
