@@ -11,6 +11,7 @@
 #include "game/net/art_networking.h"
 #include "game/net/login_manager.h"
 #include "game/player/controls_ui.h"
+#include "game/scenes/fit_to_canvas_width.h"
 #include "game/player/input_util.h"
 #include "game/player/player.h"
 #include "game/player/player_services.h"
@@ -44,6 +45,8 @@ void FillSettingsControlsPage(engine::RectTransform& page) {
     area->sizeDelta = {0, -CLOSE_ROOM};
     page.ApplyLayoutRecursive();
     ControlsUI::Build(area->transform());
+    // Upright phones are narrower than the page: it shrinks to fit them.
+    page.gameObject()->AddComponent<FitToCanvasWidth>()->designWidth = WIDTH;
 }
 
 }  // namespace
