@@ -51,6 +51,9 @@ protected:
 std::shared_ptr<engine::Texture2D> Checker(int size, int cell, engine::Color32 a, engine::Color32 b);
 std::shared_ptr<engine::Texture2D> Solid(int w, int h, engine::Color32 c);
 
+// Writes `image` as <build>/<folder>/<name>.png, for looking at what a test drew.
+void SaveOutputPng(const engine::Texture2D& image, const std::string& folder, const std::string& name);
+
 // Compares with golden/<name>.png: a pixel differs when a channel is off by more than
 // `tolerance`; the image matches when at most `maxBadFraction` of pixels differ.
 // goldenDir is relative to the source tree.
@@ -123,15 +126,21 @@ inline std::shared_ptr<engine::Texture2D> Solid(int w, int h, engine::Color32 c)
     return t;
 }
 
-inline void ExpectMatchesGolden(const engine::Texture2D& image, const std::string& name, int tolerance,
-                                double maxBadFraction, const std::string& goldenDir) {
+inline void SaveOutputPng(const engine::Texture2D& image, const std::string& folder, const std::string& name) {
     namespace fs = std::filesystem;
-    const fs::path golden = fs::path(OVERPAINT_SOURCE_DIR) / goldenDir / (name + ".png");
-    const fs::path outDir = fs::path(OVERPAINT_BINARY_DIR) / "render-test-output";
+    const fs::path outDir = fs::path(OVERPAINT_BINARY_DIR) / folder;
     fs::create_directories(outDir);
     std::vector<uint8_t> png = image.EncodeToPNG();
     std::ofstream(outDir / (name + ".png"), std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
+inline void ExpectMatchesGolden(const engine::Texture2D& image, const std::string& name, int tolerance,
+                                double maxBadFraction, const std::string& goldenDir) {
+    namespace fs = std::filesystem;
+    const fs::path golden = fs::path(OVERPAINT_SOURCE_DIR) / goldenDir / (name + ".png");
+    SaveOutputPng(image, "render-test-output", name);
+    std::vector<uint8_t> png = image.EncodeToPNG();
 
     const char* update = std::getenv("OVERPAINT_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
@@ -156,7 +165,7 @@ inline void ExpectMatchesGolden(const engine::Texture2D& image, const std::strin
     }
     EXPECT_LE(static_cast<double>(bad) / a.size(), maxBadFraction)
         << name << ": " << bad << " of " << a.size() << " pixels differ (worst by " << worst << "); see "
-        << (outDir / (name + ".png"));
+        << (fs::path(OVERPAINT_BINARY_DIR) / "render-test-output" / (name + ".png"));
 }
 
 }  // namespace rendertest

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/render_fixture.h"
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
@@ -180,12 +181,7 @@ engine::RenderSystem* Graphics() {
 }
 
 void Save(const engine::Texture2D& image, const std::string& name) {
-    namespace fs = std::filesystem;
-    const fs::path out = fs::path(OVERPAINT_BINARY_DIR) / "drawing-ui-output";
-    fs::create_directories(out);
-    std::vector<uint8_t> png = image.EncodeToPNG();
-    std::ofstream(out / (name + ".png"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    rendertest::SaveOutputPng(image, "drawing-ui-output", name);
 }
 
 }  // namespace

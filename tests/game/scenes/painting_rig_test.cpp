@@ -211,12 +211,7 @@ TEST_F(PaintingRigTest, AMouseStrokeIsBakedAndCancelReturnsTheCameraExactly) {
 
     std::shared_ptr<engine::Texture2D> shot = DrawFrame();
     ASSERT_TRUE(shot);
-    namespace fs = std::filesystem;
-    const fs::path out = fs::path(OVERPAINT_BINARY_DIR) / "render-test-output";
-    fs::create_directories(out);
-    std::vector<uint8_t> png = shot->EncodeToPNG();
-    std::ofstream(out / "painting-mode.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    rendertest::SaveOutputPng(*shot, "render-test-output", "painting-mode");
 
     ds->Cancel();
     EXPECT_EQ(canvas->GetCanvasTexture(), entryTex);

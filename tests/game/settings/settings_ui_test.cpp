@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../frame/frame_fixture.h"
+#include "tests/support/render_fixture.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
 #include "engine/render/camera.h"
@@ -308,12 +309,7 @@ engine::RenderSystem* Graphics() {
 }
 
 void Save(const engine::Texture2D& image, const std::string& name) {
-    namespace fs = std::filesystem;
-    const fs::path out = fs::path(OVERPAINT_BINARY_DIR) / "settings-ui-output";
-    fs::create_directories(out);
-    std::vector<uint8_t> png = image.EncodeToPNG();
-    std::ofstream(out / (name + ".png"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    rendertest::SaveOutputPng(image, "settings-ui-output", name);
 }
 
 }  // namespace
