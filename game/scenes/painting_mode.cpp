@@ -1,17 +1,9 @@
-// Building the painting engine and the player's canvas step.
+// Building the painting rig into a scene, and the player's canvas step.
 #include "game/scenes/painting_mode.h"
 
 #include "engine/core/game_object.h"
-#include "engine/core/layer_mask.h"
-#include "engine/render/line_renderer.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh.h"
-#include "engine/render/renderer.h"
-#include "game/gallery/gallery_painting_canvas.h"
 #include "game/gallery/hard_coded_painting_canvas.h"
-#include "game/gallery/painting_canvas_template.h"
 #include "game/painting/drawing_system.h"
-#include "game/painting/paint_textures.h"
 #include "game/player/player.h"
 #include "game/player/player_services.h"
 #include "game/scenes/painting_rig.h"

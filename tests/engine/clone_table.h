@@ -112,6 +112,23 @@ inline void RunCloneCase(const CloneCase& row) {
     engine::Object::DestroyImmediate(root);
 }
 
+// The same, with `step` run after the template is built (so it has lived a frame, as scene
+// templates have, before it is cloned) and again before the settings are compared.
+inline void RunCloneCaseSteppingBetween(CloneCase row, const std::function<void()>& step) {
+    auto build = row.build;
+    row.build = [step, build](engine::GameObject& root) {
+        engine::Component* c = build(root);
+        step();
+        return c;
+    };
+    auto settings = row.settings;
+    row.settings = [step, settings](engine::Component& o, engine::Component& c) {
+        step();
+        if (settings) settings(o, c);
+    };
+    RunCloneCase(row);
+}
+
 // Shortcuts for rows.
 template <class T>
 T& As(engine::Component& c) {

@@ -140,19 +140,7 @@ class PhysicsClone : public PhysicsTest, public ::testing::WithParamInterface<Cl
 
 TEST_P(PhysicsClone, SettingsComeAlongAndThePhysicsStateDoesNot) {
     // The template steps once so that it is in the world before it is cloned.
-    CloneCase row = GetParam();
-    auto build = row.build;
-    row.build = [this, build](GameObject& root) {
-        Component* c = build(root);
-        Step();
-        return c;
-    };
-    auto settings = row.settings;
-    row.settings = [this, settings](Component& o, Component& c) {
-        Step();
-        settings(o, c);
-    };
-    clonetable::RunCloneCase(row);
+    clonetable::RunCloneCaseSteppingBetween(GetParam(), [this] { Step(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Components, PhysicsClone, ::testing::ValuesIn(Cases()),

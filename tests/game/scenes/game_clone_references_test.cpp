@@ -219,19 +219,7 @@ class GameClone : public FrameTest, public ::testing::WithParamInterface<CloneCa
 
 TEST_P(GameClone, ReferencesPointIntoTheClone) {
     // The template has run a frame, as scene templates have, before it is cloned.
-    CloneCase row = GetParam();
-    auto build = row.build;
-    row.build = [this, build](GameObject& root) {
-        Component* c = build(root);
-        Step();
-        return c;
-    };
-    auto settings = row.settings;
-    row.settings = [this, settings](Component& o, Component& c) {
-        Step();
-        if (settings) settings(o, c);
-    };
-    clonetable::RunCloneCase(row);
+    clonetable::RunCloneCaseSteppingBetween(GetParam(), [this] { Step(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Components, GameClone, ::testing::ValuesIn(Cases()), [](const auto& info) {
