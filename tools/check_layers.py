@@ -139,32 +139,32 @@ class Denied:
 
 
 DENIED = [
-    # The game's libraries form a one-way graph: frame <- rating, settings <- net <- player
-    # <- gallery <- painting <- scenes. Each row names the folders a layer must not reach up into.
+    # The game's libraries form a one-way graph: frame <- settings, net <- player <- gallery
+    # <- painting <- rating <- scenes. Each row names the folders a layer must not reach up into.
     Denied("game/frame/", ("game/net/", "game/player/", "game/settings/", "game/rating/", "game/gallery/",
                            "game/painting/", "game/scenes/"),
            enabled=True,
            why="the frame is the game's base: the subsystems build on it, not the other way round"),
-    Denied("game/rating/", ("game/net/", "game/player/", "game/settings/", "game/gallery/", "game/painting/",
-                            "game/scenes/"),
-           enabled=True,
-           why="the liked-painting log is a leaf the network layer builds on"),
     Denied("game/settings/", ("game/net/", "game/player/", "game/rating/", "game/gallery/", "game/painting/",
                               "game/scenes/"),
            enabled=True,
            why="settings build on the frame only; the player and the scenes read them"),
-    Denied("game/net/", ("game/player/", "game/settings/", "game/gallery/", "game/painting/", "game/scenes/"),
+    Denied("game/net/", ("game/player/", "game/settings/", "game/rating/", "game/gallery/", "game/painting/",
+                         "game/scenes/"),
            enabled=True,
            why="the network layer serves the player and the scenes, which wire it up"),
-    Denied("game/player/", ("game/gallery/", "game/painting/", "game/scenes/"),
+    Denied("game/player/", ("game/rating/", "game/gallery/", "game/painting/", "game/scenes/"),
            enabled=True,
            why="scenes build players, never the reverse; the modes a player opens plug into it"),
-    Denied("game/gallery/", ("game/painting/", "game/scenes/"),
+    Denied("game/gallery/", ("game/rating/", "game/painting/", "game/scenes/"),
            enabled=True,
-           why="canvases hold and send paintings; the painting mode builds on them"),
-    Denied("game/painting/", ("game/scenes/",),
+           why="canvases hold and send paintings; the painting and rating modes build on them"),
+    Denied("game/painting/", ("game/rating/", "game/scenes/"),
            enabled=True,
            why="the painting mode is built and wired by the scenes, never the reverse"),
+    Denied("game/rating/", ("game/scenes/",),
+           enabled=True,
+           why="rating mode plugs into the player; the scenes build and wire it"),
 ]
 
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>|([A-Za-z_]\w*))')

@@ -14,7 +14,7 @@
 #include "engine/render/texture.h"
 #include "game/frame/random_extensions.h"
 #include "game/net/login_manager.h"
-#include "game/rating/liked_painting_log.h"
+#include "game/net/liked_painting_log.h"
 #include "protocol/file_id.h"
 #include "protocol/json_mapping.h"
 #include "protocol/uri_escape.h"

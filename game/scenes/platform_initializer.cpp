@@ -2,7 +2,7 @@
 #include "game/scenes/platform_initializer.h"
 
 #include "game/player/input_util.h"
-#include "game/rating/liked_painting_log.h"
+#include "game/net/liked_painting_log.h"
 
 namespace game {
 

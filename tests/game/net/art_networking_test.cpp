@@ -11,7 +11,7 @@
 #include <set>
 
 #include "engine/core/random.h"
-#include "game/rating/liked_painting_log.h"
+#include "game/net/liked_painting_log.h"
 #include "protocol/file_id.h"
 #include "protocol/json_mapping.h"
 #include "tests/game/net/net_fixture.h"

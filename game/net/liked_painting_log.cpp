@@ -1,4 +1,4 @@
-#include "game/rating/liked_painting_log.h"
+#include "game/net/liked_painting_log.h"
 
 #include <algorithm>
 #include <vector>

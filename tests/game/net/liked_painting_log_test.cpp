@@ -1,5 +1,5 @@
 // The liked-painting log: lazy load, the 250-id bound at load, damaged stored values.
-#include "game/rating/liked_painting_log.h"
+#include "game/net/liked_painting_log.h"
 
 #include <gtest/gtest.h>
 
