@@ -18,6 +18,7 @@
 #include "game/frame/screen_overlay.h"
 #include "game/player/input_util.h"
 #include "game/player/player_builder.h"
+#include "game/scenes/architecture.h"
 #include "game/scenes/lobby_canvas.h"
 #include "game/scenes/prompt_hud.h"
 #include "game/settings/audio_manager.h"
@@ -40,25 +41,8 @@ constexpr float CANVAS_Y = 2.1f;
 // Canvases stand this far out from the wall face (the frame's depth and a margin).
 constexpr float HANG_GAP = LobbyCanvas::FRAME_DEPTH + 0.01f;
 
-std::shared_ptr<Material> BlockMaterial(Vector3 scale) {
-    auto m = Material::Create("Custom/SimpleOutline");
-    m->SetFloat("_Outline_Width", 0.045f);
-    m->SetColor("_Color", UIStyle::PAPER);
-    m->SetColor("_Outline_Color", Color::Black());
-    m->SetVector("_WorldScale", Vector4(scale, 1));
-    DarkModeSettings::Instance().AddPaperMaterial(m);
-    return m;
-}
-
-// A unit cube scaled to `size`, drawn with outlines and solid to the player.
 GameObject* Block(Scene scene, const char* name, Vector3 center, Vector3 size) {
-    GameObject* go = GameObject::Create(name, scene);
-    go->transform()->SetPosition(center);
-    go->transform()->SetLocalScale(size);
-    go->AddComponent<MeshFilter>()->mesh = Mesh::Cube();
-    go->AddComponent<MeshRenderer>()->SetSharedMaterial(BlockMaterial(size));
-    go->AddComponent<BoxCollider>();
-    return go;
+    return ArchBlock(scene, name, center, size);
 }
 
 void BuildShell(Scene scene) {
