@@ -21,6 +21,7 @@
 #include "game/scenes/architecture.h"
 #include "game/scenes/lobby_canvas.h"
 #include "game/scenes/prompt_hud.h"
+#include "game/scenes/scene_player.h"
 #include "game/settings/audio_manager.h"
 #include "game/settings/dark_mode_settings.h"
 #include "game/settings/dark_mode_theme.h"
@@ -83,37 +84,17 @@ void BuildTitle(const std::string& title) {
     DarkModeTheme::Follow(sign->transform());
 }
 
-void BuildFade(Scene scene) {
-    GameObject* fade = GameObject::Create("Fade In", scene);
-    fade->AddComponent<ScreenOverlay>();
-    fade->AddComponent<FadeInCanvas>();
-}
-
 }  // namespace
 
 LobbyRoom BuildLobbyRoom(Scene scene, const std::string& title) {
-    if (!FindObjectOfType<InputUtil>(true)) InputUtil::EnsureExists();
-    if (!Resources::Has(AudioManager::AUDIO_MANAGER_PATH)) AudioManager::RegisterTemplate();
-    InputUtil::LoadControlOverrides();
-
     LobbyRoom room;
+    ScenePlayer made = BuildScenePlayer(scene, LOBBY_START);
     BuildShell(scene);
     room.canvases = HangCanvases(scene);
     BuildTitle(title);
-
-    PlayerBuildOptions o;
-    o.position = LOBBY_START;
-    o.hud = room.hud = PromptHud::Build(scene);
-    DarkModeTheme::Follow(room.hud->transform());
-    room.player = PlayerBuilder::Build(scene, o);
-    if (Camera* cam = room.player->mainCamera.Get()) {
-        cam->clearFlags = CameraClearFlags::Skybox;
-        cam->skybox = DarkModeSettings::Instance().skyboxMaterial;
-        cam->backgroundColor = UIStyle::PAPER;
-    }
-    // The stored mode, applied once the room and its player stand.
-    DarkModeSettings::Instance().SetDarkMode(SettingsManager::DarkModeEnabled());
-    BuildFade(scene);
+    room.player = made.player;
+    room.hud = made.hud;
+    BuildSceneFade(scene);
     return room;
 }
 

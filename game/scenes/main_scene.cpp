@@ -12,6 +12,7 @@
 #include "game/scenes/lobby_room.h"
 #include "game/scenes/painting_rig.h"
 #include "game/scenes/painting_mode.h"
+#include "game/scenes/scene_player.h"
 #include "game/settings/dark_mode_theme.h"
 #include "game/settings/localizer.h"
 #include "game/settings/settings_ui.h"
@@ -25,12 +26,7 @@ LobbyRoom BuildGalleryScene(engine::Scene scene, const char* titleKey, LobbyGall
     auto* gallery = engine::GameObject::Create("Lobby Gallery", scene)->AddComponent<LobbyGallery>();
     gallery->source = source;
     for (LobbyCanvas* canvas : room.canvases) gallery->canvases.emplace_back(canvas);
-    if (room.player) {
-        SettingsUI* settings = SettingsUI::Build();
-        // The screen swaps paper and ink with the rest of the game.
-        DarkModeTheme::Follow(settings->transform());
-        room.player->settingsUI = engine::Ref<engine::Component>(settings);
-    }
+    if (room.player) BuildSettingsScreen(*room.player);
     return room;
 }
 
