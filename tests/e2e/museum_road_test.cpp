@@ -1,0 +1,310 @@
+// The road of a painting through the museum, with three players against one server, each
+// a headless game of its own in turn (real GL on a surfaceless context, injected input):
+// Alice walks up to a blank canvas in the endless gallery, paints it and submits it; Bob's
+// museum hangs it with the fix-this sign, Bob paints over it and submits the completion;
+// Carol's museum hangs the finished painting, she rates it and likes it. The server ends
+// up holding one completed painting credited to both painters, with one like.
+// The server is the client's embedded one with no sample paintings, so whatever hangs in
+// a room is what these players made.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/preferences.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/http/http_client.h"
+#include "engine/http/http_system.h"
+#include "engine/input/input.h"
+#include "engine/input/input_event.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/physics_system.h"
+#include "engine/render/render_system.h"
+#include "game/frame/game_shaders.h"
+#include "game/frame/scenes.h"
+#include "game/gallery/art_manager.h"
+#include "game/gallery/gallery_painting_canvas.h"
+#include "game/net/art_networking.h"
+#include "game/net/login_manager.h"
+#include "game/net/net_settings.h"
+#include "game/net/net_utility.h"
+#include "game/net/png_loader.h"
+#include "game/painting/drawing_system.h"
+#include "game/player/input_util.h"
+#include "game/player/player.h"
+#include "game/rating/rating_system.h"
+#include "game/scenes/main_scene.h"
+#include "server/embedded_server.h"
+#include "server/sqlite/sqlite_storage.h"
+#include "server/user_identity.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::InputEvent;
+using engine::Key;
+using engine::Vector2;
+using engine::Vector3;
+using game::GalleryPaintingCanvas;
+using game::PaintingStatus;
+
+constexpr int WIDTH = 640;
+constexpr int HEIGHT = 360;
+
+// One player's game: an engine with its own preferences and network state, on the shared
+// server. Made and torn down in turn, as one process can hold one game at a time.
+class Client {
+public:
+    explicit Client(const std::string& serverUrl) {
+        engine::World::Reset();
+        engine::PlayerPrefs::UseInMemory();
+        eng = std::make_unique<engine::Engine>();
+        clock = &engine::Time::UseClock<engine::ManualClock>();
+        eng->AddSystem<engine::InputSystem>();
+        eng->AddSystem<engine::PhysicsSystem>();
+        graphics = engine::RenderSystem::CreateSurfaceless(WIDTH, HEIGHT, &error);
+        if (graphics) eng->AddSystem(std::move(graphics));
+        eng->AddSystem<engine::HttpSystem>(client, 2);
+        engine::Input::SetScreenSize(WIDTH, HEIGHT);
+        game::RegisterGameShaders();
+        game::InputUtil::ResetAll();
+        game::NetUtility::SetHttpClient(&client);
+        game::NetUtility::ResetForNewRun();
+        game::PNGLoader::ResetForNewRun();
+        game::LoginManager::SetUserRecord(std::nullopt);
+        game::RegisterMainScenes();
+        ok = game::NetSettings::UseServer(serverUrl);
+    }
+    ~Client() {
+        eng.reset();
+        client.CancelAll();
+        game::NetUtility::SetHttpClient(nullptr);
+        game::NetSettings::Reset();
+        game::InputUtil::ResetAll();
+        game::LoginManager::SetUserRecord(std::nullopt);
+        engine::World::Reset();
+        engine::Input::Reset();
+    }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    bool HasGraphics() const { return eng && engine::RenderSystem::Current(); }
+
+    void Frame(std::initializer_list<InputEvent> events = {}) {
+        for (const InputEvent& e : events) engine::Input::Queue(e);
+        clock->Advance(1.0 / 60.0);
+        eng->RunFrame();
+    }
+    bool RunUntil(const std::function<bool()>& done, int limit = 3000) {
+        for (int i = 0; i < limit && !done(); ++i) Frame();
+        return done();
+    }
+    void PointerTo(float fx, float fy, std::initializer_list<InputEvent> more = {}) {
+        Vector2 to{fx * WIDTH, fy * HEIGHT};
+        engine::Input::Queue(InputEvent::MouseMove(to, to - pointer));
+        pointer = to;
+        Frame(more);
+    }
+    void Press(Key key) {
+        Frame({InputEvent::KeyDown(key)});
+        Frame({InputEvent::KeyUp(key)});
+    }
+
+    // Signs up through the game's own client and keeps the login, as the kiosk does.
+    bool SignUp(const std::string& name) {
+        bool done = false, success = false;
+        game::ArtNetworking::Instance()->SignUp(
+            name, name + "@example.com", "correct horse " + name,
+            game::Completion<protocol::UserRecord>([&](engine::Result<protocol::UserRecord> r) {
+                done = true;
+                if (r.ok()) {
+                    success = true;
+                    game::LoginManager::LogIn(*r);
+                }
+            }));
+        return RunUntil([&] { return done; }, 1200) && success;
+    }
+
+    // Stands the player two units in front of `canvas`, looking at it, and waits until it
+    // is the player's target. The walk through the rooms is not what this test is about.
+    bool StandInFrontOf(GalleryPaintingCanvas& canvas) {
+        game::Player* player = game::Player::instance.Get();
+        if (!player) return false;
+        engine::Transform* surface = canvas.canvasT ? canvas.canvasT.Get() : canvas.transform();
+        const Vector3 face = surface->forward();  // into the wall
+        Vector3 spot = surface->position() - face * 2.2f;
+        spot.y = 0.05f;
+        player->t->SetPosition(spot);
+        player->t->SetRotation(engine::Quaternion::LookRotation(Vector3{face.x, 0, face.z}.Normalized()));
+        return RunUntil([&] { return player->CurrentObject() == &canvas; }, 120);
+    }
+
+    // Paints a short black stroke across the middle of the open canvas and waits for it.
+    bool PaintStroke(game::DrawingSystem& drawing, float y) {
+        drawing.SetBrushColor(engine::Color::Black());
+        drawing.SetBrushSizeInt(8);
+        PointerTo(0.42f, y);
+        PointerTo(0.42f, y, {InputEvent::MouseDown(engine::MouseButton::Left)});
+        for (int i = 1; i <= 12; ++i) PointerTo(0.42f + 0.015f * static_cast<float>(i), y);
+        PointerTo(0.60f, y, {InputEvent::MouseUp(engine::MouseButton::Left)});
+        return RunUntil([&] { return drawing.HasStrokes() && !drawing.IsWriting(); }, 300);
+    }
+
+    std::string error;
+    bool ok = false;
+
+private:
+    engine::HttpClient client;
+    std::unique_ptr<engine::Engine> eng;
+    std::unique_ptr<engine::RenderSystem> graphics;
+    engine::ManualClock* clock = nullptr;
+    Vector2 pointer{WIDTH / 2.0f, HEIGHT / 2.0f};
+};
+
+// A hung canvas of the museum matching `match`, once one is usable.
+GalleryPaintingCanvas* FindCanvas(const std::function<bool(GalleryPaintingCanvas&)>& match) {
+    for (GalleryPaintingCanvas* c : engine::FindObjectsOfType<GalleryPaintingCanvas>())
+        if (c->Interactable() && match(*c)) return c;
+    return nullptr;
+}
+
+class MuseumRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("overpaint-museum-road-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::string error;
+        embedded = std::make_unique<server::EmbeddedServer>(dir.string(), 0);
+        ASSERT_TRUE(embedded->Start(&error)) << error;
+    }
+    void TearDown() override {
+        if (embedded) embedded->Stop();
+        fs::remove_all(dir);
+    }
+    std::unique_ptr<server::Storage> Store() {
+        auto key = server::LoadOrCreateUserIdKey(server::DefaultUserIdKeyPath(dir.string()));
+        return key.ok() ? server::MakeSqliteStorage((dir / "overpaint.db").string(), *key) : nullptr;
+    }
+
+    fs::path dir;
+    std::unique_ptr<server::EmbeddedServer> embedded;
+};
+
+TEST_F(MuseumRoadTest, TwoPaintersMakeAPaintingAndAThirdPlayerLikesIt) {
+    std::string stepOneId, completedId;
+
+    // Alice: a blank canvas in a new room, painted and submitted as a step-one painting.
+    {
+        Client alice(embedded->BaseUrl());
+        ASSERT_TRUE(alice.ok);
+        if (!alice.HasGraphics()) GTEST_SKIP() << "no surfaceless GL context: " << alice.error;
+        engine::SceneManager::LoadScene(game::ScenesExtensions::MAIN_SCENE_NAME);
+        alice.Frame();
+        ASSERT_TRUE(alice.SignUp("alice"));
+        GalleryPaintingCanvas* blank = nullptr;
+        ASSERT_TRUE(alice.RunUntil([&] {
+            blank = FindCanvas([](GalleryPaintingCanvas& c) {
+                return c.GetPaintingStatus() == PaintingStatus::Blank && !c.Locked() && !c.IsEasel();
+            });
+            return blank != nullptr;
+        })) << "no room of the endless gallery hung a blank canvas";
+        EXPECT_TRUE(blank->paintMeSign && blank->paintMeSign->activeSelf()) << "a blank canvas asks to be painted";
+        ASSERT_TRUE(alice.StandInFrontOf(*blank));
+        auto* drawing = engine::FindObjectOfType<game::DrawingSystem>();
+        ASSERT_NE(drawing, nullptr);
+        alice.Press(Key::E);
+        ASSERT_TRUE(alice.RunUntil([&] { return drawing->InDrawingMode(); }, 300)) << "painting mode never opened";
+        ASSERT_TRUE(alice.PaintStroke(*drawing, 0.45f));
+        drawing->SubmitCurrentDrawing();
+        EXPECT_EQ(blank->GetPaintingStatus(), PaintingStatus::NeedsFixingViewOnly);
+        ASSERT_NE(blank->fileData, nullptr);
+        stepOneId = blank->fileData->id;
+        auto store = Store();
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(alice.RunUntil([&] { return store->GetPainting(stepOneId).has_value(); }))
+            << "the server never stored " << stepOneId;
+        ASSERT_TRUE(alice.RunUntil([&] { return game::Player::instance && game::Player::instance->HasControl(); }, 300));
+    }
+
+    // Bob: his museum hangs Alice's painting to be fixed; he paints over it and submits.
+    {
+        Client bob(embedded->BaseUrl());
+        ASSERT_TRUE(bob.ok);
+        engine::SceneManager::LoadScene(game::ScenesExtensions::MAIN_SCENE_NAME);
+        bob.Frame();
+        ASSERT_TRUE(bob.SignUp("bob"));
+        GalleryPaintingCanvas* toFix = nullptr;
+        ASSERT_TRUE(bob.RunUntil([&] {
+            toFix = FindCanvas([&](GalleryPaintingCanvas& c) { return c.fileData && c.fileData->id == stepOneId; });
+            return toFix != nullptr;
+        })) << "Alice's painting never hung in Bob's museum";
+        EXPECT_EQ(toFix->GetPaintingStatus(), PaintingStatus::NeedsFixing);
+        EXPECT_TRUE(toFix->fixThisSign && toFix->fixThisSign->activeSelf()) << "it hangs with the fix-this sign";
+        ASSERT_TRUE(bob.StandInFrontOf(*toFix));
+        auto* drawing = engine::FindObjectOfType<game::DrawingSystem>();
+        ASSERT_NE(drawing, nullptr);
+        bob.Press(Key::E);
+        ASSERT_TRUE(bob.RunUntil([&] { return drawing->InDrawingMode(); }, 300));
+        ASSERT_TRUE(bob.PaintStroke(*drawing, 0.6f));
+        drawing->SubmitCurrentDrawing();
+        EXPECT_EQ(toFix->GetPaintingStatus(), PaintingStatus::CompleteViewOnly);
+        auto store = Store();
+        ASSERT_TRUE(bob.RunUntil([&] {
+            server::PaintingQuery query;
+            query.limit = 100;
+            for (const server::PaintingRow& row : store->ListPaintings(query))
+                if (row.parentId == stepOneId) completedId = row.id;
+            return !completedId.empty();
+        })) << "the server never stored the completion";
+        ASSERT_TRUE(bob.RunUntil([&] { return game::Player::instance && game::Player::instance->HasControl(); }, 300));
+    }
+
+    // Carol: the finished painting hangs in her museum; she rates it and likes it.
+    {
+        Client carol(embedded->BaseUrl());
+        ASSERT_TRUE(carol.ok);
+        engine::SceneManager::LoadScene(game::ScenesExtensions::MAIN_SCENE_NAME);
+        carol.Frame();
+        GalleryPaintingCanvas* finished = nullptr;
+        ASSERT_TRUE(carol.RunUntil([&] {
+            finished = FindCanvas([&](GalleryPaintingCanvas& c) { return c.fileData && c.fileData->id == completedId; });
+            return finished != nullptr;
+        })) << "the completed painting never hung in Carol's museum";
+        EXPECT_EQ(finished->GetPaintingStatus(), PaintingStatus::Complete);
+        EXPECT_EQ(finished->fileData->creator1Username, "alice");
+        EXPECT_EQ(finished->fileData->creator2Username, "bob");
+        ASSERT_TRUE(carol.StandInFrontOf(*finished));
+        auto* rating = engine::FindObjectOfType<game::RatingSystem>();
+        ASSERT_NE(rating, nullptr);
+        carol.Press(Key::E);
+        ASSERT_TRUE(carol.RunUntil([&] { return rating->InRatingMode(); }, 300)) << "rating mode never opened";
+        rating->Like();
+        EXPECT_EQ(finished->GetPaintingStatus(), PaintingStatus::CompleteViewOnly);
+        auto store = Store();
+        ASSERT_TRUE(carol.RunUntil([&] {
+            auto row = store->GetPainting(completedId);
+            return row && row->likes == 1;
+        })) << "the like never reached the server";
+        ASSERT_TRUE(carol.RunUntil([&] { return game::Player::instance && game::Player::instance->HasControl(); }, 300));
+    }
+
+    auto store = Store();
+    auto done = store->GetPainting(completedId);
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(done->step, 2);
+    EXPECT_EQ(done->likes, 1);
+    EXPECT_EQ(done->parentId, stepOneId);
+}
+
+}  // namespace
