@@ -13,6 +13,11 @@
 
 namespace server {
 
+namespace {
+// Paintings seeded for each sample weekly theme on the first start.
+constexpr int SAMPLES_PER_THEME = 3;
+}  // namespace
+
 struct EmbeddedServer::Impl {
     std::string dataDir;
     int samples = 0;
@@ -43,9 +48,12 @@ bool EmbeddedServer::Start(std::string* error) {
         ServerConfig config;
         impl->app = std::make_unique<GameServer>(*impl->storage, impl->dataDir, config);
         impl->app->SweepLeftoverFiles();
-        if (impl->samples > 0 && impl->storage->CountPaintings() == 0)
-            SeedSamplePaintings(*impl->storage, impl->app->Images(), impl->samples, GameServer::SystemNowMs(),
-                                std::random_device{}());
+        if (impl->samples > 0 && impl->storage->CountPaintings() == 0) {
+            const int64_t now = GameServer::SystemNowMs();
+            const uint32_t seed = std::random_device{}();
+            SeedSamplePaintings(*impl->storage, impl->app->Images(), impl->samples, now, seed);
+            SeedSampleThemes(*impl->storage, impl->app->Images(), SAMPLES_PER_THEME, now, seed + 1);
+        }
         impl->http = std::make_unique<HttpServer>(*impl->app, "127.0.0.1", 0, impl->threads);
         impl->http->Start();
         impl->app->SetPublicUrl("http://127.0.0.1:" + std::to_string(impl->http->Port()) + "/");

@@ -1,6 +1,7 @@
 // The server run inside another program (the game without --server, the CLI
 // with --embedded): SQLite in the given data directory, listening on a free
-// loopback port, seeded with sample paintings the first time it starts. The key
+// loopback port, seeded the first time it starts with sample paintings by sample
+// painters, this week's sample theme and three past ones with their paintings. The key
 // that user ids are hashed with lives beside the data directory (in the game's
 // preferences folder), made on the first start: the same on every start and every
 // port, so a login made here keeps working.
@@ -14,7 +15,8 @@ namespace server {
 
 class EmbeddedServer {
 public:
-    // `samples` paintings are seeded when the store holds no painting yet.
+    // `samples` paintings (and the sample themes) are seeded when the store holds no
+    // painting yet; 0 seeds nothing.
     explicit EmbeddedServer(std::string dataDir, int samples = 24, int threads = 2);
     ~EmbeddedServer();
     EmbeddedServer(const EmbeddedServer&) = delete;

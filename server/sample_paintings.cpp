@@ -8,6 +8,7 @@
 
 #include "engine/image/png_codec.h"
 #include "protocol/file_id.h"
+#include "server/passwords.h"
 
 namespace server {
 namespace {
@@ -233,38 +234,153 @@ SamplePainting PaintSample(uint32_t seed, int size) {
     return out;
 }
 
-int SeedSamplePaintings(Storage& storage, ImageStore& images, int count, int64_t nowMs, uint32_t seed) {
-    std::mt19937 rng(seed);
-    int added = 0;
-    constexpr int64_t DAY = 24LL * 60 * 60 * 1000;
-    for (int i = 0; i < count; ++i) {
-        SamplePainting sample = PaintSample(seed + static_cast<uint32_t>(i) * 7919u);
+namespace {
+
+constexpr int64_t DAY = 24LL * 60 * 60 * 1000;
+
+// Invented painters, so the samples hang with names like players' paintings do.
+constexpr const char* SAMPLE_PAINTERS[] = {
+    "mossyfern",   "juniper_j", "captain.doodle", "pixelpete",  "sunnyside",    "olive.ink",  "bramble",
+    "kiko_paints", "wobbly.brush", "marigold",    "tofu_tiger", "luna.lake",    "pebble99",   "ziggy",
+    "honeybee",    "sketchy_sam", "noodle.art",   "rosa_rain",  "fernando.f",   "maplemoth",
+};
+constexpr const char* SAMPLE_EMAIL_DOMAIN = "@samples.invalid";
+
+// Where the samples of one call go and when they were made.
+struct SampleBatch {
+    std::string theme;
+    int64_t createdFrom = 0, createdTo = 0;
+    int minLikes = 0, maxLikes = 40;
+    bool leaveSomeOpen = true;  // every third stays a step-one painting
+};
+
+class SampleSeeder {
+public:
+    SampleSeeder(Storage& storage, ImageStore& images, int64_t nowMs, uint32_t seed)
+        : storage(storage), images(images), now(nowMs), seed(seed), rng(seed) {
+        LoadPainters();
+    }
+
+    int Seed(int count, const SampleBatch& batch) {
+        int added = 0;
+        for (int i = 0; i < count; ++i) added += AddOne(i, batch);
+        return added;
+    }
+
+private:
+    // A painter's account has no password, so nobody can log in as one, and a name a
+    // player already took is left to the player (its samples are then anonymous).
+    void LoadPainters() {
+        for (const char* name : SAMPLE_PAINTERS) {
+            const std::string email = std::string(name) + SAMPLE_EMAIL_DOMAIN;
+            if (auto existing = storage.FindUserByUsername(name)) {
+                if (existing->passwordHash.empty() && existing->email == email) painterIds.push_back(existing->id);
+                continue;
+            }
+            UserRow user;
+            user.publicId = RandomHex(16);  // never kept: the account is never opened
+            user.username = name;
+            user.email = email;
+            user.created = now - 60 * DAY;
+            if (storage.CreateUser(user) == InsertResult::Inserted) painterIds.push_back(user.id);
+        }
+    }
+
+    std::string Painter() {
+        if (painterIds.empty()) return "";
+        return painterIds[std::uniform_int_distribution<size_t>(0, painterIds.size() - 1)(rng)];
+    }
+    std::string OtherPainter(const std::string& than) {
+        for (int tries = 0; tries < 8; ++tries) {
+            std::string id = Painter();
+            if (id != than) return id;
+        }
+        return Painter();
+    }
+
+    int AddOne(int i, const SampleBatch& batch) {
+        SamplePainting sample = PaintSample(seed + static_cast<uint32_t>(serial++) * 7919u);
         auto one = engine::EncodePng(sample.stepOne, 512, 512);
         auto two = engine::EncodePng(sample.completed, 512, 512);
-        if (!one.Ok() || !two.Ok()) continue;
+        if (!one.Ok() || !two.Ok()) return 0;
         auto oneHash = images.Put(one.bytes);
         auto twoHash = images.Put(two.bytes);
-        if (!oneHash || !twoHash) continue;
-        int64_t created = nowMs - std::uniform_int_distribution<int64_t>(0, 21 * DAY)(rng);
+        if (!oneHash || !twoHash) return 0;
+        const bool open = batch.leaveSomeOpen && i % 3 == 0;
+        int64_t created = std::uniform_int_distribution<int64_t>(batch.createdFrom, batch.createdTo)(rng);
         PaintingRow stepOne;
         stepOne.step = 1;
+        stepOne.theme = batch.theme;
         stepOne.imageHash = stepOne.originalHash = *oneHash;
         stepOne.isSample = true;
         stepOne.created = stepOne.updated = created;
+        // Half the open ones are anonymous, as paintings of players not logged in are.
+        if (!open || i % 2 == 1) stepOne.creator1Id = Painter();
         stepOne.id = protocol::MakeFileId(std::uniform_real_distribution<float>(0, 1)(rng), created / 1000);
-        if (storage.InsertPainting(stepOne) != InsertResult::Inserted) continue;
-        ++added;
-        if (i % 3 == 0) continue;  // left for players to complete
+        if (storage.InsertPainting(stepOne) != InsertResult::Inserted) return 0;
+        if (open) return 1;  // left for players to complete
         PaintingRow done;
         done.step = 2;
+        done.theme = batch.theme;
         done.imageHash = *twoHash;
         done.originalHash = *oneHash;
         done.parentId = stepOne.id;
+        done.creator1Id = stepOne.creator1Id;
+        done.creator2Id = OtherPainter(stepOne.creator1Id);
         done.isSample = true;
-        done.created = done.updated = created + std::uniform_int_distribution<int64_t>(60000, DAY)(rng);
-        done.likes = std::uniform_int_distribution<int>(0, 40)(rng);
+        done.created = done.updated = std::min(now, created + std::uniform_int_distribution<int64_t>(60000, DAY)(rng));
+        done.likes = std::uniform_int_distribution<int>(batch.minLikes, batch.maxLikes)(rng);
         done.id = protocol::MakeFileId(std::uniform_real_distribution<float>(0, 1)(rng), done.created / 1000);
-        if (storage.InsertPainting(done) == InsertResult::Inserted) ++added;
+        return storage.InsertPainting(done) == InsertResult::Inserted ? 2 : 1;
+    }
+
+    Storage& storage;
+    ImageStore& images;
+    int64_t now;
+    uint32_t seed;
+    std::mt19937 rng;
+    uint32_t serial = 0;
+    std::vector<std::string> painterIds;
+};
+
+}  // namespace
+
+std::vector<std::string> SamplePainterNames() { return {std::begin(SAMPLE_PAINTERS), std::end(SAMPLE_PAINTERS)}; }
+
+int SeedSamplePaintings(Storage& storage, ImageStore& images, int count, int64_t nowMs, uint32_t seed) {
+    SampleSeeder seeder(storage, images, nowMs, seed);
+    SampleBatch batch;
+    batch.createdFrom = nowMs - 21 * DAY;
+    batch.createdTo = nowMs;
+    return seeder.Seed(count, batch);
+}
+
+std::vector<ThemeRow> SampleThemes(int64_t nowMs) {
+    // This week's theme runs from two days ago for five more days; the three before it
+    // ran a week each, back to back.
+    const int64_t start = nowMs - 2 * DAY;
+    return {
+        {"Tiny Houses", true, start - 21 * DAY, start - 14 * DAY},
+        {"Night Sky", true, start - 14 * DAY, start - 7 * DAY},
+        {"Breakfast", true, start - 7 * DAY, start},
+        {"Under the Sea", true, start, start + 7 * DAY},
+    };
+}
+
+int SeedSampleThemes(Storage& storage, ImageStore& images, int perTheme, int64_t nowMs, uint32_t seed) {
+    SampleSeeder seeder(storage, images, nowMs, seed);
+    int added = 0;
+    for (const ThemeRow& theme : SampleThemes(nowMs)) {
+        if (storage.AddTheme(theme) == InsertResult::Duplicate) continue;
+        SampleBatch batch;
+        batch.theme = theme.id;
+        batch.createdFrom = theme.start;
+        batch.createdTo = std::min(theme.end, nowMs);
+        // A past theme's hall of fame shows liked, finished work only.
+        const bool past = theme.end < nowMs;
+        batch.leaveSomeOpen = !past;
+        batch.minLikes = past ? 1 : 0;
+        added += seeder.Seed(perTheme, batch);
     }
     return added;
 }

@@ -5,6 +5,9 @@
 // points plus two with paintings to fix, the rest with finished paintings.
 // Every request carries the generation of the feed it was made for; Reset starts a new
 // generation, so a reply for an old theme or period never fills the new scene.
+// Until the first page of a generation has come in, a failed page is asked for again
+// after a wait that doubles up to RETRY_MAX_SECONDS, so rooms waiting for Initialized
+// fill once the server answers. A room never gets more canvases than it has mounts.
 // Main thread only. Depends on the gallery canvas, the weekly themes, the server client,
 // the session store and the engine.
 #pragma once
@@ -34,6 +37,16 @@ public:
     static constexpr int STEP2_REFILL_BELOW = 30;
     static constexpr int TOP_RATED_REFILL_AT = 15;
     static constexpr int HIDDEN_AUTHOR_MAX_LIKES = 34;  // logged out: named authors above this never shown
+    static constexpr float RETRY_FIRST_SECONDS = 1.0f;
+    static constexpr float RETRY_MAX_SECONDS = 30.0f;
+    static constexpr const char* CANVAS_TEMPLATE = "PaintingCanvas";
+
+    // How a main-gallery room of `mountCount` mounts is shared out, the room counter read
+    // before the room is counted. Never more slots than mounts.
+    struct ChunkPlan {
+        int blanks = 0, step1 = 0, step2 = 0;
+    };
+    static ChunkPlan PlanChunk(int mountCount, int32_t roomsBefore, bool previousTheme);
 
     std::vector<Record> step1FileData, step2FileData, topRatedFileData;
     std::unordered_set<std::string> step1HashSet, step2HashSet, topRatedHashSet;
@@ -79,11 +92,21 @@ public:
     // The feed generation; a reply made for an older one is dropped.
     uint64_t Generation() const { return generation; }
 
+    // The canvas template (built and registered on first use), or nullptr.
+    static engine::GameObject* CanvasTemplate();
+
 private:
+    void AddPage(protocol::FileListResponse page);
+    void ScheduleRetry();
+    engine::Routine RetryAfter(float seconds, uint64_t forGeneration);
+    engine::Routine FillChunk(Mounts mounts);
+    engine::Routine FillTopRatedChunk(Mounts mounts);
+
     bool initialized = false;
     uint64_t generation = 0;
     struct Runtime {
         engine::RoutineHandle retryRoutine;
+        float retryDelay = RETRY_FIRST_SECONDS;
     };
     engine::ResetOnCopy<Runtime> runtime;
 };

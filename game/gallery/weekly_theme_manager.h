@@ -3,6 +3,8 @@
 // component of the loaded scene fetches the list once per run and says when it is there.
 // While a theme is selected every feed, top-rated list, hall of fame and upload carries it
 // in its path (ThemePostfix). Time is milliseconds since 1970 UTC from DateUtility.
+// A list that cannot be fetched is asked for again, waiting longer after each failure
+// (up to RETRY_MAX_SECONDS), so a server that comes up late still gives the themes.
 // Main thread only. Depends on the server client, the frame and the engine.
 #pragma once
 
@@ -22,6 +24,9 @@ public:
     inline static std::vector<protocol::WeeklyThemeData> weeklyThemeData;
     inline static engine::Ref<WeeklyThemeManager> instance;
     bool initialized = false;
+
+    static constexpr float RETRY_FIRST_SECONDS = 1.0f;
+    static constexpr float RETRY_MAX_SECONDS = 30.0f;
 
     // ---- the selection (static) ----
     static bool HasTheme();

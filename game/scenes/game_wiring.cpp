@@ -2,12 +2,16 @@
 #include "game/scenes/game_wiring.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_factory.h"
 #include "game/frame/platform_hooks.h"
+#include "game/gallery/art_manager.h"
+#include "game/gallery/top_rated_manager.h"
+#include "game/gallery/weekly_theme_manager.h"
 #include "game/net/art_networking.h"
 #include "game/net/login_manager.h"
 #include "game/player/controls_ui.h"
@@ -49,9 +53,24 @@ void FillSettingsControlsPage(engine::RectTransform& page) {
     page.gameObject()->AddComponent<FitToCanvasWidth>()->designWidth = WIDTH;
 }
 
+void ResetFeedForNewPlayer(Player&) {
+    if (ArtManager* feed = ArtManager::Instance()) feed->Reset();
+}
+
 }  // namespace
 
 void WireGameSystems(engine::Engine& eng) {
+    // Every server path carries the gallery's selection: the weekly theme inside one,
+    // the top-rated period's days unless it is all time.
+    if (ArtNetworking* net = ArtNetworking::Instance()) {
+        net->currentThemeSource = [] { return WeeklyThemeManager::CurrentTheme(); };
+        net->topRatedDaysSource = []() -> std::optional<int> {
+            TopRatedTimePeriod period = TopRatedManager::currentTimePeriod;
+            if (period == TopRatedTimePeriod::AllTime) return std::nullopt;
+            return TopRatedTimePeriodExtensions::Days(period);
+        };
+    }
+
     // The presence line names the weekly gallery while a theme is selected.
     if (DiscordController* presence = DiscordController::Instance())
         presence->weeklyThemeShown = [] { return ArtNetworking::HasTheme(); };
@@ -59,6 +78,14 @@ void WireGameSystems(engine::Engine& eng) {
     // The player reports what it is doing; the presence controller shows it. Looked up
     // on each report: the controller may have been replaced, or be gone while quitting.
     PlayerServices& services = PlayerServices::Of(eng);
+    // A new player starts a new feed, for the scene's theme and period (once, however
+    // often the systems are wired).
+    bool feedHooked = false;
+    for (const auto& hook : services.creationHooks) {
+        auto* function = hook.target<void (*)(Player&)>();
+        feedHooked = feedHooked || (function && *function == &ResetFeedForNewPlayer);
+    }
+    if (!feedHooked) services.creationHooks.emplace_back(&ResetFeedForNewPlayer);
     services.presence = [](const std::string& activity) {
         DiscordController* presence = DiscordController::Instance();
         if (!presence) return;
@@ -77,8 +104,11 @@ void WireGameSystems(engine::Engine& eng) {
     settings.returnToEntrance = [] {
         if (Player* player = Player::instance.Get()) player->ReturnToEntrance();
     };
-    // The login stays; only the cached record of the user goes.
-    settings.resetForRestart = [] { LoginManager::ClearUserRecord(); };
+    // The login stays; the cached record of the user and the weekly themes go.
+    settings.resetForRestart = [] {
+        LoginManager::ClearUserRecord();
+        WeeklyThemeManager::Reset();
+    };
     // The dark-mode box stores the choice and switches the scene at once.
     settings.setDarkMode = [](bool dark) { DarkModeSettings::Apply(dark); };
     // The controls page fills the settings screen's page the first time it is shown.

@@ -1,5 +1,6 @@
-// The embedded server (seeded on first start only, loopback, stops cleanly) and
-// the admin commands of the server program working on the store directly.
+// The embedded server (seeded on first start only, with sample painters and sample
+// weekly themes, loopback, stops cleanly) and the admin commands of the server program
+// working on the store directly.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -11,6 +12,9 @@
 #include <memory>
 
 #include "protocol/json_mapping.h"
+#include "protocol/uri_escape.h"
+#include "server/game_server.h"
+#include "server/image_store.h"
 #include "server/embedded_server.h"
 #include "server/sample_paintings.h"
 #include "server/sqlite/sqlite_storage.h"
@@ -72,6 +76,88 @@ TEST(SamplePaintingsTest, CompletedVersionPaintsOverTheStepOne) {
             colours.insert(sample.completed[i] << 16 | sample.completed[i + 1] << 8 | sample.completed[i + 2]);
         EXPECT_GT(colours.size(), 500u) << seed;
     }
+}
+
+TEST(SamplePaintingsTest, SamplesHangWithSamplePaintersWhoCannotLogIn) {
+    TempDir dir;
+    auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", servertest::TestUserIdKey());
+    server::ImageStore images(dir.Path() + "/images");
+    // A player took one of the sample names first: the samples leave it alone.
+    server::UserRow player;
+    player.publicId = "00112233445566778899aabbccddeeff";
+    player.username = "mossyfern";
+    player.email = "moss@example.org";
+    player.passwordHash = "not-a-sample";
+    ASSERT_EQ(store->CreateUser(player), server::InsertResult::Inserted);
+
+    const int64_t now = 1800000000000;
+    EXPECT_EQ(server::SeedSamplePaintings(*store, images, 9, now, 7), 15);  // 3 open, 6 with their completions
+    EXPECT_EQ(server::SeedSamplePaintings(*store, images, 3, now, 8), 5);   // again: the same painters
+
+    auto names = server::SamplePainterNames();
+    const std::set<std::string> painters(names.begin(), names.end());
+    EXPECT_EQ(painters.size(), 20u);
+    server::PaintingQuery completed;
+    completed.limit = 100;
+    auto done = store->ListPaintings(completed);
+    ASSERT_EQ(done.size(), 8u);
+    for (const auto& p : done) {
+        EXPECT_TRUE(painters.count(p.creator1Username)) << p.creator1Username;
+        EXPECT_TRUE(painters.count(p.creator2Username)) << p.creator2Username;
+        EXPECT_NE(p.creator1Username, "mossyfern");
+        EXPECT_NE(p.creator2Username, "mossyfern");
+    }
+    server::PaintingQuery open;
+    open.step = 1;
+    open.onlyOpen = true;
+    open.limit = 100;
+    int anonymous = 0, named = 0;
+    for (const auto& p : store->ListPaintings(open)) (p.creator1Username.empty() ? anonymous : named)++;
+    EXPECT_GT(anonymous, 0);
+    EXPECT_GT(named, 0);
+    // One account per painter, however often the samples are seeded.
+    for (const std::string& name : names) {
+        auto user = store->FindUserByUsername(name);
+        ASSERT_TRUE(user) << name;
+        if (name != "mossyfern") {
+            EXPECT_TRUE(user->passwordHash.empty()) << name;
+        }
+    }
+}
+
+TEST(EmbeddedServerTest, FirstStartSeedsThisWeeksThemeAndThreePastOnesWithTheirHallsOfFame) {
+    TempDir dir;
+    server::EmbeddedServer embedded(dir.Path() + "/server", 3);
+    std::string error;
+    ASSERT_TRUE(embedded.Start(&error)) << error;
+    GameClient c(embedded.Port());
+    auto themes = protocol::ParseWeeklyThemes(c.Get("collections/weekly").body);
+    ASSERT_TRUE(themes);
+    ASSERT_EQ(themes->size(), 4u);
+    const int64_t now = server::GameServer::SystemNowMs();
+    int running = 0, past = 0;
+    for (const auto& theme : *themes) {
+        SCOPED_TRACE(theme.id);
+        const std::string segment = protocol::BuildThemePostfix(theme.id);
+        if (theme.start < now && now < theme.end) {
+            ++running;
+            EXPECT_GT(theme.end - now, 24LL * 3600 * 1000) << "ends in some days";
+            auto page = protocol::ParseFileListResponse(c.Get("get/files/0" + segment).body);
+            ASSERT_TRUE(page);
+            EXPECT_TRUE(page->HasStep1Images() || page->HasStep2Images());
+        } else if (theme.end < now) {
+            ++past;
+            auto hall = protocol::ParseFileDataArray(c.Get("get/hot" + segment).body);
+            ASSERT_TRUE(hall);
+            EXPECT_EQ(hall->size(), 3u);
+            for (const auto& p : *hall) EXPECT_FALSE(p.creator2Username.empty());
+        }
+    }
+    EXPECT_EQ(running, 1);
+    EXPECT_EQ(past, 3);
+    // The painters' accounts have no password: no login opens them.
+    for (const char* password : {"", "password", "12345678"})
+        EXPECT_EQ(c.LogIn(server::SamplePainterNames()[0] + "@samples.invalid", password).status, 400) << password;
 }
 
 std::string RunCommand(const std::string& command, int* status) {

@@ -1,8 +1,10 @@
 // The game's wiring: the presence line follows the selected weekly theme, the player's
 // reports reach the presence controller, the player's settings request opens the settings
-// screen in its in-world form, and wiring twice changes nothing.
+// screen in its in-world form, server paths carry the gallery's theme and period, a
+// restart forgets the themes, and wiring twice changes nothing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +12,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "game/frame/platform_hooks.h"
+#include "game/gallery/top_rated_manager.h"
+#include "game/gallery/weekly_theme_manager.h"
 #include "game/net/art_networking.h"
 #include "game/player/player_services.h"
 #include "game/scenes/game_wiring.h"
@@ -76,4 +80,34 @@ TEST_F(GameWiringTest, ThePlayersSettingsRequestOpensTheScreenInItsWorldForm) {
     game::SettingsUIServices* settings = game::SettingsUIServices::Current();
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->cancelPressed && settings->returnToEntrance && settings->resetForRestart);
+}
+
+TEST_F(GameWiringTest, ServerPathsFollowTheGallerysThemeAndPeriodAndARestartForgetsTheThemes) {
+    game::WireGameSystems(*eng);
+    game::WireGameSystems(*eng);
+    ArtNetworking* net = ArtNetworking::Instance();
+    game::WeeklyThemeManager::weeklyThemeData = {{"Sea Life", true, 0, INT64_MAX}};
+    game::WeeklyThemeManager::SetTheme("Sea Life");
+    EXPECT_EQ(ArtNetworking::ThemePostfix(), "/Sea%20Life");
+    struct Case {
+        game::TopRatedTimePeriod period;
+        std::string url;
+    } cases[] = {
+        {game::TopRatedTimePeriod::AllTime, "get/top/0/Sea%20Life"},
+        {game::TopRatedTimePeriod::Week, "get/topinxdays/7/0/Sea%20Life"},
+        {game::TopRatedTimePeriod::Month, "get/topinxdays/31/0/Sea%20Life"},
+        {game::TopRatedTimePeriod::Year, "get/topinxdays/50000/0/Sea%20Life"},
+    };
+    for (const Case& c : cases) {
+        game::TopRatedManager::currentTimePeriod = c.period;
+        EXPECT_EQ(net->TopFilesURL(), c.url);
+    }
+    game::TopRatedManager::currentTimePeriod = game::TopRatedTimePeriod::AllTime;
+
+    game::SettingsUIServices::Current()->resetForRestart();
+    EXPECT_FALSE(game::WeeklyThemeManager::HasTheme());
+    EXPECT_TRUE(game::WeeklyThemeManager::weeklyThemeData.empty());
+    EXPECT_EQ(ArtNetworking::ThemePostfix(), "");
+    // The feed restarts with each new player, hooked once.
+    EXPECT_EQ(PlayerServices::Current()->creationHooks.size(), 1u);
 }
