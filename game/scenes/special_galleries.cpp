@@ -21,6 +21,7 @@ using engine::Transform;
 constexpr engine::Vector2 SIGN_SIZE{600, 120};
 constexpr float SIGN_SCALE = 0.004f;
 constexpr int SIGN_TEXT_SIZE = 40;
+constexpr float SIGN_STANDOFF = 0.05f;
 
 // Switches a template off; only its clones take part in the scene.
 void HideTemplate(const SpecialRoom& roomTemplate) {
@@ -39,8 +40,9 @@ CorridorSign BuildCorridorSign(Transform& mount) {
     canvas->worldRasterScale = 2;
     Transform* t = canvas->transform();
     t->SetParent(&mount, false);
-    // Mounting points look into the wall; the sign faces the room, as a canvas does.
-    t->SetLocalPositionAndRotation({0, 0, -0.05f}, engine::Quaternion::Euler({0, 180, 0}));
+    // A mounting point looks out of its wall; the sign turns to face the room as a canvas
+    // does, and stands a little in front of where the painting would hang.
+    t->SetLocalPositionAndRotation({0, 0, SIGN_STANDOFF}, engine::Quaternion::Euler({0, 180, 0}));
     t->SetLocalScale({SIGN_SCALE, SIGN_SCALE, SIGN_SCALE});
     auto* plate = engine::UIFactory::CreatePanel(t, "Plate", {0.5f, 0.5f}, {0, 0}, SIGN_SIZE, engine::UIStyle::PAPER);
     engine::TextLabel* label =

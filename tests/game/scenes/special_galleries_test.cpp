@@ -51,6 +51,13 @@ TEST_F(SpecialGalleryBuildersTest, APaintingCorridorIsConnectedToItsRoomsAndSays
     EXPECT_FALSE(roomTemplate.root->gameObject()->activeSelf());  // only ever cloned
     ASSERT_NE(corridor->emptySign.Get(), nullptr);
     EXPECT_TRUE(corridor->emptySign->transform()->IsChildOf(*first.mounts.front()));
+    // A mounting point looks out of its wall: the sign turns round to be read from the
+    // room (as a canvas does) and stands in front of the wall, not in it.
+    Transform* mount = first.mounts.front().Get();
+    mount->SetRotation(engine::Quaternion::Euler({0, 40, 0}));
+    Transform* sign = corridor->emptySign->transform();
+    EXPECT_LT(engine::Vector3::Distance(sign->forward(), -mount->forward()), 1e-4f);
+    EXPECT_GT(engine::Vector3::Dot(sign->position() - mount->position(), mount->forward()), 0.0f);
     Step(0.02, 2);
     EXPECT_TRUE(corridor->emptySign->activeSelf());
     EXPECT_EQ(corridor->emptySignText->text(), game::Localizer::GetText("log_in_to_see_paintings"));
