@@ -6,8 +6,9 @@
 
 namespace game {
 
-GalleriesOfTheWeekChunk* GalleriesOfTheWeekChunk::Attach(engine::GameObject& root, std::vector<engine::Ref<engine::Transform>> mounts,
-                                           engine::AudioSource* audio) {
+GalleriesOfTheWeekChunk* GalleriesOfTheWeekChunk::Attach(engine::GameObject& root,
+                                                         std::vector<engine::Ref<engine::Transform>> mounts,
+                                                         engine::AudioSource* audio) {
     auto* chunk = root.AddComponent<GalleriesOfTheWeekChunk>();
     chunk->t = engine::Ref<engine::Transform>(root.transform());
     chunk->portalSpawnLocations = std::move(mounts);

@@ -23,7 +23,7 @@ public:
 
     // Makes `root` a corridor room whose portals stand on `mounts` in order.
     static GalleriesOfTheWeekChunk* Attach(engine::GameObject& root, std::vector<engine::Ref<engine::Transform>> mounts,
-                                    engine::AudioSource* audio = nullptr);
+                                           engine::AudioSource* audio = nullptr);
 
     // Rises the room from 11 units below `endPos` into it.
     void MoveToPosition(engine::Vector3 endPos);

@@ -29,7 +29,8 @@ std::vector<GalleryPaintingCanvas*> PaintingCorridorSpawner::Canvases() {
 void PaintingCorridorSpawner::Start() { (void)StartRoutine(HangWhenReady()); }
 
 engine::Routine PaintingCorridorSpawner::HangWhenReady() {
-    if (MyPaintingsChunk* room = firstRoom.Get()) firstRoomOffset = (room->t ? room->t.Get() : room->transform())->position();
+    if (MyPaintingsChunk* room = firstRoom.Get())
+        firstRoomOffset = (room->t ? room->t.Get() : room->transform())->position();
     if (!Ready()) ShowSign(LOG_IN_KEY);
     while (!Ready()) co_await engine::NextFrame{};
 

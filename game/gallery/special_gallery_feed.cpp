@@ -22,7 +22,8 @@ void SpecialGalleryFeed::AddTopRatedPaintingsForChunk(Mounts spawnLocations) {
 }
 
 void SpecialGalleryFeed::AddPaintingsForHallOfFame(Mounts spawnLocations, std::optional<std::string> overrideTheme) {
-    if (addPaintingsForHallOfFame) return addPaintingsForHallOfFame(std::move(spawnLocations), std::move(overrideTheme));
+    if (addPaintingsForHallOfFame)
+        return addPaintingsForHallOfFame(std::move(spawnLocations), std::move(overrideTheme));
     if (ArtManager* feed = ArtManager::Instance())
         feed->AddPaintingsForHallOfFame(std::move(spawnLocations), std::move(overrideTheme));
 }

@@ -18,7 +18,7 @@ class TopRatedSpawner : public engine::Clonable<TopRatedSpawner> {
 public:
     static constexpr float CHUNK_SIZE = 10.0f;
     static constexpr float ROOM_INTERVAL = 0.15f;  // seconds between two rooms
-    static constexpr int32_t ROOMS_AHEAD = 9;       // the player's room and eight beyond
+    static constexpr int32_t ROOMS_AHEAD = 9;      // the player's room and eight beyond
 
     // ---- set when the scene is built ----
     engine::Ref<TopRatedChunk> topRatedChunkTemplate;

@@ -45,10 +45,9 @@ CorridorSign BuildCorridorSign(Transform& mount) {
     t->SetLocalPositionAndRotation({0, 0, SIGN_STANDOFF}, engine::Quaternion::Euler({0, 180, 0}));
     t->SetLocalScale({SIGN_SCALE, SIGN_SCALE, SIGN_SCALE});
     auto* plate = engine::UIFactory::CreatePanel(t, "Plate", {0.5f, 0.5f}, {0, 0}, SIGN_SIZE, engine::UIStyle::PAPER);
-    engine::TextLabel* label =
-        engine::UIFactory::CreateText(plate->transform(), "Text", "", {0.5f, 0.5f}, {0, 0},
-                                      SIGN_SIZE - engine::Vector2{32, 16}, SIGN_TEXT_SIZE,
-                                      engine::TextAlignment::MiddleCenter);
+    engine::TextLabel* label = engine::UIFactory::CreateText(plate->transform(), "Text", "", {0.5f, 0.5f}, {0, 0},
+                                                             SIGN_SIZE - engine::Vector2{32, 16}, SIGN_TEXT_SIZE,
+                                                             engine::TextAlignment::MiddleCenter);
     label->color = engine::UIStyle::INK;
     DarkModeTheme::Follow(t);
     canvas->gameObject()->SetActive(false);
@@ -78,8 +77,7 @@ Spawner* BuildPaintingCorridor(engine::Scene scene, const char* name, const Spec
 
 MyPaintingsSpawner* BuildMyPaintingsCorridor(engine::Scene scene, const SpecialRoom& firstRoom,
                                              const SpecialRoom& roomTemplate, Transform* signMount) {
-    return BuildPaintingCorridor<MyPaintingsSpawner>(scene, "My Paintings Spawner", firstRoom, roomTemplate,
-                                                     signMount);
+    return BuildPaintingCorridor<MyPaintingsSpawner>(scene, "My Paintings Spawner", firstRoom, roomTemplate, signMount);
 }
 
 LikedPaintingsSpawner* BuildLikedPaintingsCorridor(engine::Scene scene, const SpecialRoom& firstRoom,

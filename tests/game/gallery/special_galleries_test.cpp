@@ -172,13 +172,13 @@ TEST(SpecialGalleryRooms, ThePlayersRoomFollowsEachCorridorsDirectionAndBounds) 
         Vector3 pos;
         int expected;
     } cases[] = {
-        {"mine", {5, 0, 100}, 0},      {"mine", {5, 0, 110.9f}, 0},  {"mine", {5, 0, 111}, -1},
-        {"mine", {9.9f, 0, 89}, 0},    {"mine", {10, 0, 89}, -1},    {"mine", {5, 0, 89}, 0},  // -0.5 to even
-        {"mine", {5, 0, 67}, 2},       {"mine", {5, 0, 78}, 1},      {"mine", {5, 0, 56}, 2},  // -1.5, -2 -> 2
-        {"liked", {5, 0, 100}, 0},     {"liked", {-5.9f, 0, 100}, 0}, {"liked", {-6, 0, 100}, -1},
-        {"liked", {16, 0, 100}, 0},    {"liked", {38, 0, 100}, 2},   {"liked", {27, 0, 150}, -1},
-        {"liked", {27, 0, -500}, 1},   {"gotw", {5, 0, 89.1f}, 0},   {"gotw", {5, 0, 89}, -1},
-        {"gotw", {5, 0, 133}, 2},      {"gotw", {-0.1f, 0, 100}, -1}, {"gotw", {5, 0, 1.0e12f}, 1000000000},
+        {"mine", {5, 0, 100}, 0},    {"mine", {5, 0, 110.9f}, 0},   {"mine", {5, 0, 111}, -1},
+        {"mine", {9.9f, 0, 89}, 0},  {"mine", {10, 0, 89}, -1},     {"mine", {5, 0, 89}, 0},  // -0.5 to even
+        {"mine", {5, 0, 67}, 2},     {"mine", {5, 0, 78}, 1},       {"mine", {5, 0, 56}, 2},  // -1.5, -2 -> 2
+        {"liked", {5, 0, 100}, 0},   {"liked", {-5.9f, 0, 100}, 0}, {"liked", {-6, 0, 100}, -1},
+        {"liked", {16, 0, 100}, 0},  {"liked", {38, 0, 100}, 2},    {"liked", {27, 0, 150}, -1},
+        {"liked", {27, 0, -500}, 1}, {"gotw", {5, 0, 89.1f}, 0},    {"gotw", {5, 0, 89}, -1},
+        {"gotw", {5, 0, 133}, 2},    {"gotw", {-0.1f, 0, 100}, -1}, {"gotw", {5, 0, 1.0e12f}, 1000000000},
     };
     for (const auto& c : cases) {
         int got = std::string(c.corridor) == "mine"    ? game::MyPaintingsSpawner::GetPosIndex(c.pos, o)
@@ -222,7 +222,8 @@ TEST_F(SpecialGalleryTest, ThreeOwnPaintingsHangInTheFirstRoomAndWalkingOnGlides
         EXPECT_TRUE(c.animIn);
     }
     // The first three mounting points, in order.
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(canvasCalls[static_cast<size_t>(i)].parent, firstRoomMounts[static_cast<size_t>(i)]);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(canvasCalls[static_cast<size_t>(i)].parent, firstRoomMounts[static_cast<size_t>(i)]);
 
     Teleport({0, 1, -22});  // room 1
     Frame();
@@ -302,7 +303,8 @@ TEST_F(SpecialGalleryTest, LikedRoomsGoAlongXTurnedAQuarterAndAddOneRoomAheadWhi
     ASSERT_EQ(corridor->chunks.StoredCount(), 1);  // the room ahead of the first
     game::MyPaintingsChunk* room1 = corridor->chunks.Get(1);
     ASSERT_NE(room1, nullptr);
-    EXPECT_EQ(IdsOn(room1->canvasSpawnLocations), (std::vector<std::string>{"liked-4", "liked-5", "liked-6", "liked-7"}));
+    EXPECT_EQ(IdsOn(room1->canvasSpawnLocations),
+              (std::vector<std::string>{"liked-4", "liked-5", "liked-6", "liked-7"}));
     EXPECT_TRUE(corridor->chunks.IsEmpty(2));
     Frames(120);  // the rise is over
     EXPECT_LT(engine::Vector3::Distance(room1->t->position(), {22, 0, 0}), 1e-3f);
@@ -318,7 +320,7 @@ TEST_F(SpecialGalleryTest, LikedRoomsGoAlongXTurnedAQuarterAndAddOneRoomAheadWhi
     Teleport({44, 1, 0});
     Frame();
     EXPECT_TRUE(corridor->chunks.IsEmpty(3));  // nothing left to hang
-    EXPECT_FALSE(corridor->IsReturning());      // room 2 is the last, and it stands
+    EXPECT_FALSE(corridor->IsReturning());     // room 2 is the last, and it stands
     for (const auto& c : canvasCalls) EXPECT_EQ(c.status, PaintingStatus::MyLikes);
 }
 
@@ -572,7 +574,7 @@ TEST_F(SpecialGalleryTest, ThePreviewShowsThisWeeksHallOfFameOnlyFromTheMainGall
         preview->spawnLocations = hall.mounts;
         Frames(5);
         EXPECT_TRUE(hallOfFameCalls.empty()) << c.name;  // the theme list is not in yet
-        themesLoaded = true;  // the art feed never initializes here: not needed
+        themesLoaded = true;                             // the art feed never initializes here: not needed
         Frames(5);
         ASSERT_EQ(hallOfFameCalls.size(), c.fills ? 1u : 0u) << c.name;
         if (c.fills) {

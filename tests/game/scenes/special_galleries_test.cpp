@@ -21,7 +21,8 @@ game::SpecialRoom Room(const char* name, int mounts) {
     game::SpecialRoom room;
     GameObject* root = GameObject::Create(name);
     room.root = root->transform();
-    for (int i = 0; i < mounts; ++i) room.mounts.emplace_back(GameObject::Create("Mount", root->transform())->transform());
+    for (int i = 0; i < mounts; ++i)
+        room.mounts.emplace_back(GameObject::Create("Mount", root->transform())->transform());
     return room;
 }
 
@@ -41,8 +42,7 @@ protected:
 TEST_F(SpecialGalleryBuildersTest, APaintingCorridorIsConnectedToItsRoomsAndSaysWhenLoggedOut) {
     game::SpecialRoom first = Room("First", 3);
     game::SpecialRoom roomTemplate = Room("Template", 3);
-    auto* corridor =
-        game::BuildMyPaintingsCorridor(engine::SceneManager::GetActiveScene(), first, roomTemplate);
+    auto* corridor = game::BuildMyPaintingsCorridor(engine::SceneManager::GetActiveScene(), first, roomTemplate);
     ASSERT_NE(corridor->firstRoom.Get(), nullptr);
     EXPECT_EQ(corridor->firstRoom->t.Get(), first.root.Get());
     EXPECT_EQ(corridor->firstRoom->canvasSpawnLocations, first.mounts);
