@@ -235,6 +235,10 @@ TEST_F(SpecialGalleryTest, ThreeOwnPaintingsHangInTheFirstRoomAndWalkingOnGlides
     EXPECT_NEAR(Pos().x, 0.0f, 0.05f);
     EXPECT_NEAR(Pos().z, 0.0f, 0.05f);
     EXPECT_TRUE(ColliderOn());
+    // Walking again, the body stays where the glide left it.
+    Frames(25);
+    EXPECT_NEAR(Pos().z, 0.0f, 0.1f);
+    EXPECT_FALSE(corridor->IsReturning());
     EXPECT_EQ(canvasCalls.size(), 3u);
 }
 
