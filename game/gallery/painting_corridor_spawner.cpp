@@ -8,6 +8,7 @@
 #include "game/net/login_manager.h"
 #include "game/player/player.h"
 #include "game/settings/localizer.h"
+#include "game/settings/text_field_localizer.h"
 
 namespace game {
 
@@ -46,7 +47,17 @@ engine::Routine PaintingCorridorSpawner::HangWhenReady() {
 }
 
 void PaintingCorridorSpawner::ShowSign(const char* key) {
-    if (engine::TextLabel* label = emptySignText.Get(); label && key) label->SetText(Localizer::GetText(key));
+    engine::TextLabel* label = emptySignText.Get();
+    if (label && key) {
+        // A sign that follows the language (and its font) is told the key; a bare label
+        // gets the text of the language now.
+        if (auto* localizer = label->GetComponent<TextFieldLocalizer>()) {
+            localizer->locKey = key;
+            localizer->Refresh();
+        } else {
+            label->SetText(Localizer::GetText(key));
+        }
+    }
     if (engine::GameObject* sign = emptySign.Get()) sign->SetActive(key != nullptr);
 }
 

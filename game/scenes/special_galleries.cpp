@@ -9,6 +9,7 @@
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_style.h"
 #include "game/settings/dark_mode_theme.h"
+#include "game/settings/text_field_localizer.h"
 
 namespace game {
 
@@ -49,6 +50,8 @@ CorridorSign BuildCorridorSign(Transform& mount) {
                                                              SIGN_SIZE - engine::Vector2{32, 16}, SIGN_TEXT_SIZE,
                                                              engine::TextAlignment::MiddleCenter);
     label->color = engine::UIStyle::INK;
+    // The corridor sets the key; the text and its font follow the language from then on.
+    label->gameObject()->AddComponent<TextFieldLocalizer>(label, "log_in_to_see_paintings");
     DarkModeTheme::Follow(t);
     canvas->gameObject()->SetActive(false);
     return {canvas->gameObject(), label};

@@ -61,6 +61,12 @@ TEST_F(SpecialGalleryBuildersTest, APaintingCorridorIsConnectedToItsRoomsAndSays
     Step(0.02, 2);
     EXPECT_TRUE(corridor->emptySign->activeSelf());
     EXPECT_EQ(corridor->emptySignText->text(), game::Localizer::GetText("log_in_to_see_paintings"));
+    // The sign follows a change of language.
+    game::Localizer::LoadLanguage(game::SupportedLanguage::Spanish);
+    Step(0.02, 1);
+    EXPECT_EQ(corridor->emptySignText->text(), "Inicia sesión para ver pinturas aquí");
+    game::Localizer::LoadLanguage(game::SupportedLanguage::English);
+    EXPECT_EQ(corridor->emptySignText->text(), "Log in to see paintings here");
 }
 
 TEST_F(SpecialGalleryBuildersTest, TheThemeCorridorTopRatedRoomsAndHallsTakeTheirAnchors) {
