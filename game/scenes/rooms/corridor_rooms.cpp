@@ -21,9 +21,9 @@ constexpr float HUB_HEIGHT = 6;
 constexpr float HUB_SKYLIGHT = 10;
 constexpr float MONUMENT_HALF = 3.5f;   // the monument's faces stand this far from the hub's middle
 constexpr float MONUMENT_PLINTH = 0.3f;
-constexpr float MONUMENT_HEIGHT = 4.8f;
+constexpr float MONUMENT_HEIGHT = 5.2f;
 constexpr float MONUMENT_SPACING = 3.5f;  // between the two canvases on a face
-constexpr Vector2 DOOR_SIGN{5.2f, 0.9f};
+constexpr Vector2 DOOR_SIGN{7.5f, 0.9f};
 constexpr float DOOR_SIGN_Y = 4.7f;
 // Canvas mounts along each side wall, from the entrance end.
 constexpr float CANVAS_Z[] = {-7.5f, -2.5f, 2.5f, 7.5f};
@@ -113,7 +113,8 @@ std::vector<Transform*> BuildMonument(Transform& hub) {
         for (float s : {-1.0f, 1.0f})
             mounts.push_back(RoomKit::Mount(hub, "Hall Of Fame Mount " + std::to_string(mounts.size()),
                                             face + right * (s * MONUMENT_SPACING / 2) + Vector3{0, RoomKit::CANVAS_Y, 0}, n));
-        RoomKit::Sign(hub, "hall_of_fame", face + Vector3{0, 3.75f, 0}, n, {5, 0.7f}, 56);
+        // High enough to clear the signs that stand over the canvases.
+        RoomKit::Sign(hub, "hall_of_fame", face + Vector3{0, 4.45f, 0}, n, {6.4f, 0.7f}, 56);
     }
     return mounts;
 }
@@ -140,7 +141,7 @@ Transform* BuildHub(Scene scene) {
                       HUB_HEIGHT, axis, true);
         const Vector3 face = side.out * RoomKit::INNER;
         RoomKit::DoorFrame(*hub, face, axis, -side.out);
-        RoomKit::Sign(*hub, side.signKey, face + Vector3{0, DOOR_SIGN_Y, 0}, -side.out, DOOR_SIGN, 64);
+        RoomKit::Sign(*hub, side.signKey, face + Vector3{0, DOOR_SIGN_Y, 0}, -side.out, DOOR_SIGN, 60);
     }
     return hub;
 }

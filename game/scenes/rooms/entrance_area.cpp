@@ -4,8 +4,8 @@
 // hall of fame, the north wall the weekly-theme portal (west) and two fixed canvases
 // (east), the west wall the link portals (north) and the kiosk between two fixed canvases
 // (south). The floor keeps a cross of clear walkway between the four doors; the easel
-// stands in the north-east quarter, in sight of the start, and a plinth and a bench
-// furnish the southern quarters.
+// stands in the north-east quarter, in sight of the start and well clear of the portals
+// on the east wall, and a plinth and a bench furnish the southern quarters.
 #include "game/scenes/rooms/entrance_area.h"
 
 #include <string>
@@ -88,7 +88,7 @@ EntranceArea BuildEntranceArea(Scene scene) {
         area.topRatedPortals[i] = RoomKit::Anchor(hall, "Top Rated Portal " + std::to_string(i),
                                                   {IN - PORTAL_OUT, 0, topRatedZ[i]}, intoFromEast);
     for (float s : {-1.0f, 1.0f})
-        RoomKit::Sign(hall, "top_rated", {IN, SIGN_Y - 1, s * STRETCH_MID}, intoFromEast, {4.6f, 0.8f}, 60);
+        RoomKit::Sign(hall, "top_rated", {IN, SIGN_Y - 1, s * STRETCH_MID}, intoFromEast, {5.6f, 0.8f}, 60);
 
     // North wall: the weekly-theme portal with its theme plate, two fixed canvases.
     area.weeklyThemePortal =
@@ -118,11 +118,12 @@ EntranceArea BuildEntranceArea(Scene scene) {
         area.hallOfFamePreviewMounts.push_back(RoomKit::Mount(
             hall, "Hall Of Fame Preview Mount " + std::to_string(area.hallOfFamePreviewMounts.size()),
             {x, RoomKit::CANVAS_Y, -IN}, intoFromSouth));
-    RoomKit::Sign(hall, "hall_of_fame", {0, SIGN_Y - 0.8f, -IN}, intoFromSouth, {5, 0.9f}, 64);
+    RoomKit::Sign(hall, "hall_of_fame", {0, SIGN_Y - 0.8f, -IN}, intoFromSouth, {6.5f, 0.9f}, 64);
 
-    // The easel faces the start across the hall; its lever stands to the painter's left.
+    // The easel faces the start across the hall; its lever stands to the painter's right,
+    // on the side away from the canvases on the north wall.
     area.easelStation = RoomKit::Anchor(hall, "Easel Station", Hall::EASEL_STATION, Vector3::Left());
-    area.lever = RoomKit::Anchor(hall, "Easel Lever", Hall::EASEL_STATION + Vector3{-0.6f, 0, 2.4f}, Vector3::Left());
+    area.lever = RoomKit::Anchor(hall, "Easel Lever", Hall::EASEL_STATION + Vector3{-0.6f, 0, -2.4f}, Vector3::Left());
     return area;
 }
 

@@ -28,7 +28,7 @@ struct EntranceHall {
     static constexpr float EASEL_PIT = 3;
     static constexpr float EASEL_SHAFT_DEPTH = 10;
     static constexpr engine::Vector3 PLAYER_START{-7, 0.05f, 0};
-    static constexpr engine::Vector3 EASEL_STATION{6.5f, 0, 5.5f};
+    static constexpr engine::Vector3 EASEL_STATION{4.5f, 0, 6};
     static constexpr engine::Vector2 KIOSK_SIZE{2, 2};
     static constexpr int FIXED_CANVASES = 4;
     static constexpr int HALL_OF_FAME_PREVIEW_MOUNTS = 6;

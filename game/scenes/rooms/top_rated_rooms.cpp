@@ -61,8 +61,8 @@ MountedRoom Segment(Transform* root) {
 
 // Two stacked plates over the gallery's mouth: the scene's name and the period's title.
 TextLabel* BuildTitle(Transform& hall, Vector3 face) {
-    RoomKit::Sign(hall, "top_rated", face + Vector3{0, 0.45f, 0}, Vector3::Left(), {8, 0.9f}, 70);
-    TextLabel* period = RoomKit::Sign(hall, "", face - Vector3{0, 0.45f, 0}, Vector3::Left(), {8, 0.9f}, 56);
+    RoomKit::Sign(hall, "top_rated", face + Vector3{0, 0.43f, 0}, Vector3::Left(), {8, 0.85f}, 70);
+    TextLabel* period = RoomKit::Sign(hall, "", face - Vector3{0, 0.43f, 0}, Vector3::Left(), {8, 0.85f}, 56);
     // Filled in as it wakes, so it shows the period the portal chose before the first frame.
     PeriodTitle* title = period->gameObject()->AddComponent<PeriodTitle>();
     title->label = Ref<TextLabel>(period);
@@ -89,12 +89,20 @@ TopRatedArchitecture BuildTopRatedArchitecture(Scene scene) {
     for (float s : {-1.0f, 1.0f})
         ArchBlock(hall, "East Pier", {eastX, h / 2, s * (SIDE_FACE + pier / 2)}, {RoomKit::WALL, h, pier});
     ArchBlock(hall, "East Lintel", {eastX, (h + Rooms::HEIGHT) / 2, 0}, {RoomKit::WALL, h - Rooms::HEIGHT, 2 * SIDE_FACE});
-    // Benches down the hall's middle, clear of the walk from the start to the gallery.
-    for (float z : {-4.0f, 4.0f}) ArchBlock(hall, "Bench", {-30, 0.225f, z}, {3, 0.45f, 0.7f});
+    // Pilasters along the side walls, benches between the start and the gallery, and a
+    // frame round the gallery's mouth.
+    for (float x = x0 + 4; x < x1 - 1; x += 5)
+        for (float s : {-1.0f, 1.0f})
+            ArchBlock(hall, "Pilaster", {x, h / 2, s * (hw - RoomKit::WALL - 0.15f)}, {0.6f, h, 0.3f});
+    for (float z : {-4.0f, 4.0f}) ArchBlock(hall, "Bench", {-18, 0.225f, z}, {3, 0.45f, 0.7f});
+    for (float s : {-1.0f, 1.0f})
+        ArchBlock(hall, "Mouth Jamb", {x1 - RoomKit::WALL - 0.06f, Rooms::HEIGHT / 2, s * (SIDE_FACE + 0.2f)},
+                  {0.12f, Rooms::HEIGHT, 0.4f});
+    ArchBlock(hall, "Mouth Head", {x1 - RoomKit::WALL - 0.06f, Rooms::HEIGHT + 0.1f, 0}, {0.12f, 0.2f, 2 * SIDE_FACE + 0.8f});
 
     arch.playerStart = RoomKit::Anchor(hall, "Player Start", Rooms::PLAYER_START, Vector3::Right());
     arch.returnPortal = RoomKit::Anchor(hall, "Return Portal", {x0 + RoomKit::WALL + 0.6f, 0, 0}, Vector3::Right());
-    const Vector3 titleFace{x1 - RoomKit::WALL, 6, 0};
+    const Vector3 titleFace{x1 - RoomKit::WALL, 6.1f, 0};
     arch.periodText = BuildTitle(hall, titleFace);
     arch.titleSign = RoomKit::Anchor(hall, "Title Sign", titleFace + Vector3::Left() * RoomKit::PLATE_DEPTH, Vector3::Left());
     return arch;
