@@ -56,12 +56,15 @@ std::vector<Transform*> CanvasMounts(Transform& root) {
     return mounts;
 }
 
-// Plain walls with a skirting, and a bench down the middle to look from.
+// Plain walls with a skirting, and two benches to look from. They stand either side of
+// the middle line, which stays clear: the door-to-door walk, and the room's middle is
+// where the corridor glides a player back to.
 MountedRoom MyPaintingsRoom(Transform* root) {
     CorridorShell(*root, {});
-    for (float s : {-1.0f, 1.0f})
+    for (float s : {-1.0f, 1.0f}) {
         ArchBlock(*root, "Skirting", {s * (SIDE_FACE - 0.075f), 0.125f, 0}, {0.15f, 0.25f, CorridorRooms::LENGTH - 1});
-    ArchBlock(*root, "Bench", {0, 0.225f, 0}, {0.7f, 0.45f, 3});
+        ArchBlock(*root, "Bench", {s * 2.2f, 0.225f, 0}, {0.7f, 0.45f, 2.4f});
+    }
     return {root, CanvasMounts(*root)};
 }
 
