@@ -59,8 +59,15 @@ void BuildShell(Transform& hall) {
     ArchBlock(hall, "Shaft Bottom", pit + Vector3{0, -depth - RoomKit::SLAB / 2, 0}, {w, RoomKit::SLAB, w});
 }
 
-// A plinth with a turned cube on it, and a bench facing the hall-of-fame wall.
+// A plinth with a turned cube on it, a bench facing the hall-of-fame wall, and a square
+// set into the floor under the roof light.
 void Furnish(Transform& hall) {
+    constexpr float INLAY = 0.3f, INLAY_HEIGHT = 0.02f;
+    const float edge = Hall::SKYLIGHT / 2 - INLAY / 2;
+    for (float s : {-1.0f, 1.0f}) {
+        ArchBlock(hall, "Floor Inlay", {s * edge, INLAY_HEIGHT / 2, 0}, {INLAY, INLAY_HEIGHT, Hall::SKYLIGHT});
+        ArchBlock(hall, "Floor Inlay", {0, INLAY_HEIGHT / 2, s * edge}, {Hall::SKYLIGHT - 2 * INLAY, INLAY_HEIGHT, INLAY});
+    }
     ArchBlock(hall, "Plinth", {6.5f, 0.55f, -5.5f}, {1.2f, 1.1f, 1.2f});
     GameObject* cube = ArchBlock(hall, "Sculpture", {6.5f, 1.75f, -5.5f}, {0.9f, 0.9f, 0.9f});
     cube->transform()->SetLocalRotation(Quaternion::Euler(35, 45, 0));

@@ -104,11 +104,23 @@ Transform* BuildMuseumRooms(Scene scene) {
 
 void BuildRoomsPreview(Scene scene) { BuildPlayer(scene, *BuildMuseumRooms(scene)); }
 
-// The same rooms seen from the hub's south-west corner, across the monument.
-void BuildEastWingPreview(Scene scene) {
+// The same rooms seen from elsewhere: a start point and a direction to look in.
+struct Viewpoint {
+    const char* scene;
+    Vector3 position, look;
+};
+constexpr Viewpoint VIEWPOINTS[] = {
+    {"EastWingPreview", {14, 0.05f, -8}, {1, 0, 0.8f}},         // across the monument
+    {"MyPaintingsPreview", {22, 0.05f, -12.5f}, {0, 0, -1}},    // in the hub's south door
+    {"LikedPreview", {34.5f, 0.05f, 0}, {1, 0, 0}},             // in the hub's east door
+    {"GotwPreview", {22, 0.05f, 12.5f}, {0, 0, 1}},             // in the hub's north door
+};
+
+template <size_t I>
+void BuildViewpoint(Scene scene) {
     BuildMuseumRooms(scene);
-    Transform* start = RoomKit::Anchor(*RoomKit::Root(scene, "Preview Start", {}, 0), "Start", {14, 0.05f, -8},
-                                       Vector3{1, 0, 0.8f}.Normalized());
+    const Viewpoint& v = VIEWPOINTS[I];
+    Transform* start = RoomKit::Anchor(*RoomKit::Root(scene, "Preview Start", {}, 0), "Start", v.position, v.look.Normalized());
     BuildPlayer(scene, *start);
 }
 
@@ -128,7 +140,10 @@ void BuildTopRatedPreview(Scene scene) {
 
 void RegisterRoomsPreviewScenes() {
     SceneManager::RegisterScene("RoomsPreview", BuildRoomsPreview);
-    SceneManager::RegisterScene("EastWingPreview", BuildEastWingPreview);
+    SceneManager::RegisterScene(VIEWPOINTS[0].scene, BuildViewpoint<0>);
+    SceneManager::RegisterScene(VIEWPOINTS[1].scene, BuildViewpoint<1>);
+    SceneManager::RegisterScene(VIEWPOINTS[2].scene, BuildViewpoint<2>);
+    SceneManager::RegisterScene(VIEWPOINTS[3].scene, BuildViewpoint<3>);
     SceneManager::RegisterScene("TopRatedRoomsPreview", BuildTopRatedPreview);
 }
 
