@@ -22,6 +22,7 @@
 #include "game/scenes/rooms/corridor_rooms.h"
 #include "game/scenes/rooms/entrance_area.h"
 #include "game/scenes/rooms/top_rated_rooms.h"
+#include "game/settings/localizer.h"
 #include "game/settings/text_field_localizer.h"
 
 namespace {
@@ -422,6 +423,11 @@ TEST_F(RoomsTest, TopRatedHallLeadsStraightIntoAGalleryOfSegmentsTenApart) {
     ASSERT_NE(arch.periodText, nullptr);
     EXPECT_EQ(arch.periodText->text(), game::TopRatedTimePeriodExtensions::Title(game::TopRatedTimePeriod::Week));
     EXPECT_NE(arch.periodText->text(), game::TopRatedTimePeriodExtensions::Title(game::TopRatedTimePeriod::AllTime));
+    // A change of language writes it again, from the period in force.
+    game::TopRatedManager::currentTimePeriod = game::TopRatedTimePeriod::Month;
+    game::Localizer::LanguageChangedEvent.Invoke();
+    game::TopRatedManager::currentTimePeriod = game::TopRatedTimePeriod::AllTime;
+    EXPECT_EQ(arch.periodText->text(), game::TopRatedTimePeriodExtensions::Title(game::TopRatedTimePeriod::Month));
 }
 
 }  // namespace
