@@ -12,6 +12,7 @@
 #include "game/scenes/lobby_room.h"
 #include "game/scenes/painting_rig.h"
 #include "game/scenes/painting_mode.h"
+#include "game/scenes/rooms/rooms_preview.h"
 #include "game/scenes/scene_player.h"
 #include "game/settings/dark_mode_theme.h"
 #include "game/settings/localizer.h"
@@ -46,6 +47,7 @@ void BuildTopRatedScene(engine::Scene scene) {
 void RegisterMainScenes() {
     engine::SceneManager::RegisterScene(ScenesExtensions::MAIN_SCENE_NAME, BuildMainScene);
     engine::SceneManager::RegisterScene(ScenesExtensions::TOP_RATED_SCENE_NAME, BuildTopRatedScene);
+    RegisterRoomsPreviewScenes();
 }
 
 }  // namespace game
