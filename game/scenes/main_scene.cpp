@@ -6,12 +6,14 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "game/frame/scenes.h"
+#include "game/scenes/ghost_avatar.h"
 #include "game/scenes/lobby_canvas.h"
 #include "game/scenes/lobby_easel.h"
 #include "game/scenes/lobby_gallery.h"
 #include "game/scenes/lobby_room.h"
 #include "game/scenes/painting_rig.h"
 #include "game/scenes/painting_mode.h"
+#include "game/scenes/portal_builder.h"
 #include "game/settings/dark_mode_theme.h"
 #include "game/settings/localizer.h"
 #include "game/settings/settings_ui.h"
@@ -31,6 +33,7 @@ LobbyRoom BuildGalleryScene(engine::Scene scene, const char* titleKey, LobbyGall
         DarkModeTheme::Follow(settings->transform());
         room.player->settingsUI = engine::Ref<engine::Component>(settings);
     }
+    BuildPresence(scene, room.player);
     return room;
 }
 
@@ -39,10 +42,12 @@ void BuildMainScene(engine::Scene scene) {
     LobbyRoom room = BuildGalleryScene(scene, "main_gallery", LobbyGallery::Source::Feed);
     BuildLobbyEasel(scene);
     PaintingMode::Build(scene, room.player);
+    BuildSceneChangePortal(scene, PortalPose{{0, 0, 7.6f}, {}}, Scenes::TOP_RATED_SCENE);
 }
 
 void BuildTopRatedScene(engine::Scene scene) {
     BuildGalleryScene(scene, "top_rated", LobbyGallery::Source::TopRated);
+    BuildTopRatedReturnPortal(scene, PortalPose{{0, 0, 7.6f}, {}});
 }
 
 }  // namespace

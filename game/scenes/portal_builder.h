@@ -33,7 +33,7 @@ struct PortalPose {
 struct PortalLook {
     static constexpr int RING_COUNT = 4;
     static constexpr float OPENING_WIDTH = 2.3f;
-    static constexpr float OPENING_HEIGHT = 3.0f;
+    static constexpr float OPENING_HEIGHT = 2.8f;
     static constexpr float RING_OUTER_RADIUS = 1.05f;
     static constexpr float RING_WIDTH = 0.13f;
     static constexpr float RING_SPACING = 0.23f;  // from one ring's outer edge to the next's
