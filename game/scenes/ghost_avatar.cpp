@@ -25,8 +25,8 @@ namespace {
 using namespace engine;
 
 constexpr const char* GHOST_SHADER = "Custom/GhostSheet";
-constexpr int AROUND = 36;        // segments about the vertical axis
-constexpr int BODY_RINGS = 10;    // rings of the sheet below the dome
+constexpr int AROUND = 36;      // segments about the vertical axis
+constexpr int BODY_RINGS = 10;  // rings of the sheet below the dome
 constexpr int DOME_RINGS = 8;
 constexpr float DOME_RADIUS = 0.32f;
 constexpr float HEM_FLARE = 0.13f;
@@ -111,7 +111,8 @@ std::shared_ptr<Mesh> GhostBodyMesh(float height) {
             const float a = 2 * pi * static_cast<float>(s) / AROUND;
             const float ringY = hem ? y + HEM_WAVE * std::sin(HEM_WAVES * a) : y;
             positions.push_back({radius * std::cos(a), ringY, radius * std::sin(a)});
-            const Vector3 normal = Vector3{std::cos(a) * (1 - normalUp), normalUp, std::sin(a) * (1 - normalUp)}.Normalized();
+            const Vector3 normal =
+                Vector3{std::cos(a) * (1 - normalUp), normalUp, std::sin(a) * (1 - normalUp)}.Normalized();
             const float lit = 0.74f + 0.26f * std::max(0.0f, Vector3::Dot(normal, light));
             colors.push_back(Color32::FromColor(Color(SHEET.r * lit, SHEET.g * lit, SHEET.b * lit, alpha)));
             uvs.push_back({static_cast<float>(s) / AROUND, ringY / height});
@@ -187,7 +188,8 @@ GhostAvatar* BuildGhostAvatarTemplate(Scene scene) {
     const float eyeY = GhostAvatar::HEIGHT - DOME_RADIUS + 0.04f;
     for (float x : {-0.11f, 0.11f}) {
         const float z = std::sqrt(DOME_RADIUS * DOME_RADIUS - x * x - 0.04f * 0.04f) + 0.012f;
-        MeshPart(rt, "Eye", {x, eyeY, z}, Disc("Ghost Eye", 0.045f, 0.07f, false), FlatMaterial("Ghost Eye", UIStyle::INK));
+        MeshPart(rt, "Eye", {x, eyeY, z}, Disc("Ghost Eye", 0.045f, 0.07f, false),
+                 FlatMaterial("Ghost Eye", UIStyle::INK));
     }
     MeshPart(rt, "Shadow", {0, 0.01f, 0}, Disc("Ghost Shadow", 0.45f, 0.45f, true),
              FlatMaterial("Ghost Shadow", Color(0, 0, 0, 0.16f)));
@@ -205,9 +207,8 @@ GhostAvatar* BuildGhostAvatarTemplate(Scene scene) {
     ct->SetLocalRotation(Quaternion::AngleAxis(180, Vector3::Up()));
     ct->SetLocalScale({PLATE_SCALE, PLATE_SCALE, PLATE_SCALE});
     Image* body = UIFactory::CreatePanel(ct, "Plate", {0.5f, 0.5f}, {0, 0}, PLATE_SIZE, UIStyle::PAPER);
-    TextLabel* label =
-        UIFactory::CreateText(body->transform(), "Text", "", {0.5f, 0.5f}, {0, 0}, PLATE_SIZE, NAME_FONT,
-                              TextAlignment::MiddleCenter);
+    TextLabel* label = UIFactory::CreateText(body->transform(), "Text", "", {0.5f, 0.5f}, {0, 0}, PLATE_SIZE, NAME_FONT,
+                                             TextAlignment::MiddleCenter);
     label->rectTransform()->Stretch();
     label->rectTransform()->SetSizeDelta({-PLATE_PADDING / 2, 0});
     label->enableWordWrapping = false;

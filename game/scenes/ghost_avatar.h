@@ -24,7 +24,7 @@ class Player;
 
 class GhostAvatar : public engine::Clonable<GhostAvatar, OtherPlayerAvatar> {
 public:
-    static constexpr float HEIGHT = 1.9f;        // the figure, from the floor
+    static constexpr float HEIGHT = 1.9f;         // the figure, from the floor
     static constexpr float LABEL_HEIGHT = 2.35f;  // the plate's centre
 
     engine::Ref<engine::TextLabel> nameLabel;

@@ -32,7 +32,7 @@ constexpr int ARC_STEPS = 24;  // segments along one arc
 constexpr float POST_WIDTH = 0.35f;
 constexpr float DEPTH = 0.6f;
 constexpr float LINTEL_HEIGHT = 0.5f;
-constexpr float RING_Z = -0.04f;      // the first ring's distance in front of the backdrop
+constexpr float RING_Z = -0.04f;  // the first ring's distance in front of the backdrop
 constexpr float RING_STEP_Z = -0.01f;
 constexpr Vector2 PLATE_SIZE{560, 92};
 constexpr float PLATE_SCALE = 0.0045f;  // world units per canvas unit: 2.5 m by 0.41 m
@@ -153,8 +153,8 @@ Shell BuildShell(Scene scene, const PortalPose& pose, const char* name) {
         ring->transform()->SetLocalRotation(Quaternion::Euler({0, 0, static_cast<float>(i) * 47.0f}));
         auto material = Material::Create("Unlit/Transparent");
         material->name = "Portal Ring";
-        shell.rings.emplace_back(AddMesh(*ring, SwirlRingMesh(outer - PortalLook::RING_WIDTH, outer, ARC_COUNT, ARC_FRACTION),
-                                         material));
+        shell.rings.emplace_back(
+            AddMesh(*ring, SwirlRingMesh(outer - PortalLook::RING_WIDTH, outer, ARC_COUNT, ARC_FRACTION), material));
         auto* rotator = ring->AddComponent<Rotator>();
         rotator->mainTransform = Ref<Transform>(ring->transform());
         shell.rotators.emplace_back(rotator);
@@ -171,9 +171,7 @@ Kind* AddPortal(Shell& shell) {
     return portal;
 }
 
-Vector3 TitlePosition() {
-    return {0, PortalLook::OPENING_HEIGHT + LINTEL_HEIGHT / 2, -(DEPTH + 0.1f) / 2 - 0.01f};
-}
+Vector3 TitlePosition() { return {0, PortalLook::OPENING_HEIGHT + LINTEL_HEIGHT / 2, -(DEPTH + 0.1f) / 2 - 0.01f}; }
 
 // Below the title, hanging in front of the top of the backdrop.
 Vector3 ThemePosition() { return {0, PortalLook::OPENING_HEIGHT - 0.32f, -0.12f}; }
@@ -230,7 +228,8 @@ TopRatedPortal* BuildTopRatedPortal(Scene scene, const PortalPose& pose, TopRate
     Shell shell = BuildShell(scene, pose, "Top Rated Portal");
     auto* portal = AddPortal<TopRatedPortal>(shell);
     portal->timePeriod = timePeriod;
-    portal->timePeriodText = Ref<TextLabel>(Plate(*shell.root->transform(), "Title", "", TitlePosition(), UIStyle::INK));
+    portal->timePeriodText =
+        Ref<TextLabel>(Plate(*shell.root->transform(), "Title", "", TitlePosition(), UIStyle::INK));
     shell.root->SetActive(true);
     return portal;
 }

@@ -21,7 +21,8 @@ constexpr Vector2 SIZE{ThemeSignLook::WIDTH / SCALE, ThemeSignLook::HEIGHT / SCA
 }  // namespace
 
 WeeklyThemeSign* BuildWeeklyThemeSign(Scene scene, Vector3 position, Quaternion rotation, Transform* parent) {
-    GameObject* root = parent ? GameObject::Create("Weekly Theme Sign", parent) : GameObject::Create("Weekly Theme Sign", scene);
+    GameObject* root =
+        parent ? GameObject::Create("Weekly Theme Sign", parent) : GameObject::Create("Weekly Theme Sign", scene);
     if (parent) {
         root->transform()->SetLocalPosition(position);
         root->transform()->SetLocalRotation(rotation);

@@ -13,7 +13,7 @@
 namespace game {
 
 struct ThemeSignLook {
-    static constexpr float WIDTH = 3.2f;   // metres
+    static constexpr float WIDTH = 3.2f;  // metres
     static constexpr float HEIGHT = 0.9f;
 };
 

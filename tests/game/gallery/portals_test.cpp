@@ -117,9 +117,7 @@ protected:
         portal->gameObject()->SetActive(true);
         return portal;
     }
-    TextLabel* Label(const char* name) {
-        return GameObject::Create(name)->AddComponent<TextLabel>();
-    }
+    TextLabel* Label(const char* name) { return GameObject::Create(name)->AddComponent<TextLabel>(); }
     // Frames until the loading screen has finished its change (generous bound).
     void FinishLoading() {
         for (int i = 0; i < 200 && LoadingScreen::instance && LoadingScreen::instance->IsLoading(); ++i) Step(0.05);
@@ -204,16 +202,20 @@ TEST_F(PortalTest, ScenePortalsTakeControlAndLoadBehindTheLoadingScreen) {
         TopRatedTimePeriod period;
     };
     const std::vector<Case> cases{
-        {"scene change", [this] {
+        {"scene change",
+         [this] {
              auto* p = ActivePortal<SceneChangePortal>();
              p->sceneToLoad = Scenes::TOP_RATED_SCENE;
              return p;
-         }, "TopRatedScene", TopRatedTimePeriod::Month},  // the period is left alone
-        {"top rated", [this] {
+         },
+         "TopRatedScene", TopRatedTimePeriod::Month},  // the period is left alone
+        {"top rated",
+         [this] {
              auto* p = ActivePortal<TopRatedPortal>();
              p->timePeriod = TopRatedTimePeriod::Week;
              return p;
-         }, "TopRatedScene", TopRatedTimePeriod::Week},
+         },
+         "TopRatedScene", TopRatedTimePeriod::Week},
         {"top rated return", [this] { return ActivePortal<TopRatedReturnPortal>(); }, "MainScene",
          TopRatedTimePeriod::AllTime},
     };

@@ -53,7 +53,9 @@ protected:
         auto it = m.existingPlayers.find(name);
         return it == m.existingPlayers.end() ? nullptr : dynamic_cast<GhostAvatar*>(it->second.Get());
     }
-    static std::string Label(GhostAvatar* ghost) { return ghost && ghost->nameLabel ? ghost->nameLabel->text() : "<none>"; }
+    static std::string Label(GhostAvatar* ghost) {
+        return ghost && ghost->nameLabel ? ghost->nameLabel->text() : "<none>";
+    }
 
     engine::GameObject* body = nullptr;
     OtherPlayerPosManager* manager = nullptr;
