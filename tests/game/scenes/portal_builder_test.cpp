@@ -111,6 +111,10 @@ TEST_F(PortalBuilderTest, EveryKindIsWiredAndTitledForWhereItLeads) {
         Step();
         EXPECT_EQ(portal->bgRenderer->sharedMaterial()->renderQueue(), Portal::TOP_RING_QUEUE - PortalLook::RING_COUNT);
         EXPECT_NE(portal->portalRotators[0]->rotation.z, 0.0f) << "the rings turn once the portal runs";
+        if (auto* weekly = dynamic_cast<WeeklyThemePortal*>(portal)) {
+            ASSERT_TRUE(weekly->themeDisplay);
+            EXPECT_FALSE(weekly->themeDisplay->activeSelf()) << "no theme list yet: the theme plate waits";
+        }
         Object::DestroyImmediate(portal->gameObject());
     }
 }
@@ -145,6 +149,29 @@ TEST_F(PortalBuilderTest, PortalsUnderAParentStandWhereTheParentSays) {
     EXPECT_NEAR(portal->transform()->position().x, 10.0f, 1e-5f);
     EXPECT_NEAR(portal->transform()->position().z, 2.0f, 1e-5f);
     EXPECT_EQ(static_cast<PastThemePortal*>(portal)->theme, "Old");
+}
+
+TEST_F(PortalBuilderTest, AClonedPortalDrivesItsOwnRingsAndPlate) {
+    // The corridors of past themes hang clones of one portal, each set up for its theme.
+    PastThemePortal* original = BuildPastThemePortal(Here(), PortalPose{{0, 0, 2}, Quaternion{}}, "Old");
+    PastThemePortal* clone = Object::Instantiate(*original);
+    ASSERT_NE(clone, nullptr);
+    const Transform& root = *clone->transform();
+    ASSERT_EQ(clone->portalRenderers.size(), original->portalRenderers.size());
+    for (size_t i = 0; i < clone->portalRenderers.size(); ++i) {
+        EXPECT_TRUE(clone->portalRenderers[i]->transform()->IsChildOf(root)) << i;
+        EXPECT_TRUE(clone->portalRotators[i]->transform()->IsChildOf(root)) << i;
+    }
+    EXPECT_TRUE(clone->bgRenderer->transform()->IsChildOf(root));
+    ASSERT_TRUE(clone->themeText);
+    EXPECT_TRUE(clone->themeText->transform()->IsChildOf(root));
+    EXPECT_TRUE(clone->themeDisplay->transform()->IsChildOf(root));
+    clone->Setup("Newer");
+    EXPECT_EQ(clone->themeText->text(), "Newer");
+    EXPECT_EQ(original->themeText->text(), "Old");
+    Step();
+    EXPECT_EQ(clone->portalRenderers[0]->sharedMaterial()->renderQueue(), Portal::TOP_RING_QUEUE);
+    EXPECT_NE(clone->portalRenderers[0]->sharedMaterial(), original->portalRenderers[0]->sharedMaterial());
 }
 
 TEST(SwirlRingMesh, ArcsLieBetweenTheRadiiAndFadeFromTailToHead) {
