@@ -14,6 +14,8 @@
 #include "game/gallery/weekly_theme_manager.h"
 #include "game/net/art_networking.h"
 #include "game/net/login_manager.h"
+#include "game/painting/brush_color_selector.h"
+#include "game/painting/drawing_ui.h"
 #include "game/player/controls_ui.h"
 #include "game/scenes/fit_to_canvas_width.h"
 #include "game/player/input_util.h"
@@ -91,6 +93,20 @@ void WireGameSystems(engine::Engine& eng) {
         if (!presence) return;
         if (activity == "painting") presence->SetIsPainting();
         else presence->SetExploringTheGallery();
+    };
+
+    // The brush colours (portal rings and the other users of the palette): the drawing
+    // panel's when one is built, else the palette it is built from.
+    services.brushColorsSource = [] {
+        std::vector<engine::Color> colors;
+        if (DrawingUI* ui = engine::FindObjectOfType<DrawingUI>(true)) {
+            for (const DrawingUI::BrushColor& b : ui->brushColors) colors.push_back(b.color);
+        }
+        if (colors.empty()) {
+            for (const BrushColorSelector::Family& family : BrushColorSelector::DefaultPalette())
+                colors.insert(colors.end(), family.shades.begin(), family.shades.end());
+        }
+        return colors;
     };
 
     // The walking player opens the settings screen in its in-world form.

@@ -6,12 +6,14 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "game/frame/scenes.h"
+#include "game/scenes/ghost_avatar.h"
 #include "game/scenes/lobby_canvas.h"
 #include "game/scenes/lobby_easel.h"
 #include "game/scenes/lobby_gallery.h"
 #include "game/scenes/lobby_room.h"
 #include "game/scenes/painting_rig.h"
 #include "game/scenes/painting_mode.h"
+#include "game/scenes/portal_builder.h"
 #include "game/scenes/rooms/rooms_preview.h"
 #include "game/scenes/scene_player.h"
 #include "game/settings/dark_mode_theme.h"
@@ -28,6 +30,7 @@ LobbyRoom BuildGalleryScene(engine::Scene scene, const char* titleKey, LobbyGall
     gallery->source = source;
     for (LobbyCanvas* canvas : room.canvases) gallery->canvases.emplace_back(canvas);
     if (room.player) BuildSettingsScreen(*room.player);
+    BuildPresence(scene, room.player);
     return room;
 }
 
@@ -36,10 +39,12 @@ void BuildMainScene(engine::Scene scene) {
     LobbyRoom room = BuildGalleryScene(scene, "main_gallery", LobbyGallery::Source::Feed);
     BuildLobbyEasel(scene);
     PaintingMode::Build(scene, room.player);
+    BuildSceneChangePortal(scene, PortalPose{{0, 0, 7.6f}, {}}, Scenes::TOP_RATED_SCENE);
 }
 
 void BuildTopRatedScene(engine::Scene scene) {
     BuildGalleryScene(scene, "top_rated", LobbyGallery::Source::TopRated);
+    BuildTopRatedReturnPortal(scene, PortalPose{{0, 0, 7.6f}, {}});
 }
 
 }  // namespace
