@@ -22,7 +22,10 @@
 #include "game/scenes/painting_mode.h"
 #include "game/scenes/painting_rig.h"
 #include "game/scenes/rating_rig.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui_style.h"
 #include "game/settings/audio_manager.h"
+#include "game/settings/dark_mode_settings.h"
 
 namespace {
 
@@ -83,6 +86,12 @@ TEST_F(RatingRigTest, SharesThePaintingRigsZoomAndFollowsDarkMode) {
     EXPECT_EQ(rating.ratingUI->zoomManager.Get(), painting.zoomManager);
     EXPECT_EQ(rating.ratingSystem->ratingUI.Get(), rating.ratingUI);
     EXPECT_FALSE(rating.ratingUI->mainContainer->gameObject()->activeSelf()) << "hidden while idle";
+    // The paper bar turns ink in dark mode, and back.
+    engine::Image* bar = rating.ratingUI->barPanel->transform()->Find("Body")->gameObject()->GetComponent<engine::Image>();
+    game::DarkModeSettings::Instance().SetDarkMode(true);
+    EXPECT_EQ(bar->color, engine::UIStyle::INK);
+    game::DarkModeSettings::Instance().SetDarkMode(false);
+    EXPECT_EQ(bar->color, engine::UIStyle::PAPER);
 
     // Alone in a scene, it makes a manager of its own on the player's camera.
     engine::World::Reset();
