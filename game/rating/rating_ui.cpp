@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/math/mathf.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/canvas.h"
 #include "game/frame/anim_routines.h"
 #include "game/frame/easing.h"
 #include "game/net/art_networking.h"
@@ -43,6 +44,15 @@ engine::Vector2 RatingUI::OffScreenPos() const {
 }
 
 void RatingUI::Awake() { Wire(); }
+
+void RatingUI::Arrange() {
+    engine::RectTransform* root = canvasT.Get();
+    if (!root) return;
+    // The canvas's own size follows the screen at once; the root's rectangle only at the
+    // next layout pass, too late for a screen turned while the panel was away.
+    const engine::Canvas* canvas = root->gameObject()->GetComponent<engine::Canvas>();
+    ArrangeFor(canvas ? canvas->canvasSize() : root->size());
+}
 
 void RatingUI::Wire() {
     if (runtime.wired) return;
@@ -145,7 +155,7 @@ void RatingUI::ShowFront() {
     SetShown(showFrontButton, false);
     if (RatingSystem* rs = ratingSystem.Get()) rs->ShowCompleted();
     RefreshPaintedByText(false);
-    if (canvasT) ArrangeFor(canvasT->size());
+    Arrange();
 }
 
 void RatingUI::ShowBack() {
@@ -158,7 +168,7 @@ void RatingUI::ShowBack() {
     RefreshRemoveButtons();
     if (RatingSystem* rs = ratingSystem.Get()) rs->ShowOriginal();
     RefreshPaintedByText(true);
-    if (canvasT) ArrangeFor(canvasT->size());
+    Arrange();
 }
 
 void RatingUI::RefreshPaintedByText(bool step1) {

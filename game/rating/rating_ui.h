@@ -100,6 +100,8 @@ private:
     // The creation step: binds the buttons and the two subscriptions, once.
     void Wire();
     void RefreshRemoveButtons();
+    // ArrangeFor the screen canvas as it is now.
+    void Arrange();
     // Removes the painting after leaving the mode, so nothing afterwards reaches it.
     void LeaveAndRemoveCanvas();
     static void Open(const std::string& url);

@@ -104,7 +104,7 @@ RatingUI* RatingUI::Build(RatingSystem* system, ZoomAndRotateManager* zoom) {
     ui->reportButton = MakeButton(b, "Report", "report_button", UIStyle::INK);
     ui->showBackButton = MakeButton(b, "ShowBack", "show_original", UIStyle::INK);
     ui->showFrontButton = MakeButton(b, "ShowFront", "show_finished", UIStyle::INK);
-    ui->shareLinkButton = MakeButton(b, "ShareLink", "share_link", UIStyle::ACCENT);
+    ui->shareLinkButton = MakeButton(b, "ShareLink", "share_link", UIStyle::INK);
     ui->removeButton = MakeButton(b, "Remove", "remove_from_my_paintings", UIStyle::INK);
     ui->removeFromMyLikesButton = MakeButton(b, "RemoveFromMyLikes", "remove_from_my_likes", UIStyle::INK);
     ui->exitButton = MakeButton(b, "Exit", "back", UIStyle::INK);

@@ -12,6 +12,9 @@
 #include "game/scenes/lobby_room.h"
 #include "game/scenes/painting_rig.h"
 #include "game/scenes/painting_mode.h"
+#include "game/scenes/rating_rig.h"
+#include "game/gallery/painting_canvas_template.h"
+#include "game/net/art_networking.h"
 #include "game/settings/dark_mode_theme.h"
 #include "game/settings/localizer.h"
 #include "game/settings/settings_ui.h"
@@ -34,11 +37,35 @@ LobbyRoom BuildGalleryScene(engine::Scene scene, const char* titleKey, LobbyGall
     return room;
 }
 
+// A finished painting on a stand a few steps in front of the entrance, to be rated: the
+// first top-rated record, hung once the server answers.
+void HangRatingStand(engine::Scene scene) {
+    engine::GameObject* mount = engine::GameObject::Create("Rating Stand", scene);
+    mount->transform()->SetPosition(LOBBY_START + engine::Vector3{0, 1.7f, 3.0f});
+    engine::Ref<GalleryPaintingCanvas> canvas(PaintingCanvasTemplate::Build(*mount->transform(), "Canvas"));
+    ArtNetworking* net = ArtNetworking::Instance();
+    if (!net) return;
+    net->LoadTopFiles([canvas](ArtNetworking::FileList files) {
+        GalleryPaintingCanvas* c = canvas.Get();
+        if (!c || files.empty()) return;
+        auto record = std::make_shared<protocol::FileData>(files.front());
+        // The generated samples are nobody's; the stand's copy names two painters so the
+        // caption has someone to show.
+        if (record->creator1Username.empty() && record->creator2Username.empty()) {
+            record->creator1Username = "mika";
+            record->creator2Username = "ren_paints";
+        }
+        c->SetupForData(record, PaintingStatus::Complete, 0);
+    });
+}
+
 // The entrance gallery also has the easel by the door, and the painting mode to paint it.
 void BuildMainScene(engine::Scene scene) {
     LobbyRoom room = BuildGalleryScene(scene, "main_gallery", LobbyGallery::Source::Feed);
     BuildLobbyEasel(scene);
     PaintingMode::Build(scene, room.player);
+    BuildRatingRig(scene, room.player);
+    HangRatingStand(scene);
 }
 
 void BuildTopRatedScene(engine::Scene scene) {

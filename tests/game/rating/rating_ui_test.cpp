@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/render_system.h"
 #include "engine/text/rich_text.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_renderer.h"
+#include "engine/ui/ui_style.h"
+#include "game/frame/aspect_ratio_enforcer.h"
+#include "tests/support/render_fixture.h"
 #include "tests/game/rating/rating_fixture.h"
 
 namespace {
@@ -231,3 +237,72 @@ TEST_F(RatingTest, RemovingLeavesTheModeBeforeThePaintingGoes) {
 }
 
 }  // namespace
+
+// ---- pictures ----
+
+namespace {
+
+engine::RenderSystem* Graphics() {
+    static std::unique_ptr<engine::RenderSystem> rs = [] {
+        std::string error;
+        return engine::RenderSystem::CreateSurfaceless(1920, 1080, &error);
+    }();
+    return rs.get();
+}
+
+}  // namespace
+
+// In front of a finished painting, wide and upright, in two scripts: the bar stays on
+// the screen and below the painting, and keeps its buttons touch-sized. The pictures are
+// left in <build>/rating-ui-output/.
+TEST_F(RatingTest, BarSitsUnderThePaintingOnWideAndUprightScreens) {
+    engine::RenderSystem* graphics = Graphics();
+    if (!graphics) GTEST_SKIP() << "no GL context";
+    engine::UIRenderer::Install();
+    camera->gameObject()->tag = "MainCamera";
+    camera->clearFlags = engine::CameraClearFlags::SolidColor;
+    camera->backgroundColor = engine::UIStyle::PAPER;
+    canvas->SetPaintingStatus(PaintingStatus::Complete);
+    struct Shot {
+        const char* name;
+        int w, h;
+        game::SupportedLanguage language;
+    } shots[] = {
+        {"rating-wide-en", 1920, 1080, game::SupportedLanguage::English},
+        {"rating-wide-ja", 1920, 1080, game::SupportedLanguage::Japanese},
+        {"rating-tall-en", 1080, 2340, game::SupportedLanguage::English},
+        {"rating-tall-pt", 1080, 2340, game::SupportedLanguage::BrazilianPortuguese},
+    };
+    for (const Shot& s : shots) {
+        SCOPED_TRACE(s.name);
+        game::Localizer::LoadLanguage(s.language);
+        ui = game::RatingUI::Build(rating, zoom);
+        rating->ratingUI = engine::Ref<game::RatingUI>(ui);
+        graphics->SetScreenSize(s.w, s.h);
+        engine::Canvas::SetScreenSize({s.w, s.h});
+        engine::Input::SetScreenSize(s.w, s.h);
+        // The field of view the game widens for narrow screens.
+        camera->fieldOfView = 60 * game::AspectRatioEnforcer::ComputeFOVAdjust(s.w, s.h);
+        EnterAndSettle();
+        graphics->Render();
+        auto image = graphics->CaptureScreen();
+        ASSERT_NE(image, nullptr);
+        rendertest::SaveOutputPng(*image, "rating-ui-output", s.name);
+
+        // Canvas units up from the bottom edge, against the painting's lower edge.
+        const engine::Vector2 canvasSize = ui->canvasT->size();
+        const engine::RectTransform& bar = *ui->barPanel;
+        const float scale = bar.transform()->localScale().x;
+        const float barTop = 24 + bar.sizeDelta.y * scale;
+        const engine::Transform& surface = *canvas->canvasT;
+        const float paintingBottom =
+            camera->WorldToViewportPoint(surface.TransformPoint({0, -0.5f, 0})).y * canvasSize.y;
+        EXPECT_LT(barTop, paintingBottom);
+        EXPECT_LE(bar.sizeDelta.x * scale, canvasSize.x);
+        EXPECT_GE(ui->exitButton->GetComponent<engine::RectTransform>()->sizeDelta.y * scale, 88.0f);
+
+        ui->Exit();
+        Frames(RatingTest::GLIDE_FRAMES);
+        engine::Object::DestroyImmediate(ui->canvasT->gameObject());
+    }
+}
