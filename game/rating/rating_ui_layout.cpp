@@ -13,6 +13,7 @@
 #include "engine/ui/ui_style.h"
 #include "game/rating/rating_system.h"
 #include "game/rating/rating_ui.h"
+#include "game/settings/dark_mode_theme.h"
 #include "game/settings/localizer.h"
 
 namespace game {
@@ -34,6 +35,8 @@ constexpr float BUTTON_PADDING = 48;   // label to button edge, both sides toget
 constexpr float CAPTION_WIDTH = 320;
 constexpr float LABEL_SIZE = 30;
 constexpr float CAPTION_SIZE = 28;
+// The caption's white plate, dimmed in dark mode so it does not glare off the ink bar.
+constexpr Color CAPTION_PLATE_DARK{0.22f, 0.22f, 0.22f, 1};
 
 Button* MakeButton(engine::Transform* parent, const std::string& name, const std::string& key, Color color) {
     Button* b = UIFactory::CreateButton(parent, name, Localizer::GetText(key), {0, 1}, {0, 0},
@@ -90,10 +93,14 @@ RatingUI* RatingUI::Build(RatingSystem* system, ZoomAndRotateManager* zoom) {
 
     // The caption is a plate of its own: it names a person and opens their page.
     Button* author = UIFactory::CreateButton(b, "PaintedBy", "", {0, 1}, {0, 0}, {CAPTION_WIDTH, ROW_HEIGHT});
-    if (auto* img = author->gameObject()->GetComponent<engine::Image>()) img->color = UIStyle::SURFACE;
+    if (auto* img = author->gameObject()->GetComponent<engine::Image>()) {
+        img->color = UIStyle::SURFACE;
+        DarkModeTheme::Swap(img, CAPTION_PLATE_DARK);
+    }
     if (engine::TextLabel* caption = LabelOf(author)) {
         caption->fontSize = CAPTION_SIZE;
         caption->color = UIStyle::INK;
+        DarkModeTheme::Swap(caption, UIStyle::PAPER);
         caption->enableWordWrapping = false;
         caption->rectTransform()->sizeDelta = {-24, 0};
         ui->paintedByText = caption;
