@@ -39,7 +39,9 @@ GalleryPaintingCanvas* RatingUI::CurrentCanvas() const {
 }
 
 engine::Vector2 RatingUI::OffScreenPos() const {
-    const float height = canvasT ? canvasT->size().y : 1080.0f;
+    const engine::RectTransform* root = canvasT.Get();
+    const engine::Canvas* canvas = root ? root->gameObject()->GetComponent<engine::Canvas>() : nullptr;
+    const float height = canvas ? canvas->canvasSize().y : root ? root->size().y : 1080.0f;
     return {0, 30 - height};
 }
 
@@ -258,6 +260,8 @@ void RatingUI::Move(bool moveIn) {
             ShowFront();
         if (container) container->gameObject()->SetActive(true);
         Wire();
+        // Shown, the labels are in the current language: measure them again.
+        Arrange();
     }
     if (!container) return;
     const engine::Vector2 start = moveRoutine.IsRunning() ? container->anchoredPosition

@@ -15,6 +15,7 @@
 #include "game/rating/rating_ui.h"
 #include "game/settings/dark_mode_theme.h"
 #include "game/settings/localizer.h"
+#include "game/settings/text_field_localizer.h"
 
 namespace game {
 namespace {
@@ -47,6 +48,8 @@ Button* MakeButton(engine::Transform* parent, const std::string& name, const std
             t->fontSize = LABEL_SIZE;
             t->enableWordWrapping = false;
             t->rectTransform()->sizeDelta = {-16, 0};
+            // Follows a language chosen later in the settings screen.
+            t->gameObject()->AddComponent<TextFieldLocalizer>(t, key);
         }
     return b;
 }

@@ -238,6 +238,22 @@ TEST_F(RatingTest, RemovingLeavesTheModeBeforeThePaintingGoes) {
 
 }  // namespace
 
+TEST_F(RatingTest, ButtonLabelsFollowALanguageChosenAfterThePanelWasBuilt) {
+    auto label = [](const engine::Ref<engine::Button>& b) {
+        return b->transform()->Find("Label")->gameObject()->GetComponent<engine::TextLabel>()->text();
+    };
+    for (game::SupportedLanguage language : {game::SupportedLanguage::Japanese, game::SupportedLanguage::Spanish}) {
+        SCOPED_TRACE(std::string(game::SupportedLanguageName(language)));
+        game::Localizer::LoadLanguage(language);
+        EnterAndSettle();
+        EXPECT_EQ(label(ui->likeButton), game::Localizer::GetText("like"));
+        EXPECT_EQ(label(ui->showBackButton), game::Localizer::GetText("show_original"));
+        EXPECT_EQ(Caption(), RatingUI::GetPaintedByString("bob", game::Localizer::GetText("edited_by")));
+        ui->Exit();
+        Frames(RatingTest::GLIDE_FRAMES);
+    }
+}
+
 // ---- pictures ----
 
 namespace {
