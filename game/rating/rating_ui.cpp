@@ -70,7 +70,11 @@ void RatingUI::Wire() {
     bind(reportButton, [](RatingUI& ui) {
         if (ui.IsMoving()) return;
         engine::Ref<RatingUI> s(&ui);
-        ui.OpenConfirmModal([s] { if (RatingUI* u = s.Get()) u->Report(); }, Localizer::GetText("report"));
+        ui.OpenConfirmModal(
+            [s] {
+                if (RatingUI* u = s.Get()) u->Report();
+            },
+            Localizer::GetText("report"));
     });
     bind(exitButton, [](RatingUI& ui) { ui.Exit(); });
     bind(showBackButton, [](RatingUI& ui) { ui.ShowBack(); });
@@ -82,13 +86,20 @@ void RatingUI::Wire() {
     bind(removeButton, [](RatingUI& ui) {
         if (ui.IsMoving()) return;
         engine::Ref<RatingUI> s(&ui);
-        ui.OpenConfirmModal([s] { if (RatingUI* u = s.Get()) u->RemoveFromMyPaintings(); },
-                            REMOVE_FROM_MY_PAINTINGS_TEXT);
+        ui.OpenConfirmModal(
+            [s] {
+                if (RatingUI* u = s.Get()) u->RemoveFromMyPaintings();
+            },
+            REMOVE_FROM_MY_PAINTINGS_TEXT);
     });
     bind(removeFromMyLikesButton, [](RatingUI& ui) {
         if (ui.IsMoving()) return;
         engine::Ref<RatingUI> s(&ui);
-        ui.OpenConfirmModal([s] { if (RatingUI* u = s.Get()) u->RemoveFromMyLikes(); }, REMOVE_FROM_MY_LIKES_TEXT);
+        ui.OpenConfirmModal(
+            [s] {
+                if (RatingUI* u = s.Get()) u->RemoveFromMyLikes();
+            },
+            REMOVE_FROM_MY_LIKES_TEXT);
     });
     if (ConfirmModal* modal = confirmModal.Get())
         modal->OnClose.Add(self, [self] {
@@ -110,10 +121,8 @@ void RatingUI::Update() {
     if (!rs || !rs->InRatingMode()) return;
     GalleryPaintingCanvas* canvas = CurrentCanvas();
     const bool twoStep = canvas && !canvas->IsSingleImageFile();
-    if (InputUtil::ShowPreviousTexture.WasPressed() && twoStep)
-        ShowBack();
-    else if (InputUtil::ShowPreviousTexture.WasReleased() && twoStep)
-        ShowFront();
+    if (InputUtil::ShowPreviousTexture.WasPressed() && twoStep) ShowBack();
+    else if (InputUtil::ShowPreviousTexture.WasReleased() && twoStep) ShowFront();
     // Zoom and edge panning only: the rating view does not roll.
     if (ZoomAndRotateManager* zoom = zoomManager.Get()) zoom->ZoomUpdate();
 }
@@ -202,10 +211,8 @@ std::string RatingUI::GetPaintedByString(std::string_view username, std::string_
 }
 
 void RatingUI::Open(const std::string& url) {
-    if (openUrl)
-        openUrl(url);
-    else
-        engine::SystemBrowser::Open(url);
+    if (openUrl) openUrl(url);
+    else engine::SystemBrowser::Open(url);
 }
 
 // Both pages take their id or name as one escaped path segment, so neither can reach
@@ -254,18 +261,16 @@ void RatingUI::Move(bool moveIn) {
     engine::RectTransform* container = mainContainer.Get();
     if (moveIn) {
         GalleryPaintingCanvas* canvas = CurrentCanvas();
-        if (canvas && canvas->IsSingleImageFile())
-            ShowBack();
-        else
-            ShowFront();
+        if (canvas && canvas->IsSingleImageFile()) ShowBack();
+        else ShowFront();
         if (container) container->gameObject()->SetActive(true);
         Wire();
         // Shown, the labels are in the current language: measure them again.
         Arrange();
     }
     if (!container) return;
-    const engine::Vector2 start = moveRoutine.IsRunning() ? container->anchoredPosition
-                                                          : (moveIn ? OffScreenPos() : engine::Vector2{0, 0});
+    const engine::Vector2 start =
+        moveRoutine.IsRunning() ? container->anchoredPosition : (moveIn ? OffScreenPos() : engine::Vector2{0, 0});
     AnimRoutines::EnsureRoutineStopped(*this, moveRoutine);
     const engine::Vector2 end = moveIn ? engine::Vector2{0, 0} : OffScreenPos();
     container->SetAnchoredPosition(start);

@@ -43,10 +43,10 @@ public:
     // ---- editor-set references, in declaration order ----
     engine::Ref<RatingSystem> ratingSystem;
     engine::Ref<engine::RectTransform> mainContainer;  // slides; (0, 0) is on screen
-    engine::Ref<engine::RectTransform> canvasT;         // the UI canvas root
-    engine::Ref<engine::EventSystem> eventSystem;       // none: the current one
-    engine::Ref<engine::Button> likeButton, reportButton, exitButton, showBackButton, showFrontButton,
-        shareLinkButton, paintedByButton, removeButton, removeFromMyLikesButton;
+    engine::Ref<engine::RectTransform> canvasT;        // the UI canvas root
+    engine::Ref<engine::EventSystem> eventSystem;      // none: the current one
+    engine::Ref<engine::Button> likeButton, reportButton, exitButton, showBackButton, showFrontButton, shareLinkButton,
+        paintedByButton, removeButton, removeFromMyLikesButton;
     engine::Ref<engine::TextLabel> paintedByText;
     engine::Ref<ConfirmModal> confirmModal;
     engine::Ref<ZoomAndRotateManager> zoomManager;

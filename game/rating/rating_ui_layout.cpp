@@ -30,9 +30,9 @@ using engine::Vector2;
 
 constexpr float GAP = 16;
 constexpr float MARGIN = 24;
-constexpr float ROW_HEIGHT = 104;      // above the 88-unit touch target: two-line captions fit
+constexpr float ROW_HEIGHT = 104;  // above the 88-unit touch target: two-line captions fit
 constexpr float MIN_BUTTON_WIDTH = 176;
-constexpr float BUTTON_PADDING = 48;   // label to button edge, both sides together
+constexpr float BUTTON_PADDING = 48;  // label to button edge, both sides together
 constexpr float CAPTION_WIDTH = 320;
 constexpr float LABEL_SIZE = 30;
 constexpr float CAPTION_SIZE = 28;
@@ -40,8 +40,8 @@ constexpr float CAPTION_SIZE = 28;
 constexpr Color CAPTION_PLATE_DARK{0.22f, 0.22f, 0.22f, 1};
 
 Button* MakeButton(engine::Transform* parent, const std::string& name, const std::string& key, Color color) {
-    Button* b = UIFactory::CreateButton(parent, name, Localizer::GetText(key), {0, 1}, {0, 0},
-                                        {MIN_BUTTON_WIDTH, ROW_HEIGHT});
+    Button* b =
+        UIFactory::CreateButton(parent, name, Localizer::GetText(key), {0, 1}, {0, 0}, {MIN_BUTTON_WIDTH, ROW_HEIGHT});
     if (auto* img = b->gameObject()->GetComponent<engine::Image>()) img->color = color;
     if (auto* label = b->transform()->Find("Label"))
         if (auto* t = label->gameObject()->GetComponent<engine::TextLabel>()) {

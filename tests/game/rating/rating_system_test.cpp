@@ -82,7 +82,8 @@ TEST_F(RatingTest, LikeSendsLogsAndLeavesThePaintingViewOnly) {
     EXPECT_EQ(canvas->GetPaintingStatus(), PaintingStatus::CompleteViewOnly);
     EXPECT_TRUE(game::LikedPaintingLog::AlreadyLiked(ratingtest::PAINTING_ID));
     Settle();
-    EXPECT_EQ(Sent("/api/likes/like/"), std::vector<std::string>{std::string("/api/likes/like/") + ratingtest::PAINTING_ID + "/77"});
+    EXPECT_EQ(Sent("/api/likes/like/"),
+              std::vector<std::string>{std::string("/api/likes/like/") + ratingtest::PAINTING_ID + "/77"});
     EXPECT_EQ(exits, 1);
 
     // Used again: viewable, but neither likeable nor reportable.
@@ -95,7 +96,8 @@ TEST_F(RatingTest, LikeWithoutAnAccountIsSentWithoutAUser) {
     EnterAndSettle();
     ui->Like();
     Settle();
-    EXPECT_EQ(Sent("/api/likes/like/"), std::vector<std::string>{std::string("/api/likes/like/") + ratingtest::PAINTING_ID});
+    EXPECT_EQ(Sent("/api/likes/like/"),
+              std::vector<std::string>{std::string("/api/likes/like/") + ratingtest::PAINTING_ID});
 }
 
 TEST_F(RatingTest, LikeDuringTheSlideInIsIgnored) {

@@ -12,8 +12,8 @@
 #include "engine/ui/ui_renderer.h"
 #include "engine/ui/ui_style.h"
 #include "game/frame/aspect_ratio_enforcer.h"
-#include "tests/support/render_fixture.h"
 #include "tests/game/rating/rating_fixture.h"
+#include "tests/support/render_fixture.h"
 
 namespace {
 

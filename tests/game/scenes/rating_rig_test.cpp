@@ -13,6 +13,8 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui_style.h"
 #include "game/gallery/gallery_painting_canvas.h"
 #include "game/gallery/painting_canvas_template.h"
 #include "game/painting/drawing_system.h"
@@ -22,8 +24,6 @@
 #include "game/scenes/painting_mode.h"
 #include "game/scenes/painting_rig.h"
 #include "game/scenes/rating_rig.h"
-#include "engine/ui/image.h"
-#include "engine/ui/ui_style.h"
 #include "game/settings/audio_manager.h"
 #include "game/settings/dark_mode_settings.h"
 
@@ -87,7 +87,8 @@ TEST_F(RatingRigTest, SharesThePaintingRigsZoomAndFollowsDarkMode) {
     EXPECT_EQ(rating.ratingSystem->ratingUI.Get(), rating.ratingUI);
     EXPECT_FALSE(rating.ratingUI->mainContainer->gameObject()->activeSelf()) << "hidden while idle";
     // The paper bar turns ink in dark mode, and back.
-    engine::Image* bar = rating.ratingUI->barPanel->transform()->Find("Body")->gameObject()->GetComponent<engine::Image>();
+    engine::Image* bar =
+        rating.ratingUI->barPanel->transform()->Find("Body")->gameObject()->GetComponent<engine::Image>();
     game::DarkModeSettings::Instance().SetDarkMode(true);
     EXPECT_EQ(bar->color, engine::UIStyle::INK);
     game::DarkModeSettings::Instance().SetDarkMode(false);
@@ -110,10 +111,14 @@ TEST_F(RatingRigTest, BlankAndStepOneCanvasesPaintEveryOtherStatusIsRated) {
         PaintingStatus status;
         bool paints;
     } cases[] = {
-        {PaintingStatus::Blank, true},           {PaintingStatus::NeedsFixing, true},
-        {PaintingStatus::NeedsFixingViewOnly, false}, {PaintingStatus::Complete, false},
-        {PaintingStatus::CompleteViewOnly, false}, {PaintingStatus::HallOfFame, false},
-        {PaintingStatus::MyPaintings, false},    {PaintingStatus::MyLikes, false},
+        {PaintingStatus::Blank, true},
+        {PaintingStatus::NeedsFixing, true},
+        {PaintingStatus::NeedsFixingViewOnly, false},
+        {PaintingStatus::Complete, false},
+        {PaintingStatus::CompleteViewOnly, false},
+        {PaintingStatus::HallOfFame, false},
+        {PaintingStatus::MyPaintings, false},
+        {PaintingStatus::MyLikes, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.status));
@@ -125,10 +130,8 @@ TEST_F(RatingRigTest, BlankAndStepOneCanvasesPaintEveryOtherStatusIsRated) {
         EXPECT_EQ(drawing->currentCanvas.Get() == canvas, c.paints);
         EXPECT_EQ(rig.ratingSystem->CurrentCanvas() == canvas, !c.paints);
         Frames(60);
-        if (c.paints)
-            drawing->Cancel();
-        else
-            rig.ratingSystem->Cancel();
+        if (c.paints) drawing->Cancel();
+        else rig.ratingSystem->Cancel();
         Frames(60);
         EXPECT_TRUE(player->HasControl());
         player->ReleaseAllFPSControllerDisabled();
