@@ -3,8 +3,7 @@
 // player's step for canvases: using a blank or step-one
 // gallery canvas, an easel or a fixed canvas asks the player's control off and enters
 // painting mode with the player's camera; leaving gives control back. Canvases of the
-// other statuses open the rating mode, which this build of the game does not have yet:
-// using them does nothing.
+// other statuses are left to the step after this one (rating mode, rating_rig.h).
 // Depends on the painting mode, the canvases and the player; the scenes call it.
 #pragma once
 

@@ -66,6 +66,21 @@ uint32_t PaintingCanvasMask() {
     return layer >= 0 ? 1u << layer : 0u;
 }
 
+// The banner follows uploads while it exists; the subscriptions go with it.
+void ConnectUploadBanner() {
+    UploadingIndicator* banner = UploadingIndicator::instance.Get();
+    if (!banner) return;
+    Ref<UploadingIndicator> owner(banner);
+    NetUtility::uploadStarted.Add(owner, [] {
+        if (UploadingIndicator* b = UploadingIndicator::instance.Get()) b->ShowUploading();
+    });
+    NetUtility::uploadCompleted.Add(owner, [] {
+        if (UploadingIndicator* b = UploadingIndicator::instance.Get()) b->ShowUploadComplete();
+    });
+}
+
+}  // namespace
+
 ZoomAndRotateManager* BuildZoomManager(engine::Scene scene, Player* player) {
     GameObject* go = GameObject::Create("Zoom And Rotate Manager", scene);
     go->SetActive(false);
@@ -81,21 +96,6 @@ ZoomAndRotateManager* BuildZoomManager(engine::Scene scene, Player* player) {
     go->SetActive(true);
     return zoom;
 }
-
-// The banner follows uploads while it exists; the subscriptions go with it.
-void ConnectUploadBanner() {
-    UploadingIndicator* banner = UploadingIndicator::instance.Get();
-    if (!banner) return;
-    Ref<UploadingIndicator> owner(banner);
-    NetUtility::uploadStarted.Add(owner, [] {
-        if (UploadingIndicator* b = UploadingIndicator::instance.Get()) b->ShowUploading();
-    });
-    NetUtility::uploadCompleted.Add(owner, [] {
-        if (UploadingIndicator* b = UploadingIndicator::instance.Get()) b->ShowUploadComplete();
-    });
-}
-
-}  // namespace
 
 PaintingRig BuildPaintingRig(engine::Scene scene, Player* player) {
     PaintingRig rig;

@@ -27,4 +27,8 @@ struct PaintingRig {
 // PlayerBuilder makes it). Without a player camera the zoom manager drives nothing.
 PaintingRig BuildPaintingRig(engine::Scene scene, Player* player);
 
+// The zoom and roll manager alone, driving `player`'s camera rig; the rating rig builds
+// one with it when the scene has no painting rig to share.
+ZoomAndRotateManager* BuildZoomManager(engine::Scene scene, Player* player);
+
 }  // namespace game
