@@ -1,57 +1,128 @@
-// Builds "MainScene" and "TopRatedScene": the lobby room and a gallery that fills it.
+// Builds "MainScene" and "TopRatedScene" from the museum's pieces: the architecture hands
+// over anchors (where the easel, the portals, the signs and the canvases go), and this
+// file puts the working parts on them and connects them to the player.
 #include "game/scenes/main_scene.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "game/frame/scenes.h"
+#include "game/gallery/art_manager.h"
+#include "game/gallery/portal.h"
+#include "game/gallery/top_rated_manager.h"
+#include "game/gallery/deactivate_if_theme_missing.h"
+#include "game/gallery/weekly_theme_manager.h"
+#include "game/player/player.h"
 #include "game/scenes/ghost_avatar.h"
-#include "game/scenes/lobby_canvas.h"
-#include "game/scenes/lobby_easel.h"
-#include "game/scenes/lobby_gallery.h"
-#include "game/scenes/lobby_room.h"
-#include "game/scenes/painting_rig.h"
 #include "game/scenes/painting_mode.h"
 #include "game/scenes/portal_builder.h"
+#include "game/scenes/rating_rig.h"
+#include "game/scenes/rooms/corridor_rooms.h"
+#include "game/scenes/rooms/entrance_area.h"
 #include "game/scenes/rooms/rooms_preview.h"
+#include "game/scenes/rooms/top_rated_rooms.h"
 #include "game/scenes/scene_player.h"
-#include "game/settings/dark_mode_theme.h"
-#include "game/settings/localizer.h"
-#include "game/settings/settings_ui.h"
+#include "game/scenes/special_galleries.h"
+#include "game/scenes/theme_sign_builder.h"
 
 namespace game {
 
 namespace {
 
-LobbyRoom BuildGalleryScene(engine::Scene scene, const char* titleKey, LobbyGallery::Source source) {
-    LobbyRoom room = BuildLobbyRoom(scene, Localizer::GetText(titleKey));
-    auto* gallery = engine::GameObject::Create("Lobby Gallery", scene)->AddComponent<LobbyGallery>();
-    gallery->source = source;
-    for (LobbyCanvas* canvas : room.canvases) gallery->canvases.emplace_back(canvas);
-    if (room.player) BuildSettingsScreen(*room.player);
-    BuildPresence(scene, room.player);
-    return room;
+using namespace engine;
+
+// Anchors point into the room they stand in; portals and wall-hung things face the
+// other way (their +z goes through the doorway or into the wall).
+Quaternion Facing(const Transform& anchor) {
+    return anchor.rotation() * Quaternion::AngleAxis(180, Vector3::Up());
 }
 
-// The entrance gallery also has the easel by the door, and the painting mode to paint it.
-void BuildMainScene(engine::Scene scene) {
-    LobbyRoom room = BuildGalleryScene(scene, "main_gallery", LobbyGallery::Source::Feed);
-    BuildLobbyEasel(scene);
-    PaintingMode::Build(scene, room.player);
-    BuildSceneChangePortal(scene, PortalPose{{0, 0, 7.6f}, {}}, Scenes::TOP_RATED_SCENE);
+PortalPose PoseOn(const Transform& anchor) { return PortalPose{anchor.position(), Facing(anchor)}; }
+
+float YawOf(const Transform& anchor) {
+    const Vector3 f = anchor.forward();
+    return Quaternion::LookRotation(Vector3{f.x, 0, f.z}).EulerAngles().y;
 }
 
-void BuildTopRatedScene(engine::Scene scene) {
-    BuildGalleryScene(scene, "top_rated", LobbyGallery::Source::TopRated);
-    BuildTopRatedReturnPortal(scene, PortalPose{{0, 0, 7.6f}, {}});
+std::vector<Ref<Transform>> Refs(const std::vector<Transform*>& transforms) {
+    std::vector<Ref<Transform>> out;
+    for (Transform* t : transforms) out.emplace_back(t);
+    return out;
+}
+
+SpecialRoom ToSpecial(const MountedRoom& room) { return SpecialRoom{Ref<Transform>(room.root), Refs(room.mounts), {}}; }
+
+void BuildThemeState(Scene scene) {
+    GameObject::Create("Weekly Themes", scene)->AddComponent<WeeklyThemeManager>();
+}
+
+ScenePlayer BuildPlayerAt(Scene scene, const Transform& start) {
+    ScenePlayer made = BuildScenePlayer(scene, start.position(), YawOf(start));
+    if (made.player) BuildSettingsScreen(*made.player);
+    return made;
+}
+
+// The entrance hall's portals and theme sign on their anchors.
+void BuildEntrancePortals(Scene scene, const EntranceArea& hall) {
+    const TopRatedTimePeriod periods[] = {TopRatedTimePeriod::AllTime, TopRatedTimePeriod::Year,
+                                          TopRatedTimePeriod::Month, TopRatedTimePeriod::Week};
+    for (size_t i = 0; i < hall.topRatedPortals.size(); ++i)
+        if (hall.topRatedPortals[i]) BuildTopRatedPortal(scene, PoseOn(*hall.topRatedPortals[i]), periods[i]);
+    const ExternalLink links[] = {ExternalLink::Discord, ExternalLink::Duskhold};
+    for (size_t i = 0; i < hall.linkPortals.size(); ++i)
+        if (hall.linkPortals[i]) BuildLinkPortal(scene, PoseOn(*hall.linkPortals[i]), links[i]);
+    if (hall.weeklyThemePortal) {
+        WeeklyThemePortal* portal = BuildWeeklyThemePortal(scene, PoseOn(*hall.weeklyThemePortal));
+        // Only while a theme runs this week is there a gallery of the week to enter.
+        portal->gameObject()->AddComponent<DeactivateIfThemeMissing>();
+    }
+    if (hall.weeklyThemeSign)
+        BuildWeeklyThemeSign(scene, hall.weeklyThemeSign->position(), Facing(*hall.weeklyThemeSign));
+}
+
+// The east wing: the hall of fame in the hub and the three corridors off it.
+void BuildEastWingGalleries(Scene scene, const EastWing& wing) {
+    BuildHallOfFame(scene, Refs(wing.hallOfFameMounts));
+    BuildMyPaintingsCorridor(scene, ToSpecial(wing.myPaintingsFirstRoom), ToSpecial(BuildMyPaintingsRoomTemplate()));
+    BuildLikedPaintingsCorridor(scene, ToSpecial(wing.likedFirstRoom), ToSpecial(BuildLikedRoomTemplate()));
+    if (wing.gotwFirstRoom.root) {
+        PastThemePortal* portalTemplate = BuildPastThemePortal(scene, PortalPose{}, "");
+        BuildGalleriesOfTheWeekCorridor(scene, *wing.gotwFirstRoom.root, ToSpecial(BuildGotwRoomTemplate()),
+                                        *portalTemplate);
+    }
+}
+
+void BuildMainScene(Scene scene) {
+    BuildThemeState(scene);
+    EntranceArea hall = BuildEntranceArea(scene);
+    ScenePlayer made = BuildPlayerAt(scene, *hall.playerStart);
+    BuildEntrancePortals(scene, hall);
+    BuildGotWPreviewHallOfFame(scene, Refs(hall.hallOfFamePreviewMounts));
+    BuildEastWingGalleries(scene, BuildEastWing(scene));
+    PaintingMode::Build(scene, made.player);
+    BuildRatingRig(scene, made.player);
+    BuildPresence(scene, made.player);
+    BuildSceneFade(scene);
+}
+
+void BuildTopRatedScene(Scene scene) {
+    BuildThemeState(scene);
+    TopRatedArchitecture hall = BuildTopRatedArchitecture(scene);
+    ScenePlayer made = BuildPlayerAt(scene, *hall.playerStart);
+    if (hall.returnPortal) BuildTopRatedReturnPortal(scene, PoseOn(*hall.returnPortal));
+    if (made.player) BuildTopRatedRooms(scene, ToSpecial(BuildTopRatedRoomTemplate()), *made.player->t);
+    BuildRatingRig(scene, made.player);
+    BuildPresence(scene, made.player);
+    BuildSceneFade(scene);
 }
 
 }  // namespace
 
 void RegisterMainScenes() {
-    engine::SceneManager::RegisterScene(ScenesExtensions::MAIN_SCENE_NAME, BuildMainScene);
-    engine::SceneManager::RegisterScene(ScenesExtensions::TOP_RATED_SCENE_NAME, BuildTopRatedScene);
+    SceneManager::RegisterScene(ScenesExtensions::MAIN_SCENE_NAME, BuildMainScene);
+    SceneManager::RegisterScene(ScenesExtensions::TOP_RATED_SCENE_NAME, BuildTopRatedScene);
     RegisterRoomsPreviewScenes();
 }
 
