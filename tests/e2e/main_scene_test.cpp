@@ -1,8 +1,9 @@
-// The entrance scenes against the client's embedded server on loopback: "MainScene"
-// hangs the feed's completed paintings with their images and their painters' names,
-// "TopRatedScene" hangs the most liked painting first, and with no server the rooms
-// stay blank and say so in the log. The store is filled directly before the server
-// starts, so the paintings have painters (the generated samples have none).
+// The museum's scenes against the client's embedded server on loopback: the endless
+// gallery's first rooms in "MainScene" hang the feed's paintings with their images and
+// painters, "TopRatedScene" hangs the most liked painting first with its rank, a scene
+// change while images load leaves nothing of the old scene in the new one, and with no
+// server the museum still stands with blank canvases. The store is filled directly
+// before the server starts, so which paintings exist is known.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -37,7 +38,8 @@
 #include "game/net/net_utility.h"
 #include "game/net/png_loader.h"
 #include "game/player/input_util.h"
-#include "game/scenes/lobby_canvas.h"
+#include "game/player/player.h"
+#include "game/gallery/gallery_painting_canvas.h"
 #include "game/scenes/main_scene.h"
 #include "protocol/file_id.h"
 #include "server/embedded_server.h"
@@ -50,7 +52,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using game::LobbyCanvas;
+using game::GalleryPaintingCanvas;
+using game::PaintingStatus;
 
 struct Seeded {
     std::string id;
@@ -157,15 +160,20 @@ protected:
         for (int i = 0; i < limit && !done(); ++i) Step();
         return done();
     }
-    static std::vector<LobbyCanvas*> Canvases() {
-        return engine::FindObjectsOfType<LobbyCanvas>();
+    // The gallery's canvases (the easel's is not one of them).
+    static std::vector<GalleryPaintingCanvas*> Canvases() {
+        std::vector<GalleryPaintingCanvas*> out;
+        for (GalleryPaintingCanvas* c : engine::FindObjectsOfType<GalleryPaintingCanvas>())
+            if (!c->IsEasel()) out.push_back(c);
+        return out;
     }
-    static int Textured() {
-        int n = 0;
-        for (LobbyCanvas* c : Canvases()) n += c->HasTexture();
-        return n;
+    static std::vector<GalleryPaintingCanvas*> Showing() {
+        std::vector<GalleryPaintingCanvas*> out;
+        for (GalleryPaintingCanvas* c : Canvases())
+            if (c->fileData && c->mainTex) out.push_back(c);
+        return out;
     }
-    static const engine::Texture2D* Shown(LobbyCanvas* c) {
+    static const engine::Texture2D* Shown(GalleryPaintingCanvas* c) {
         auto* sr = c->canvasSpriteRenderer.Get();
         return sr && sr->sprite ? sr->sprite->texture().get() : nullptr;
     }
@@ -183,99 +191,88 @@ protected:
     std::vector<Seeded> seeded;
 };
 
-TEST_F(MainSceneTest, MainSceneHangsCompletedPaintingsWithImagesAndPainters) {
+TEST_F(MainSceneTest, TheFirstRoomsHangTheFeedsPaintingsWithImagesAndPainters) {
     StartServer();
     Open(game::ScenesExtensions::MAIN_SCENE_NAME);
-    ASSERT_EQ(Canvases().size(), 6u);
-    ASSERT_TRUE(RunUntil([] { return Textured() == 3; })) << Textured() << " canvases got an image";
-
+    // The three completed paintings and the one to fix, each hung once, with its image.
+    ASSERT_TRUE(RunUntil([] { return Showing().size() >= 4; })) << Showing().size() << " canvases got an image";
+    for (int i = 0; i < 120; ++i) Step();  // the rooms around the entrance have filled
     std::vector<std::string> ids;
-    for (LobbyCanvas* c : Canvases()) {
-        if (!c->fileData()) {
-            EXPECT_EQ(Shown(c), nullptr) << "a canvas without a painting stays blank";
-            continue;
+    for (GalleryPaintingCanvas* c : Showing()) {
+        EXPECT_EQ(Shown(c), c->mainTex.get());
+        EXPECT_EQ(c->mainTex->width(), 512);
+        // The hall of fame in the east wing shows the same paintings again, by its own rules.
+        if (c->GetPaintingStatus() == PaintingStatus::HallOfFame) continue;
+        ids.push_back(c->fileData->id);
+        if (const Seeded* s = Find(c->fileData->id)) {
+            EXPECT_EQ(c->GetPaintingStatus(), PaintingStatus::Complete);
+            EXPECT_EQ(c->fileData->creator1Username, s->painter1);
+            EXPECT_EQ(c->fileData->creator2Username, s->painter2);
+            EXPECT_TRUE(c->barrier && c->barrier->activeSelf()) << "a finished painting is kept behind its barrier";
+        } else {
+            EXPECT_EQ(c->GetPaintingStatus(), PaintingStatus::NeedsFixing) << c->fileData->id;
+            EXPECT_TRUE(c->fixThisSign && c->fixThisSign->activeSelf());
         }
-        const Seeded* s = Find(c->fileData()->id);
-        ASSERT_NE(s, nullptr) << "only completed paintings are hung: " << c->fileData()->id;
-        ids.push_back(s->id);
-        EXPECT_EQ(Shown(c), c->mainTex().get());
-        EXPECT_EQ(c->mainTex()->width(), 512);
-        std::string expected = s->painter1.empty() ? s->id + " \u2014 " + s->painter2
-                                                   : s->id + " \u2014 " + s->painter1 + " & " + s->painter2;
-        EXPECT_EQ(c->LabelShown(), expected);
     }
-    EXPECT_EQ(ids.size(), 3u);
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "a painting hangs once";
+    // Where the feed has run dry the rooms hang blank canvases to paint.
+    int blanks = 0;
+    for (GalleryPaintingCanvas* c : Canvases()) blanks += !c->fileData && c->GetPaintingStatus() == PaintingStatus::Blank;
+    EXPECT_GT(blanks, 0);
 }
 
 TEST_F(MainSceneTest, TopRatedSceneHangsTheMostLikedFirst) {
     StartServer();
     Open(game::ScenesExtensions::TOP_RATED_SCENE_NAME);
-    ASSERT_TRUE(RunUntil([] { return Textured() == 3; }));
-    LobbyCanvas* first = Canvases().front();
-    ASSERT_TRUE(first->fileData());
-    const Seeded* s = Find(first->fileData()->id);
+    ASSERT_TRUE(RunUntil([] { return Showing().size() == 3; }));
+    GalleryPaintingCanvas* first = nullptr;
+    for (GalleryPaintingCanvas* c : Showing()) {
+        EXPECT_EQ(c->GetPaintingStatus(), PaintingStatus::HallOfFame);
+        if (c->indexText && c->indexText->gameObject()->activeSelf() && c->indexText->text() == "1") first = c;
+    }
+    ASSERT_NE(first, nullptr) << "the best painting carries rank 1";
+    const Seeded* s = Find(first->fileData->id);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->likes, 3);
-    EXPECT_EQ(first->LabelShown(), s->id + " \u2014 bo & ada");
+    EXPECT_EQ(first->fileData->creator1Username, "bo");
+    EXPECT_EQ(first->fileData->creator2Username, "ada");
 }
 
-TEST_F(MainSceneTest, LeavingWhileImagesLoadHangsNothingOfTheOldRoomInTheNewOne) {
+TEST_F(MainSceneTest, LeavingWhileImagesLoadHangsNothingOfTheOldSceneInTheNewOne) {
     StartServer();
     Open(game::ScenesExtensions::MAIN_SCENE_NAME);
     ASSERT_TRUE(RunUntil([] {
-        for (LobbyCanvas* c : Canvases())
-            if (c->fileData()) return true;
+        for (GalleryPaintingCanvas* c : Canvases())
+            if (c->fileData) return true;
         return false;
     }));
     Open(game::ScenesExtensions::TOP_RATED_SCENE_NAME);
-    ASSERT_TRUE(RunUntil([] { return Textured() == 3; }));
-    for (int i = 0; i < 30; ++i) Step();  // late replies of the old room have landed
-    std::vector<LobbyCanvas*> canvases = Canvases();
-    ASSERT_EQ(canvases.size(), 6u);
-    EXPECT_EQ(Find(canvases[0]->fileData()->id)->likes, 3);
-    EXPECT_EQ(Textured(), 3);
+    ASSERT_TRUE(RunUntil([] { return Showing().size() == 3; }));
+    for (int i = 0; i < 60; ++i) Step();  // late replies of the old scene have landed
+    for (GalleryPaintingCanvas* c : Canvases()) {
+        ASSERT_TRUE(c->fileData) << "the top-rated rooms hang only top-rated paintings";
+        EXPECT_NE(Find(c->fileData->id), nullptr);
+        EXPECT_EQ(c->GetPaintingStatus(), PaintingStatus::HallOfFame);
+    }
+    EXPECT_EQ(Showing().size(), 3u);
 }
 
-TEST_F(MainSceneTest, WithoutAServerTheRoomStaysBlankAndWarns) {
+TEST_F(MainSceneTest, WithoutAServerTheMuseumStandsWithBlankCanvases) {
     // A port nothing listens on: a server that was started and stopped.
     {
         server::EmbeddedServer gone((dir / "gone").string(), 0);
         ASSERT_TRUE(gone.Start());
         ASSERT_TRUE(game::NetSettings::UseServer(gone.BaseUrl()));
     }
-    engine::LogCapture log;
     Open(game::ScenesExtensions::MAIN_SCENE_NAME);
-    EXPECT_TRUE(RunUntil([&] { return log.Contains(engine::LogLevel::Warning, "Lobby: "); }, 3000));
-    for (LobbyCanvas* c : Canvases()) {
-        EXPECT_FALSE(c->fileData());
-        EXPECT_EQ(Shown(c), nullptr);
+    ASSERT_TRUE(RunUntil([] { return Canvases().size() >= 8; }, 3000)) << "the rooms around the entrance fill";
+    for (GalleryPaintingCanvas* c : Canvases()) {
+        EXPECT_FALSE(c->fileData);
+        EXPECT_EQ(c->GetPaintingStatus(), PaintingStatus::Blank);
     }
-}
-
-}  // namespace
-
-namespace {
-
-TEST(LobbyCanvasLabel, NamesThePaintingAndWhicheverPaintersItHas) {
-    struct Case {
-        const char* painter1;
-        const char* painter2;
-        const char* expected;
-    } cases[] = {
-        {"ada", "bo", "p1 \u2014 ada & bo"},
-        {"", "bo", "p1 \u2014 bo"},
-        {"ada", "", "p1 \u2014 ada"},
-        {"", "", "p1"},
-    };
-    for (const Case& c : cases) {
-        protocol::FileData data;
-        data.id = "p1";
-        data.creator1Username = c.painter1;
-        data.creator2Username = c.painter2;
-        EXPECT_EQ(LobbyCanvas::LabelText(data), c.expected) << c.painter1 << " / " << c.painter2;
-    }
+    ASSERT_NE(game::Player::instance.Get(), nullptr);
+    EXPECT_TRUE(game::Player::instance->HasControl()) << "nothing waits on the server";
 }
 
 }  // namespace
