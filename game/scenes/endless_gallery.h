@@ -26,7 +26,8 @@ EndlessGallery BuildEndlessGallery(engine::Scene scene, engine::Transform& playe
 
 // The showcase scenes' names, one per design, in template order.
 std::vector<std::string> GalleryRoomSceneNames();
-// Registers the showcase scenes with the SceneManager.
+// Registers the showcase scenes with the SceneManager, and "GalleryRoom-Walk": the gallery
+// growing around an eye walking in from the start cell.
 void RegisterGalleryRoomScenes();
 
 }  // namespace game

@@ -17,7 +17,7 @@ public:
     static constexpr int BUST_PIXELS = 256;
     static constexpr float BUST_PIXELS_PER_UNIT = 180.0f;  // a bust picture is 1.42 units across
     static constexpr int DECORATION_PIXELS = 128;
-    static constexpr float DECORATION_PIXELS_PER_UNIT = 150.0f;
+    static constexpr float DECORATION_PIXELS_PER_UNIT = 110.0f;
 
     // Six different busts.
     static std::vector<std::shared_ptr<engine::Sprite>> Busts();

@@ -162,7 +162,7 @@ void RoomBuilder::Decorations(Vector3 facePoint, Vector3 intoRoom, Vector2 patch
     d->decorationCount = count;
     d->decorationSprites = sprites;
     d->spawnDimensions = patch;
-    d->minDistanceBetweenDecorations = 0.9f;
+    d->minDistanceBetweenDecorations = 1.4f;
 }
 
 void RoomBuilder::Bust(Vector3 base, const std::vector<std::shared_ptr<Sprite>>& pictures, float scale) {
