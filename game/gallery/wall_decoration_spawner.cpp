@@ -23,7 +23,9 @@ void WallDecorationSpawner::Awake() {
         engine::GameObject* go = engine::GameObject::Create("Decoration " + std::to_string(placed), transform());
         go->layer = gameObject()->layer;
         go->transform()->SetLocalPosition({p.x, p.y, 0});
-        go->AddComponent<engine::SpriteRenderer>()->sprite = NextSprite();
+        auto* sr = go->AddComponent<engine::SpriteRenderer>();
+        if (decorationMaterial) sr->SetSharedMaterial(decorationMaterial);
+        sr->sprite = NextSprite();
         runtime.usedPositions.push_back(p);
     }
 }

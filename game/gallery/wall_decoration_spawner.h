@@ -12,6 +12,7 @@
 #include "engine/core/component.h"
 #include "engine/core/reset_on_copy.h"
 #include "engine/math/vector.h"
+#include "engine/render/material.h"
 #include "engine/render/sprite.h"
 
 namespace game {
@@ -24,6 +25,8 @@ public:
     std::vector<std::shared_ptr<engine::Sprite>> decorationSprites;
     float minDistanceBetweenDecorations = 0;
     engine::Vector2 spawnDimensions;  // world units, the patch's width and height
+    // The decorations' shared material; none keeps the sprite renderers' default.
+    std::shared_ptr<engine::Material> decorationMaterial;
 
     void Awake() override;
 

@@ -16,7 +16,7 @@ using G = RoomGeometry;
 using Sprites = std::vector<std::shared_ptr<Sprite>>;
 
 struct Dressing {
-    std::shared_ptr<Material> material;
+    std::shared_ptr<Material> material, decorationMaterial;
     Sprites busts, decorations;
 };
 
@@ -46,7 +46,7 @@ void CornerSpawns(RoomBuilder& b) {
 // Four square pillars joined by beams under the open sky; canvases on the long walls and
 // on the pillars' outer faces.
 GalleryChunk* PillaredHall(Scene scene, const Dressing& d) {
-    RoomBuilder b(scene, "Gallery Room Pillared Hall", d.material);
+    RoomBuilder b(scene, "Gallery Room Pillared Hall", d.material, d.decorationMaterial);
     DoorWalls(b);
     constexpr float P = 5.5f, SIDE = 1.4f;
     for (float x : {-P, P})
@@ -68,7 +68,7 @@ GalleryChunk* PillaredHall(Scene scene, const Dressing& d) {
 // A free-standing wall across the middle on a low base, hung on both faces, with two
 // busts on plinths in the far corners.
 GalleryChunk* PlinthWallRoom(Scene scene, const Dressing& d) {
-    RoomBuilder b(scene, "Gallery Room Plinth Wall", d.material);
+    RoomBuilder b(scene, "Gallery Room Plinth Wall", d.material, d.decorationMaterial);
     DoorWalls(b);
     b.Box({0, 0.15f, 0}, {10.0f, 0.3f, 1.4f});
     b.Box({0, 0.3f + 1.8f, 0}, {9.0f, 3.6f, 0.6f});
@@ -90,7 +90,7 @@ GalleryChunk* PlinthWallRoom(Scene scene, const Dressing& d) {
 
 // Two benches facing each other around a plinth with a large bust; canvases all round.
 GalleryChunk* BenchGallery(Scene scene, const Dressing& d) {
-    RoomBuilder b(scene, "Gallery Room Benches", d.material);
+    RoomBuilder b(scene, "Gallery Room Benches", d.material, d.decorationMaterial);
     DoorWalls(b);
     for (float z : {-3.6f, 3.6f}) {
         b.Box({0, 0.42f, z}, {3.4f, 0.12f, 0.9f});
@@ -111,7 +111,7 @@ GalleryChunk* BenchGallery(Scene scene, const Dressing& d) {
 
 // Two inner partitions split the room into a nave and two aisles, hung on both faces.
 GalleryChunk* PartitionRoom(Scene scene, const Dressing& d) {
-    RoomBuilder b(scene, "Gallery Room Partitions", d.material);
+    RoomBuilder b(scene, "Gallery Room Partitions", d.material, d.decorationMaterial);
     DoorWalls(b);
     constexpr float X = 4.5f, T = 0.4f;
     for (float x : {-X, X}) {
@@ -137,7 +137,7 @@ GalleryChunk* PartitionRoom(Scene scene, const Dressing& d) {
 // world +x, so no door opens onto the side where the gallery never grows. The closed wall
 // is the long exhibition wall, faced by a bench.
 GalleryChunk* ThreeDoorRoom(Scene scene, const Dressing& d) {
-    RoomBuilder b(scene, "Gallery Room Three Doors", d.material);
+    RoomBuilder b(scene, "Gallery Room Three Doors", d.material, d.decorationMaterial);
     b.Floor();
     b.Wall(WallSide::North, G::WALL_HEIGHT, true);
     for (WallSide s : {WallSide::South, WallSide::East, WallSide::West}) b.Wall(s);
@@ -155,7 +155,7 @@ GalleryChunk* ThreeDoorRoom(Scene scene, const Dressing& d) {
 // The odd one: taller walls, a ring of eight pillars under a square of beams, and a
 // giant bust on a stepped plinth in the middle.
 GalleryChunk* SpecialRoom(Scene scene, const Dressing& d) {
-    RoomBuilder b(scene, "Gallery Room Special", d.material);
+    RoomBuilder b(scene, "Gallery Room Special", d.material, d.decorationMaterial);
     DoorWalls(b, 7.0f);
     for (int i = 0; i < 8; ++i) {
         const float a = static_cast<float>(i) * 3.14159265f / 4.0f + 3.14159265f / 8.0f;
@@ -180,7 +180,7 @@ GalleryChunk* SpecialRoom(Scene scene, const Dressing& d) {
 
 // A tall shaft with doors at floor level; corner buttresses rise to the top.
 GalleryChunk* ParkourRoom(Scene scene, const Dressing& d) {
-    RoomBuilder b(scene, "Gallery Room Parkour", d.material);
+    RoomBuilder b(scene, "Gallery Room Parkour", d.material, d.decorationMaterial);
     constexpr float HEIGHT = 30.0f;
     DoorWalls(b, HEIGHT);
     for (float x : {-1.0f, 1.0f})
@@ -194,7 +194,7 @@ GalleryChunk* ParkourRoom(Scene scene, const Dressing& d) {
 }  // namespace
 
 GalleryRoomTemplates BuildGalleryRoomTemplates(Scene scene) {
-    Dressing d{MergedOutlineMaterial(), InkSketches::Busts(), InkSketches::Decorations()};
+    Dressing d{MergedOutlineMaterial(), DecorationMaterial(), InkSketches::Busts(), InkSketches::Decorations()};
     GalleryRoomTemplates t;
     t.ordinary = {PillaredHall(scene, d), PlinthWallRoom(scene, d), BenchGallery(scene, d), PartitionRoom(scene, d)};
     t.threeDoor = ThreeDoorRoom(scene, d);

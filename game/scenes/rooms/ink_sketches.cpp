@@ -40,10 +40,10 @@ public:
     }
     void Dot(float cx, float cy, float r) { Ellipse(cx, cy, r * 0.5f, r * 0.5f, r, false); }
 
-    std::shared_ptr<engine::Sprite> ToSprite(float pixelsPerUnit) const {
+    std::shared_ptr<engine::Sprite> ToSprite(float pixelsPerUnit, engine::Color inkTint = engine::UIStyle::INK) const {
         auto tex = engine::Texture2D::Create(n, n);
         std::vector<Color32> px(ink.size());
-        const Color32 inkColor = Color32::FromColor(engine::UIStyle::INK);
+        const Color32 inkColor = Color32::FromColor(inkTint);
         const Color32 paperColor = Color32::FromColor(engine::UIStyle::PAPER);
         for (size_t i = 0; i < px.size(); ++i) {
             float a = std::max(ink[i], fill[i]);
@@ -170,12 +170,12 @@ void Decoration(Sketch& s, int variant) {
             }
             break;
         case 1:  // a potted plant
-            s.Rect(0.35f, 0.08f, 0.65f, 0.3f, D, true);
+            s.Rect(0.35f, 0.08f, 0.65f, 0.3f, D, false);
             s.Line(0.5f, 0.3f, 0.5f, 0.8f, D);
             for (int i = 0; i < 3; ++i) {
                 float y = 0.45f + 0.14f * static_cast<float>(i);
-                s.Ellipse(0.4f, y, 0.1f, 0.045f, D * 0.8f, true);
-                s.Ellipse(0.6f, y + 0.06f, 0.1f, 0.045f, D * 0.8f, true);
+                s.Ellipse(0.4f, y, 0.1f, 0.045f, D * 0.8f, false);
+                s.Ellipse(0.6f, y + 0.06f, 0.1f, 0.045f, D * 0.8f, false);
             }
             break;
         case 2:  // a little empty frame
@@ -225,7 +225,7 @@ std::vector<std::shared_ptr<engine::Sprite>> InkSketches::Decorations() {
     for (int v = 0; v < 6; ++v) {
         Sketch s(DECORATION_PIXELS);
         Decoration(s, v);
-        out.push_back(s.ToSprite(DECORATION_PIXELS_PER_UNIT));
+        out.push_back(s.ToSprite(DECORATION_PIXELS_PER_UNIT, engine::Color::White()));
     }
     return out;
 }

@@ -1,7 +1,8 @@
 // Ink sketches drawn in code for the gallery's dressing: bust pictures (paper-white heads
 // and shoulders with ink outlines, each with its own hair, features and headwear) and
-// small wall decorations (stars, plants, little frames, spirals, suns, waves). Drawn once
-// per call on the CPU into transparent textures; no image files.
+// small wall decorations (stars, plants, little frames, spirals, suns, waves) as white line
+// art for a tinting material, so they can be drawn in ink on paper and in paper on ink.
+// Drawn once per call on the CPU into transparent textures; no image files.
 // Depends on the engine's textures and sprites only.
 #pragma once
 
@@ -21,7 +22,7 @@ public:
 
     // Six different busts.
     static std::vector<std::shared_ptr<engine::Sprite>> Busts();
-    // Six different decorations.
+    // Six different decorations, white lines on transparent.
     static std::vector<std::shared_ptr<engine::Sprite>> Decorations();
 };
 

@@ -74,6 +74,13 @@ std::shared_ptr<Material> MergedOutlineMaterial() {
     return m;
 }
 
+std::shared_ptr<Material> DecorationMaterial() {
+    auto m = Material::Create("Sprites/Default");
+    m->SetColor("_Color", UIStyle::INK);
+    DarkModeSettings::Instance().AddMaterial({m, UIStyle::INK, Color::Black(), UIStyle::PAPER, Color::Black()});
+    return m;
+}
+
 Vector3 WallNormal(WallSide side) {
     switch (side) {
         case WallSide::North: return {0, 0, 1};
@@ -84,8 +91,9 @@ Vector3 WallNormal(WallSide side) {
     return {0, 0, 1};
 }
 
-RoomBuilder::RoomBuilder(Scene scene, const std::string& name, std::shared_ptr<Material> mat)
-    : material(std::move(mat)) {
+RoomBuilder::RoomBuilder(Scene scene, const std::string& name, std::shared_ptr<Material> mat,
+                         std::shared_ptr<Material> decorations)
+    : material(std::move(mat)), decorationMaterial(std::move(decorations)) {
     rootObject = GameObject::Create(name, scene);
     // Kept off: only clones wake, each with its own decorations, busts and paintings.
     rootObject->SetActive(false);
@@ -163,6 +171,7 @@ void RoomBuilder::Decorations(Vector3 facePoint, Vector3 intoRoom, Vector2 patch
     d->decorationSprites = sprites;
     d->spawnDimensions = patch;
     d->minDistanceBetweenDecorations = 1.4f;
+    d->decorationMaterial = decorationMaterial;
 }
 
 void RoomBuilder::Bust(Vector3 base, const std::vector<std::shared_ptr<Sprite>>& pictures, float scale) {

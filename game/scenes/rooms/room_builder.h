@@ -44,12 +44,15 @@ enum class WallSide { North, South, East, West };  // +z, -z, +x, -x
 
 // The outline material of merged boxes, one per set of templates, registered for dark mode.
 std::shared_ptr<engine::Material> MergedOutlineMaterial();
+// The wall decorations' sprite material: white line art tinted ink, paper in dark mode.
+std::shared_ptr<engine::Material> DecorationMaterial();
 // Outward unit normal of a wall.
 engine::Vector3 WallNormal(WallSide side);
 
 class RoomBuilder {
 public:
-    RoomBuilder(engine::Scene scene, const std::string& name, std::shared_ptr<engine::Material> material);
+    RoomBuilder(engine::Scene scene, const std::string& name, std::shared_ptr<engine::Material> material,
+                std::shared_ptr<engine::Material> decorationMaterial = nullptr);
 
     engine::Transform& root() const { return *rootObject->transform(); }
     GalleryChunk& chunk() const { return *galleryChunk; }
@@ -89,6 +92,7 @@ private:
     engine::GameObject* rootObject = nullptr;
     GalleryChunk* galleryChunk = nullptr;
     std::shared_ptr<engine::Material> material;
+    std::shared_ptr<engine::Material> decorationMaterial;
     std::vector<BoxSpec> boxList;
     int mountCount = 0;
 };
