@@ -14,13 +14,14 @@ void GalleryChunk::Start() {
 
 engine::Routine GalleryChunk::LoadPaintings() {
     co_await engine::NextFrame{};
+    ArtManager* feed = nullptr;
     for (;;) {
-        ArtManager* feed = ArtManager::Instance();
+        feed = ArtManager::Instance();
         if (!feed) co_return;  // the game is shutting down
         if (feed->Initialized()) break;
         co_await engine::NextFrame{};
     }
-    ArtManager::Instance()->AddPaintingsForChunk(paintingSpawnLocations);
+    feed->AddPaintingsForChunk(paintingSpawnLocations);
 }
 
 }  // namespace game

@@ -33,7 +33,8 @@ public:
 
 private:
     static size_t Slot(ChunkIndex index) {
-        return static_cast<size_t>(index.x + HALF_DIMENSION) * DIMENSION + static_cast<size_t>(index.y + HALF_DIMENSION);
+        return static_cast<size_t>(index.x + HALF_DIMENSION) * DIMENSION +
+               static_cast<size_t>(index.y + HALF_DIMENSION);
     }
     std::vector<engine::Ref<GalleryChunk>> chunks;
 };

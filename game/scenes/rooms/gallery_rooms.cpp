@@ -58,7 +58,8 @@ GalleryChunk* PillaredHall(Scene scene, const Dressing& d) {
     b.WallMounts(WallSide::North, {-7.8f, -4.2f, 4.2f, 7.8f});
     b.WallMounts(WallSide::South, {-7.8f, -4.2f, 4.2f, 7.8f});
     for (float x : {-P, P})
-        for (float z : {-P, P}) b.Mount({x + (x > 0 ? SIDE / 2 : -SIDE / 2), G::MOUNT_HEIGHT, z}, {x > 0 ? 1.0f : -1.0f, 0, 0});
+        for (float z : {-P, P})
+            b.Mount({x + (x > 0 ? SIDE / 2 : -SIDE / 2), G::MOUNT_HEIGHT, z}, {x > 0 ? 1.0f : -1.0f, 0, 0});
     DecorateWall(b, WallSide::East, d.decorations);
     DecorateWall(b, WallSide::West, d.decorations);
     CornerSpawns(b);
@@ -185,7 +186,8 @@ GalleryChunk* ParkourRoom(Scene scene, const Dressing& d) {
     DoorWalls(b, HEIGHT);
     for (float x : {-1.0f, 1.0f})
         for (float z : {-1.0f, 1.0f}) b.Box({x * 9.5f, HEIGHT / 2, z * 9.5f}, {1.5f, HEIGHT, 1.5f});
-    for (WallSide s : {WallSide::North, WallSide::South, WallSide::East, WallSide::West}) b.WallMounts(s, {-5.6f, 5.6f});
+    for (WallSide s : {WallSide::North, WallSide::South, WallSide::East, WallSide::West})
+        b.WallMounts(s, {-5.6f, 5.6f});
     DecorateWall(b, WallSide::North, d.decorations);
     b.GuardSpawn({0, 0.05f, 0});
     return b.Finish();

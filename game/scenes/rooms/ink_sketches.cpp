@@ -23,12 +23,16 @@ public:
 
     // Coordinates are 0..1 across the picture, y up; widths in the same units.
     void Line(float ax, float ay, float bx, float by, float width) {
-        Cover(ax, ay, bx, by, width, [&](float px, float py) { return SegmentDistance(px, py, ax, ay, bx, by); }, 0);
+        Cover(
+            ax, ay, bx, by, width, [&](float px, float py) { return SegmentDistance(px, py, ax, ay, bx, by); }, 0);
     }
     void Ellipse(float cx, float cy, float rx, float ry, float width, bool paper) {
         auto d = [=](float px, float py) { return EllipseDistance(px - cx, py - cy, rx, ry); };
-        if (paper) Cover(cx - rx, cy - ry, cx + rx, cy + ry, 0, [&](float px, float py) { return d(px, py); }, 1);
-        Cover(cx - rx, cy - ry, cx + rx, cy + ry, width, [&](float px, float py) { return std::fabs(d(px, py)); }, 0);
+        if (paper)
+            Cover(
+                cx - rx, cy - ry, cx + rx, cy + ry, 0, [&](float px, float py) { return d(px, py); }, 1);
+        Cover(
+            cx - rx, cy - ry, cx + rx, cy + ry, width, [&](float px, float py) { return std::fabs(d(px, py)); }, 0);
     }
     void Rect(float x0, float y0, float x1, float y1, float width, bool paper) {
         auto d = [=](float px, float py) {
@@ -36,7 +40,8 @@ public:
             return std::max(dx, dy);
         };
         if (paper) Cover(x0, y0, x1, y1, 0, d, 1);
-        Cover(x0, y0, x1, y1, width, [&](float px, float py) { return std::fabs(d(px, py)); }, 0);
+        Cover(
+            x0, y0, x1, y1, width, [&](float px, float py) { return std::fabs(d(px, py)); }, 0);
     }
     void Dot(float cx, float cy, float r) { Ellipse(cx, cy, r * 0.5f, r * 0.5f, r, false); }
 
@@ -164,7 +169,8 @@ void Decoration(Sketch& s, int variant) {
     switch (variant) {
         case 0:  // a five-pointed star
             for (int i = 0; i < 5; ++i) {
-                float a = pi / 2 + 2 * pi * static_cast<float>(i) / 5, b = pi / 2 + 2 * pi * static_cast<float>(i + 2) / 5;
+                float a = pi / 2 + 2 * pi * static_cast<float>(i) / 5,
+                      b = pi / 2 + 2 * pi * static_cast<float>(i + 2) / 5;
                 s.Line(0.5f + 0.4f * std::cos(a), 0.5f + 0.4f * std::sin(a), 0.5f + 0.4f * std::cos(b),
                        0.5f + 0.4f * std::sin(b), D);
             }

@@ -25,7 +25,7 @@ namespace game {
 // The cell a room stands in; see the room layout notes in gallery_rooms.h.
 struct RoomGeometry {
     static constexpr float CELL = 22.0f;
-    static constexpr float HALF = CELL / 2;        // outer faces of the walls
+    static constexpr float HALF = CELL / 2;  // outer faces of the walls
     static constexpr float WALL_THICKNESS = 0.5f;
     static constexpr float INNER = HALF - WALL_THICKNESS;  // inner faces of the walls
     static constexpr float WALL_HEIGHT = 5.0f;

@@ -73,7 +73,8 @@ protected:
         playerT = GameObject::Create("Player")->transform();
         playerT->SetPosition(playerPos);
         auto* s = GameObject::Create("Gallery Spawner")->AddComponent<GallerySpawner>();
-        s->galleryChunkTemplates = {Ref<GalleryChunk>(Template("Ordinary A")), Ref<GalleryChunk>(Template("Ordinary B"))};
+        s->galleryChunkTemplates = {Ref<GalleryChunk>(Template("Ordinary A")),
+                                    Ref<GalleryChunk>(Template("Ordinary B"))};
         s->threeDoorChunkTemplate = Ref<GalleryChunk>(Template("Three Door"));
         s->specialChunk = Ref<GalleryChunk>(Template("Special"));
         s->parkourChunk = Ref<GalleryChunk>(Template("Parkour"));
@@ -97,9 +98,9 @@ TEST_F(GridTest, PlayerCellRoundsHalfToEvenOnBothAxes) {
         Vector3 pos;
         ChunkIndex cell;
     } cases[] = {
-        {{11, 0, 0}, {0, 0}},    {{33, 0, 0}, {2, 0}},     {{-11, 0, 0}, {0, 0}}, {{-33, 0, 0}, {-2, 0}},
-        {{55, 0, 0}, {2, 0}},    {{11.01f, 0, 0}, {1, 0}}, {{0, 7, 33}, {0, 2}},  {{-230, 3, -77}, {-10, -4}},
-        {{-21.9f, 0, 10.9f}, {-1, 0}},
+        {{11, 0, 0}, {0, 0}},   {{33, 0, 0}, {2, 0}},        {{-11, 0, 0}, {0, 0}},
+        {{-33, 0, 0}, {-2, 0}}, {{55, 0, 0}, {2, 0}},        {{11.01f, 0, 0}, {1, 0}},
+        {{0, 7, 33}, {0, 2}},   {{-230, 3, -77}, {-10, -4}}, {{-21.9f, 0, 10.9f}, {-1, 0}},
     };
     GallerySpawner* s = MakeSpawner({});
     for (const Case& c : cases) {
@@ -159,9 +160,9 @@ TEST_F(GridTest, EachCellGetsItsDesignTurnAndStartingDepth) {
         bool fixedTurn;
         float turnY;  // degrees, when fixed
     } cases[] = {
-        {{-5, 0}, "Parkour", -48, true, 0},   {{-10, 0}, "Special", -11, true, 0},
-        {{0, 3}, "Three Door", -11, true, 90}, {{0, -40}, "Three Door", -11, true, 90},
-        {{-2, 3}, "Ordinary", -11, false, 0},  {{-5, 1}, "Ordinary", -11, false, 0},
+        {{-5, 0}, "Parkour", -48, true, 0},     {{-10, 0}, "Special", -11, true, 0},
+        {{0, 3}, "Three Door", -11, true, 90},  {{0, -40}, "Three Door", -11, true, 90},
+        {{-2, 3}, "Ordinary", -11, false, 0},   {{-5, 1}, "Ordinary", -11, false, 0},
         {{-10, -1}, "Ordinary", -11, false, 0},
     };
     GallerySpawner* s = MakeSpawner({22 * 5, 0, 0});
@@ -170,7 +171,8 @@ TEST_F(GridTest, EachCellGetsItsDesignTurnAndStartingDepth) {
         s->EnsureChunk(c.cell);
         GalleryChunk* room = s->galleryChunkArray().Get(c.cell);
         ASSERT_NE(room, nullptr) << Name(c.cell);
-        EXPECT_EQ(room->gameObject()->name.rfind(c.design, 0), 0u) << Name(c.cell) << " got " << room->gameObject()->name;
+        EXPECT_EQ(room->gameObject()->name.rfind(c.design, 0), 0u)
+            << Name(c.cell) << " got " << room->gameObject()->name;
         EXPECT_TRUE(room->gameObject()->activeInHierarchy());
         EXPECT_EQ(room->chunkIndex, c.cell);
         Vector3 p = room->t->position();
@@ -194,7 +196,8 @@ TEST_F(GridTest, OrdinaryRoomsUseEveryDesignAndEveryQuarterTurn) {
     std::set<std::string> designs;
     std::set<int> turns;
     for (int i = 0; i < 64; ++i) {
-        turns.insert(static_cast<int>(std::lround(GallerySpawner::GetLocalRotation({-1 - i, 2}).EulerAngles().y)) % 360);
+        turns.insert(static_cast<int>(std::lround(GallerySpawner::GetLocalRotation({-1 - i, 2}).EulerAngles().y)) %
+                     360);
     }
     GallerySpawner* s = MakeSpawner({22 * 5, 0, 0});
     for (int i = 0; i < 32; ++i) designs.insert(s->GetChunkTemplate({-1 - i, 5})->gameObject()->name);
@@ -207,9 +210,9 @@ TEST_F(GridTest, NoCellOutsideTheGridIsEverBuiltOrLookedUpOutOfBounds) {
         ChunkIndex cell;
         bool built;
     } cases[] = {
-        {{0, 0}, false},       {{1, 0}, false},     {{-1, 0}, true},      {{-250, 0}, true},
-        {{-251, 0}, false},    {{0, 249}, true},    {{0, 250}, false},    {{-3, -250}, true},
-        {{-3, -251}, false},   {{-250, 249}, true}, {{INT32_MIN, 0}, false}, {{-4, INT32_MAX}, false},
+        {{0, 0}, false},     {{1, 0}, false},     {{-1, 0}, true},         {{-250, 0}, true},
+        {{-251, 0}, false},  {{0, 249}, true},    {{0, 250}, false},       {{-3, -250}, true},
+        {{-3, -251}, false}, {{-250, 249}, true}, {{INT32_MIN, 0}, false}, {{-4, INT32_MAX}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(GallerySpawner::ShouldAddChunk(c.cell), c.built) << Name(c.cell);
 
@@ -315,7 +318,8 @@ protected:
     }
     static std::vector<std::shared_ptr<Sprite>> Shown(const game::WallDecorationSpawner& d) {
         std::vector<std::shared_ptr<Sprite>> out;
-        for (Transform* c : d.transform()->Children()) out.push_back(c->gameObject()->GetComponent<SpriteRenderer>()->sprite);
+        for (Transform* c : d.transform()->Children())
+            out.push_back(c->gameObject()->GetComponent<SpriteRenderer>()->sprite);
         return out;
     }
 };

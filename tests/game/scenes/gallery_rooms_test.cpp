@@ -158,7 +158,8 @@ TEST_F(GalleryRoomsTest, MountsAreEnoughSpacedAndFaceIntoTheRoomFromAFace) {
 }
 
 TEST_F(GalleryRoomsTest, MergedBoxesCarryEachFaceSizeInTheirVertexColours) {
-    const std::vector<game::RoomBuilder::BoxSpec> boxes = {{{1, 2, 3}, {2.0f, 3.5f, 0.5f}}, {{0, 0, 0}, {22, 0.5f, 22}}};
+    const std::vector<game::RoomBuilder::BoxSpec> boxes = {{{1, 2, 3}, {2.0f, 3.5f, 0.5f}},
+                                                           {{0, 0, 0}, {22, 0.5f, 22}}};
     auto mesh = game::RoomBuilder::MergeBoxes(boxes);
     ASSERT_EQ(mesh->vertexCount(), 48);
     ASSERT_EQ(mesh->colors().size(), 48u);
@@ -166,7 +167,8 @@ TEST_F(GalleryRoomsTest, MergedBoxesCarryEachFaceSizeInTheirVertexColours) {
     const auto& uv = mesh->uv();
     for (size_t f = 0; f < 48; f += 4) {
         const Color32 c = mesh->colors()[f];
-        const float w = static_cast<float>(c.r * 256 + c.g) / 1000.0f, h = static_cast<float>(c.b * 256 + c.a) / 1000.0f;
+        const float w = static_cast<float>(c.r * 256 + c.g) / 1000.0f,
+                    h = static_cast<float>(c.b * 256 + c.a) / 1000.0f;
         // Along the face's u the vertices are w apart, along v h apart.
         for (size_t a = f; a < f + 4; ++a)
             for (size_t b = f; b < f + 4; ++b) {
