@@ -12,8 +12,14 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/preferences.h"
+#include "engine/core/time.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/physics/colliders.h"
+#include "game/frame/fake3d_element.h"
+#include "game/gallery/bust_randomizer.h"
 #include "game/gallery/gallery_spawner.h"
+#include "game/gallery/wall_decoration_spawner.h"
+#include "game/scenes/endless_gallery.h"
 #include "game/scenes/rooms/gallery_rooms.h"
 #include "game/scenes/rooms/room_builder.h"
 
@@ -183,6 +189,46 @@ TEST_F(GalleryRoomsTest, MergedBoxesCarryEachFaceSizeInTheirVertexColours) {
     }
     EXPECT_NEAR(mesh->bounds().max().x, 11.0f, 1e-4f);
     EXPECT_NEAR(mesh->bounds().max().y, 3.75f, 1e-4f);
+}
+
+TEST_F(GalleryRoomsTest, TheEndlessGalleryGrowsDressedRoomsAroundThePlayer) {
+    ManualClock& clock = Time::UseClock<ManualClock>();
+    game::BustRandomizer::ResetSharedOrder();
+    Transform* player = GameObject::Create("Player")->transform();
+    player->SetPosition({-22.0f * 4 + 3, 0, 1});  // in cell (-4, 0), next to the parkour room
+    game::EndlessGallery g = game::BuildEndlessGallery(SceneManager::GetActiveScene(), *player);
+    ASSERT_NE(g.spawner, nullptr);
+    ASSERT_EQ(g.spawner->galleryChunkTemplates.size(), templates.ordinary.size());
+    for (int i = 0; i < 40; ++i) {
+        clock.Advance(0.1);
+        eng->RunFrame();
+    }
+    const auto& rooms = g.spawner->ChunkList();
+    ASSERT_EQ(rooms.size(), 4u);
+    int decorations = 0;
+    for (const auto& room : rooms) {
+        const std::string& name = room->gameObject()->name;
+        EXPECT_TRUE(room->gameObject()->activeInHierarchy()) << name;
+        EXPECT_NEAR(room->t->position().y, 0.0f, 1e-4f) << name << " has risen";
+        if (room->chunkIndex == game::GallerySpawner::PARKOUR_INDEX) {
+            EXPECT_EQ(name.rfind(g.templates.parkour->gameObject()->name, 0), 0u);
+        }
+        // Each clone woke with its own dressing: decorations placed, busts given a picture.
+        for (auto* d : room->gameObject()->GetComponentsInChildren<game::WallDecorationSpawner>()) {
+            EXPECT_EQ(static_cast<int>(d->transform()->childCount()), d->decorationCount) << name;
+            decorations += d->transform()->childCount();
+        }
+        for (auto* bust : room->gameObject()->GetComponentsInChildren<game::Fake3dElement>(true)) {
+            EXPECT_EQ(bust->GetComponent<game::BustRandomizer>(), nullptr) << name;
+            ASSERT_TRUE(bust->sr1) << name;
+            EXPECT_EQ(bust->sr1->sprite, bust->sr2->sprite) << name;
+        }
+    }
+    EXPECT_GT(decorations, 0);
+    // The templates themselves stay asleep and undressed.
+    for (GalleryChunk* t : g.templates.All())
+        for (auto* d : t->gameObject()->GetComponentsInChildren<game::WallDecorationSpawner>(true))
+            EXPECT_EQ(d->transform()->childCount(), 0) << t->gameObject()->name;
 }
 
 }  // namespace
