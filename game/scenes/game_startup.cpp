@@ -7,6 +7,7 @@
 #include "game/frame/screen_overlay_renderer.h"
 #include "game/net/net_settings.h"
 #include "game/scenes/controls_demo.h"
+#include "game/scenes/endless_gallery.h"
 #include "game/scenes/game_wiring.h"
 #include "game/scenes/main_scene.h"
 #include "game/scenes/render_demo.h"
@@ -38,6 +39,7 @@ bool InstallGame(engine::Engine& eng, const GameStartOptions& options) {
     RegisterRenderDemoScene();
     RegisterTestRoomScene();
     RegisterControlsDemoScene();
+    RegisterGalleryRoomScenes();
     return true;
 }
 
