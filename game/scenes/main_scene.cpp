@@ -15,6 +15,7 @@
 #include "game/gallery/deactivate_if_theme_missing.h"
 #include "game/gallery/weekly_theme_manager.h"
 #include "game/player/player.h"
+#include "game/scenes/endless_gallery.h"
 #include "game/scenes/ghost_avatar.h"
 #include "game/scenes/painting_mode.h"
 #include "game/scenes/portal_builder.h"
@@ -101,6 +102,7 @@ void BuildMainScene(Scene scene) {
     BuildEntrancePortals(scene, hall);
     BuildGotWPreviewHallOfFame(scene, Refs(hall.hallOfFamePreviewMounts));
     BuildEastWingGalleries(scene, BuildEastWing(scene));
+    if (made.player) BuildEndlessGallery(scene, *made.player->t);
     PaintingMode::Build(scene, made.player);
     BuildRatingRig(scene, made.player);
     BuildPresence(scene, made.player);
