@@ -78,13 +78,8 @@ std::shared_ptr<Sprite> PaintingCanvasTemplate::SolidSprite(Color color) {
     return Sprite::Create(tex, Rect{0, 0, 4, 4}, {0.5f, 0.5f}, 4);
 }
 
-GalleryPaintingCanvas* PaintingCanvasTemplate::Build(Transform& mount, const std::string& name) {
-    GameObject* root = Child(mount, name.c_str(), {});
-    // Wired while inactive, so the canvas's creation step sees its surface.
-    root->SetActive(false);
-    auto* canvas = root->AddComponent<GalleryPaintingCanvas>();
-
-    GameObject* surface = Child(*root->transform(), "Canvas Surface", {});
+SpriteRenderer* PaintingCanvasTemplate::BuildSurface(Transform& parent, PaintingCanvas& canvas) {
+    GameObject* surface = Child(parent, "Canvas Surface", {});
     surface->transform()->SetLocalScale({SIZE, SIZE, 1});
     const int layer = LayerMask::NameToLayer(CANVAS_LAYER);
     if (layer >= 0) surface->layer = layer;
@@ -92,8 +87,18 @@ GalleryPaintingCanvas* PaintingCanvasTemplate::Build(Transform& mount, const std
     auto* collider = surface->AddComponent<BoxCollider>();
     collider->SetSize({1, 1, 0.02f});
     collider->SetCenter({0, 0, 0.01f});  // the front face is the painting itself
-    canvas->canvasT = Ref<Transform>(surface->transform());
-    canvas->canvasSpriteRenderer = Ref<SpriteRenderer>(sr);
+    canvas.canvasT = Ref<Transform>(surface->transform());
+    canvas.canvasSpriteRenderer = Ref<SpriteRenderer>(sr);
+    return sr;
+}
+
+GalleryPaintingCanvas* PaintingCanvasTemplate::Build(Transform& mount, const std::string& name) {
+    GameObject* root = Child(mount, name.c_str(), {});
+    // Wired while inactive, so the canvas's creation step sees its surface.
+    root->SetActive(false);
+    auto* canvas = root->AddComponent<GalleryPaintingCanvas>();
+
+    SpriteRenderer* sr = BuildSurface(*root->transform(), *canvas);
 
     GameObject* frame = Child(*root->transform(), "Frame", {0, 0, 0.015f});
     const float frameSize = SIZE + 2 * FRAME_BORDER;

@@ -31,6 +31,11 @@ public:
     // pointing into the wall or easel behind it.
     static GalleryPaintingCanvas* Build(engine::Transform& mount, const std::string& name);
 
+    // The painting surface of any canvas kind under `parent`: SIZE across on the canvas
+    // layer, with the collider that targeting and the painting pointer find; sets the
+    // canvas's `canvasT` and `canvasSpriteRenderer`.
+    static engine::SpriteRenderer* BuildSurface(engine::Transform& parent, PaintingCanvas& canvas);
+
     // A new blank canvas texture: 512 x 512, white, readable.
     static engine::Texture2DPtr BlankTexture();
     // A sprite of one colour (the frames).

@@ -7,7 +7,7 @@
 #include "engine/core/scene_manager.h"
 #include "game/frame/scenes.h"
 #include "game/scenes/lobby_canvas.h"
-#include "game/scenes/lobby_easel.h"
+#include "game/scenes/easel_station.h"
 #include "game/scenes/lobby_gallery.h"
 #include "game/scenes/lobby_room.h"
 #include "game/scenes/painting_rig.h"
@@ -37,7 +37,7 @@ LobbyRoom BuildGalleryScene(engine::Scene scene, const char* titleKey, LobbyGall
 // The entrance gallery also has the easel by the door, and the painting mode to paint it.
 void BuildMainScene(engine::Scene scene) {
     LobbyRoom room = BuildGalleryScene(scene, "main_gallery", LobbyGallery::Source::Feed);
-    BuildLobbyEasel(scene);
+    BuildEaselStation(scene, {{4.0f, 0, -3.2f}, 70.0f});
     PaintingMode::Build(scene, room.player);
 }
 
