@@ -55,7 +55,7 @@ protected:
         const std::string rest = r.path.substr(12);
         if (rest.rfind("cleardraft/", 0) == 0) return nettest::Reply{200, "true"};
         if (refuseUploads) return nettest::Reply{500, "storage full"};
-        if (rest.rfind("draft/", 0) == 0) return nettest::Reply{200, ImageUrl("draft-" + rest.substr(rest.size() - 1))};
+        if (rest.rfind("draft/", 0) == 0 || rest.rfind("sendtodraft/", 0) == 0) return nettest::Reply{200, ImageUrl("draft-" + rest.substr(rest.size() - 1))};
         return nettest::Reply{200, rest.rfind("2/", 0) == 0 ? COMPLETED_ID : "true"};
     }
     // The paths of the upload requests so far, without "/api/upload/".
