@@ -46,6 +46,8 @@ bool EmbeddedServer::Start(std::string* error) {
         if (impl->samples > 0 && impl->storage->CountPaintings() == 0)
             SeedSamplePaintings(*impl->storage, impl->app->Images(), impl->samples, GameServer::SystemNowMs(),
                                 std::random_device{}());
+        // The fixed canvases of the scenes show these; a museum with samples has them.
+        if (impl->samples > 0) SeedFixedPaintings(*impl->storage, impl->app->Images());
         impl->http = std::make_unique<HttpServer>(*impl->app, "127.0.0.1", 0, impl->threads);
         impl->http->Start();
         impl->app->SetPublicUrl("http://127.0.0.1:" + std::to_string(impl->http->Port()) + "/");

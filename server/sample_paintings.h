@@ -24,4 +24,9 @@ SamplePainting PaintSample(uint32_t seed, int size = 512);
 // with a few likes, created over the last weeks. Returns how many were added.
 int SeedSamplePaintings(Storage& storage, ImageStore& images, int count, int64_t nowMs, uint32_t seed);
 
+// Adds the fixed step-one paintings (protocol/fixed_paintings.h) that are missing, each
+// a sample painted from a seed of its own, created at the time its id names. Returns how
+// many were added; none once all are there.
+int SeedFixedPaintings(Storage& storage, ImageStore& images);
+
 }  // namespace server
