@@ -29,6 +29,7 @@ constexpr float SIGN_SCALE = 0.004f;
 // the body is kept back while the painting stays in view.
 constexpr float BARRIER_DISTANCE = 0.9f;
 constexpr float BARRIER_HEIGHT = 2.0f;
+constexpr float RAIL_DROP = 0.45f;
 
 GameObject* Child(Transform& parent, const char* name, Vector3 localPosition) {
     GameObject* go = GameObject::Create(name, &parent);
@@ -138,7 +139,8 @@ GalleryPaintingCanvas* PaintingCanvasTemplate::Build(Transform& mount, const std
     canvas->plaque->SetActive(false);
 
     GameObject* barrier = Child(*root->transform(), "Barrier", {0, -SIZE / 2, -BARRIER_DISTANCE});
-    GameObject* rail = Child(*barrier->transform(), "Rail", {});
+    // The rail runs low, under the line from a standing player's eye to the plaque.
+    GameObject* rail = Child(*barrier->transform(), "Rail", {0, -RAIL_DROP, 0});
     const Vector3 railSize{frameSize + 0.3f, 0.05f, 0.05f};
     rail->transform()->SetLocalScale(railSize);
     rail->AddComponent<MeshFilter>()->mesh = Mesh::Cube();

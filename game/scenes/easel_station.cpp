@@ -127,7 +127,8 @@ EaselElevator* BuildElevator(Transform& root, Transform*& lift) {
     lift->SetLocalPosition(elevator->downLocalPos);  // down until the player first comes near
     elevator->mainTransform = Ref<Transform>(lift);
     elevator->moveTime = EASEL_STATION_MOVE_TIME;
-    ArchBlock(*lift, "Platform", {0, -0.1f, 0}, {EASEL_STATION_HOLE.x - 0.1f, 0.2f, EASEL_STATION_HOLE.y - 0.1f});
+    // Its top stays a hair under the floor around it, so the two never fight.
+    ArchBlock(*lift, "Platform", {0, -0.11f, 0}, {EASEL_STATION_HOLE.x - 0.1f, 0.2f, EASEL_STATION_HOLE.y - 0.1f});
 
     auto* hum = go->AddComponent<AudioSource>();
     hum->clip = SoundLibrary::Clip("elevator_hum");
