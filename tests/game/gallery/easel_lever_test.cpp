@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
+#include "engine/core/scene_manager.h"
 #include "game/frame/player_body.h"
 #include "game/gallery/easel_elevator.h"
 #include "game/gallery/easel_lever.h"
 #include "game/gallery/easel_painting_canvas.h"
+#include "game/player/player.h"
+#include "game/player/player_builder.h"
 #include "game/settings/localizer.h"
 #include "tests/game/gallery/easel_fixture.h"
 
@@ -134,6 +137,31 @@ TEST_F(EaselTest, TheOverlayDarkensOverTheLastStretchDown) {
     Step(1.0 / 60.0, 70);
     EXPECT_NEAR(elevator->blackRenderer->color.a, 0, 1e-4f);
     EXPECT_FALSE(elevator->blackRenderer->enabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EaselTest, UsingTheLeverPullsItWhenItCanBeUsed) {
+    game::EaselLever::RegisterInteraction();
+    game::Player* player = game::PlayerBuilder::Build(engine::SceneManager::GetActiveScene(), game::PlayerBuildOptions{});
+    ASSERT_NE(player, nullptr);
+    player->InteractWithObject(lever);
+    EXPECT_EQ(EaselPaintingCanvas::CurrentEaselSlot(), 2);
+    EXPECT_TRUE(player->HasControl()) << "a pull takes no mode";
+    player->InteractWithObject(lever);
+    EXPECT_EQ(EaselPaintingCanvas::CurrentEaselSlot(), 2) << "not again during the sequence";
+    int frames = 0;
+    while (lever->IsMoving() && frames++ < 600) Step();
+
+    // While the easel's painting is on its way the lever stays where it is.
+    LogIn({});
+    easel->SubmitDrawing(easel->GetCanvasTexture(), nullptr);
+    ASSERT_TRUE(easel->IsUploading());
+    player->InteractWithObject(lever);
+    EXPECT_EQ(EaselPaintingCanvas::CurrentEaselSlot(), 2);
+    EXPECT_FALSE(lever->IsMoving());
 }
 
 }  // namespace
