@@ -146,8 +146,15 @@ void EaselPaintingCanvas::SubmitDrawing(engine::Texture2DPtr tex, engine::Textur
     const std::optional<std::string> draftId = LoginManager::GetDraftPaintingID(slot);
     runtime.uploading = true;
     engine::Ref<EaselPaintingCanvas> self(this);
-    Completion<std::string> done([self, slot, tex](engine::Result<std::string> reply) {
-        if (EaselPaintingCanvas* easel = self.Get()) easel->OnSubmitted(slot, reply.ok(), tex);
+    Completion<std::string> done([self, slot, tex, user = LoginManager::CurrentID()](engine::Result<std::string> reply) {
+        EaselPaintingCanvas* easel = self.Get();
+        if (!easel) return;
+        // Another account's slots are not this painting's.
+        if (user != LoginManager::CurrentID()) {
+            easel->runtime.uploading = false;
+            return;
+        }
+        easel->OnSubmitted(slot, reply.ok(), tex);
     });
     if (IsBlank(draftId)) {
         net->SendUnfinishedImage(tex->EncodeToPNG(), done);

@@ -189,6 +189,19 @@ TEST_F(EaselTest, TheClearAfterASubmitGoesToTheSlotThatWasSubmitted) {
     Settle();
     EXPECT_FALSE(easel->IsMoving()) << "the painting on show is not the one that went";
     EXPECT_EQ(Shown(), BLUE);
+
+    // Nor does it go to another account that logged in before the answer.
+    uploads.clear();
+    easel->SubmitDrawing(Solid(RED), easel->GetCanvasTexture());
+    protocol::UserRecord other;
+    other.id = "fedcba9876543210fedcba9876543210";
+    other.username = "other";
+    other.draft2 = ImageUrl("blue.png");
+    LoginManager::LogIn(other);
+    RunUntil([&] { return !easel->IsUploading(); });
+    Settle();
+    for (const std::string& path : UploadPaths()) EXPECT_EQ(path.rfind("cleardraft/", 0), std::string::npos) << path;
+    EXPECT_EQ(LoginManager::GetDraftPaintingURL(2), ImageUrl("blue.png"));
 }
 
 TEST_F(EaselTest, AFailedUploadKeepsThePaintingAndTheDraftAndSaysSo) {
