@@ -5,10 +5,12 @@
 // the painting on: a blank canvas uploads a new step-one painting, a step-one painting
 // uploads its completion. A record whose image cannot be had is replaced with the next
 // record of the same kind (from `nextRecordSource`), and the canvas removes itself when
-// there is none.
+// there is none. Once its image is in, a plaque under it names the painters; a rank
+// number, when it has one, stands above it.
 // Main thread only. Depends on the canvas base, the server client, the frame's animation
-// routines and distance culling, and the engine's sprites and text; nothing of the
-// painting mode or of the gallery that creates it.
+// routines and distance culling, and the engine's sprites and text. Of the gallery that
+// creates it, it only borrows the art feed's object (when there is one) to rise on;
+// nothing of the painting mode.
 #pragma once
 
 #include <functional>
