@@ -107,7 +107,8 @@ EaselLever* BuildLever(Transform& root) {
     ArchBlock(*go->transform(), "Lever Base", {0, 0.45f, 0}, {0.4f, 0.9f, 0.4f});
     GameObject* handle = GameObject::Create("Handle", go->transform());
     handle->transform()->SetLocalPosition({0, 0.9f, 0});
-    Solid(*handle->transform(), "Stick", {0, 0.32f, 0}, {0.06f, 0.64f, 0.06f}, UIStyle::INK);
+    // Paper and ink like the building, so it stands out in either mode.
+    ArchBlock(*handle->transform(), "Stick", {0, 0.32f, 0}, {0.08f, 0.64f, 0.08f});
     Solid(*handle->transform(), "Knob", {0, 0.68f, 0}, {0.16f, 0.16f, 0.16f}, UIStyle::ACCENT);
     lever->handleT = Ref<Transform>(handle->transform());
     auto* sound = go->AddComponent<AudioSource>();
