@@ -54,6 +54,8 @@ bool EmbeddedServer::Start(std::string* error) {
             SeedSamplePaintings(*impl->storage, impl->app->Images(), impl->samples, now, seed);
             SeedSampleThemes(*impl->storage, impl->app->Images(), SAMPLES_PER_THEME, now, seed + 1);
         }
+        // The fixed canvases of the scenes show these; a museum with samples has them.
+        if (impl->samples > 0) SeedFixedPaintings(*impl->storage, impl->app->Images());
         impl->http = std::make_unique<HttpServer>(*impl->app, "127.0.0.1", 0, impl->threads);
         impl->http->Start();
         impl->app->SetPublicUrl("http://127.0.0.1:" + std::to_string(impl->http->Port()) + "/");

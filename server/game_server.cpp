@@ -4,6 +4,8 @@
 #include <cctype>
 #include <chrono>
 
+#include "protocol/file_id.h"
+#include "protocol/fixed_paintings.h"
 #include "protocol/uri_escape.h"
 #include "server/handlers.h"
 #include "server/passwords.h"
@@ -204,8 +206,15 @@ std::optional<ApiResponse> GameServer::Dispatch(const ApiRequest& request, bool 
         }
         const std::string& p = request.path;
         bool read = request.method == "GET" || request.method == "HEAD";
-        if (p.rfind("/images/", 0) == 0)
-            return read ? HandleImage(p.substr(8)) : ApiResponse::Text(405, "method not allowed");
+        if (p.rfind("/images/", 0) == 0) {
+            if (!read) return ApiResponse::Text(405, "method not allowed");
+            const std::string rest = p.substr(8);
+            if (rest.rfind(protocol::STEP_ONE_IMAGE_PREFIX, 0) == 0) {
+                if (atOnce) return std::nullopt;  // a look-up in the store
+                return HandleStepOneImage(rest.substr(protocol::STEP_ONE_IMAGE_PREFIX.size()));
+            }
+            return HandleImage(rest);
+        }
         if (p.rfind("/drafts/", 0) == 0) {
             if (!read) return ApiResponse::Text(405, "method not allowed");
             if (atOnce) return std::nullopt;
@@ -389,6 +398,19 @@ ApiResponse GameServer::HandleImage(const std::string& rest) const {
     if (!bytes) return ApiResponse::Text(404, "not found");
     // Content-addressed: the bytes under this URL never change.
     return PngReply(*bytes, "public, max-age=31536000, immutable");
+}
+
+ApiResponse GameServer::HandleStepOneImage(const std::string& rest) {
+    if (rest.size() < 5 || rest.compare(rest.size() - 4, 4, ".png") != 0) return ApiResponse::Text(404, "not found");
+    const std::string id = rest.substr(0, rest.size() - 4);
+    if (!protocol::IsValidFileId(id)) return ApiResponse::Text(404, "not found");
+    auto painting = storage.GetPainting(id);
+    if (!painting || painting->hidden) return ApiResponse::Text(404, "not found");
+    const std::string& hash = painting->originalHash.empty() ? painting->imageHash : painting->originalHash;
+    auto bytes = images.Get(hash);
+    if (!bytes) return ApiResponse::Text(404, "not found");
+    // The painting may be hidden or removed later: kept for a while only.
+    return PngReply(*bytes, "public, max-age=3600");
 }
 
 ApiResponse GameServer::HandleDraftImage(const std::string& rest) {

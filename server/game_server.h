@@ -92,6 +92,8 @@ private:
     ApiResponse HandleApi(const ApiRequest& request, const std::string& rest);
     std::optional<ApiResponse> CachedListReply(const ApiRequest& request, const std::string& rest);
     ApiResponse HandleImage(const std::string& rest) const;
+    // "1_<id>.png": the step-one image of painting `id`, as the image host names it.
+    ApiResponse HandleStepOneImage(const std::string& rest);
     ApiResponse HandleDraftImage(const std::string& rest);
 };
 

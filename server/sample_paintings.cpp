@@ -8,6 +8,7 @@
 
 #include "engine/image/png_codec.h"
 #include "protocol/file_id.h"
+#include "protocol/fixed_paintings.h"
 #include "server/passwords.h"
 
 namespace server {
@@ -381,6 +382,32 @@ int SeedSampleThemes(Storage& storage, ImageStore& images, int perTheme, int64_t
         batch.leaveSomeOpen = !past;
         batch.minLikes = past ? 1 : 0;
         added += seeder.Seed(perTheme, batch);
+    }
+    return added;
+}
+
+int SeedFixedPaintings(Storage& storage, ImageStore& images) {
+    std::vector<std::string_view> ids(protocol::FIXED_PAINTING_IDS.begin(), protocol::FIXED_PAINTING_IDS.end());
+    ids.push_back(protocol::FEATURED_PAINTING_ID);
+    int added = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const std::string id(ids[i]);
+        if (storage.GetPainting(id)) continue;
+        // Fixed seeds: the same paintings on every machine.
+        SamplePainting sample = PaintSample(0x5eed0000u + static_cast<uint32_t>(i) * 104729u);
+        auto png = engine::EncodePng(sample.stepOne, 512, 512);
+        if (!png.Ok()) continue;
+        auto hash = images.Put(png.bytes);
+        if (!hash) continue;
+        PaintingRow row;
+        row.id = id;
+        row.step = 1;
+        row.imageHash = row.originalHash = *hash;
+        row.isSample = true;
+        // The id's middle part is the Unix seconds of its upload.
+        const size_t first = id.find('_');
+        row.created = row.updated = std::stoll(id.substr(first + 1, id.rfind('_') - first - 1)) * 1000;
+        if (storage.InsertPainting(row) == InsertResult::Inserted) ++added;
     }
     return added;
 }

@@ -39,4 +39,9 @@ std::vector<ThemeRow> SampleThemes(int64_t nowMs);
 // work to show. Returns how many paintings were added.
 int SeedSampleThemes(Storage& storage, ImageStore& images, int perTheme, int64_t nowMs, uint32_t seed);
 
+// Adds the fixed step-one paintings (protocol/fixed_paintings.h) that are missing, each
+// a sample painted from a seed of its own, created at the time its id names. Returns how
+// many were added; none once all are there.
+int SeedFixedPaintings(Storage& storage, ImageStore& images);
+
 }  // namespace server

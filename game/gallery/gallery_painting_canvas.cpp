@@ -10,6 +10,7 @@
 #include "engine/ui/text_label.h"
 #include "game/frame/anim_routines.h"
 #include "game/frame/easing.h"
+#include "game/gallery/art_manager.h"
 #include "game/net/art_networking.h"
 #include "game/net/net_utility.h"
 #include "game/settings/localizer.h"
@@ -69,6 +70,7 @@ void GalleryPaintingCanvas::OnMainTexture(PaintingStatus status, NetTexture tex,
     fileData->mainBytes = bytes;
     SetCanvasTexture(tex);
     SetPaintingStatus(tex ? status : PaintingStatus::Blank);
+    RefreshPlaque();
     MoveIntoPosition();
     if (tex && IsFinished(status) && !IsBlank(fileData->originalPath)) {
         engine::Ref<GalleryPaintingCanvas> self(this);
@@ -102,6 +104,30 @@ void GalleryPaintingCanvas::OnMainFailed(PaintingStatus status) {
     }
     fileData = std::move(next);
     LoadRecord(nextStatus);
+}
+
+std::string GalleryPaintingCanvas::PlaqueText(const protocol::FileData& data) {
+    const bool hasFirst = !IsBlank(data.creator1Username);
+    const bool hasSecond = !data.IsSingleImageFile() && !IsBlank(data.creator2Username);
+    if (hasFirst && hasSecond) return data.creator1Username + " & " + data.creator2Username;
+    if (hasFirst) return data.creator1Username;
+    if (hasSecond) return data.creator2Username;
+    return {};
+}
+
+void GalleryPaintingCanvas::RefreshPlaque() {
+    engine::GameObject* board = plaque.Get();
+    if (!board) return;
+    const std::string names = fileData && mainTex ? PlaqueText(*fileData) : std::string();
+    board->SetActive(!names.empty());
+    engine::TextLabel* text = plaqueText.Get();
+    if (names.empty() || !text) return;
+    text->fontSize = PLAQUE_FONT_SIZE;
+    text->SetText(names);
+    // Long names shrink to fit the plate rather than run off it.
+    const float room = text->rectTransform() ? text->rectTransform()->sizeDelta.x : 0;
+    const float wanted = text->preferredWidth();
+    if (wanted > room && wanted > 0) text->fontSize = std::max(PLAQUE_MIN_FONT_SIZE, PLAQUE_FONT_SIZE * room / wanted);
 }
 
 void GalleryPaintingCanvas::EnableCulling() {
@@ -150,11 +176,17 @@ std::string GalleryPaintingCanvas::InteractVerb() const {
 }
 
 void GalleryPaintingCanvas::MoveIntoPosition() {
-    AnimRoutines::EnsureRoutineStopped(*this, runtime.moveRoutine);
+    if (engine::Component* previous = runtime.moveHost.Get()) AnimRoutines::EnsureRoutineStopped(*previous, runtime.moveRoutine);
+    // The rise runs on the art feed's object when there is one: a canvas switched off by
+    // distance culling half way up would otherwise end its own routine and never become
+    // usable.
+    engine::Component* host = ArtManager::InstanceUnsafe();
+    if (!host) host = this;
+    runtime.moveHost = engine::Ref<engine::Component>(host);
     engine::Ref<GalleryPaintingCanvas> self(this);
     const Vector3 start = transform()->localPosition();
     runtime.moveRoutine = AnimRoutines::CreateWorldAnimRoutine(
-        *this, MOVE_INTO_POSITION_TIME,
+        *host, MOVE_INTO_POSITION_TIME,
         [self, start](float progress) {
             GalleryPaintingCanvas* canvas = self.Get();
             if (!canvas) return;

@@ -5,10 +5,12 @@
 // the painting on: a blank canvas uploads a new step-one painting, a step-one painting
 // uploads its completion. A record whose image cannot be had is replaced with the next
 // record of the same kind (from `nextRecordSource`), and the canvas removes itself when
-// there is none.
+// there is none. Once its image is in, a plaque under it names the painters; a rank
+// number, when it has one, stands above it.
 // Main thread only. Depends on the canvas base, the server client, the frame's animation
-// routines and distance culling, and the engine's sprites and text; nothing of the
-// painting mode or of the gallery that creates it.
+// routines and distance culling, and the engine's sprites and text. Of the gallery that
+// creates it, it only borrows the art feed's object (when there is one) to rise on;
+// nothing of the painting mode.
 #pragma once
 
 #include <functional>
@@ -31,6 +33,8 @@ public:
     static constexpr float SEND_TO_EASEL_TIME = 2.0f;
     static constexpr float SEND_TO_EASEL_RISE = 20.0f;
     static constexpr float REPORT_DISSOLVE_TIME = 2.5f;
+    static constexpr float PLAQUE_FONT_SIZE = 36.0f;
+    static constexpr float PLAQUE_MIN_FONT_SIZE = 20.0f;
 
     engine::Ref<engine::SpriteRenderer> frameRenderer;
     std::shared_ptr<engine::Sprite> blankFrame, needsFixingFrame, completeFrame, hallOfFameFrame;
@@ -38,6 +42,9 @@ public:
     engine::Ref<engine::GameObject> fixThisSign;
     engine::Ref<engine::GameObject> barrier;
     engine::Ref<engine::TextLabel> indexText;
+    // The plaque under the painting naming its painters, and its text.
+    engine::Ref<engine::GameObject> plaque;
+    engine::Ref<engine::TextLabel> plaqueText;
     std::shared_ptr<engine::Material> reportDissolveMaterial;
     engine::Ref<CullWhenFarFromPlayer> cullWhenFarFromPlayer;
     bool interactable = false;
@@ -53,6 +60,11 @@ public:
     // as a rank number.
     void SetupForData(std::shared_ptr<protocol::FileData> data, PaintingStatus status, int index);
     void RefreshForPaintingStatus();
+    // The painters as the plaque names them: "first & second", the first alone for a
+    // painting of one image (or when only one is known), nothing when neither is.
+    static std::string PlaqueText(const protocol::FileData& data);
+    // Shows the plaque for the record, or hides it when it names nobody.
+    void RefreshPlaque();
     std::shared_ptr<engine::Sprite> GetFrameForStatus() const;
     bool Locked() const { return locked; }
     void SetLocked(bool value);
@@ -73,6 +85,8 @@ public:
         remap(fixThisSign);
         remap(barrier);
         remap(indexText);
+        remap(plaque);
+        remap(plaqueText);
         remap(cullWhenFarFromPlayer);
     }
 
@@ -87,6 +101,7 @@ private:
     struct Runtime {
         engine::RoutineHandle loadRoutine;
         engine::RoutineHandle moveRoutine;
+        engine::Ref<engine::Component> moveHost;  // where the rise runs
     };
     engine::ResetOnCopy<Runtime> runtime;
 };

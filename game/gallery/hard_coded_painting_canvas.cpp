@@ -14,7 +14,7 @@
 namespace game {
 
 std::string HardCodedPaintingCanvas::ImageUrl(std::string_view id) {
-    return NetSettings::imageHost + "1_" + std::string(id) + ".png";
+    return NetSettings::imageHost + std::string(protocol::STEP_ONE_IMAGE_PREFIX) + std::string(id) + ".png";
 }
 
 protocol::FileData HardCodedPaintingCanvas::HardCodedFileData(int index) {

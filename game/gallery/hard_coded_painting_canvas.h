@@ -2,7 +2,8 @@
 // step-one paintings (or the featured one), each start taking the next of the seven, so
 // that successive runs walk through them. It can be painted until it is completed once;
 // submitting uploads the completion of its painting. A canvas whose image cannot be had
-// removes itself. The image paths follow the image host chosen at start-up.
+// removes itself. The image paths follow the image host chosen at start-up, which names
+// a painting's step-one image "1_<id>.png".
 // Main thread only. Depends on the canvas base, the server client and the preferences
 // store; nothing of the painting mode or the scenes.
 #pragma once
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "game/gallery/painting_canvas.h"
+#include "protocol/fixed_paintings.h"
 
 namespace game {
 
@@ -18,11 +20,10 @@ class HardCodedPaintingCanvas : public engine::Clonable<HardCodedPaintingCanvas,
 public:
     static constexpr const char* PAINTING_INDEX_KEY = "hard_coded_painting_index";
     static constexpr int HARD_CODED_COUNT = 7;
-    // The ids of the seven fixed paintings and of the featured one.
-    static constexpr std::array<std::string_view, HARD_CODED_COUNT> HARD_CODED_IDS{
-        "4180339_1577836800_2", "7720151_1580515200_2", "2649913_1583020800_2", "9031774_1585699200_2",
-        "5517208_1588291200_2", "3386042_1590969600_2", "8862410_1593561600_2"};
-    static constexpr std::string_view FEATURED_PAINTING_ID = "6043187_1596240000_2";
+    // The ids of the seven fixed paintings and of the featured one; the game's own
+    // server holds a painting under each.
+    static constexpr std::array<std::string_view, HARD_CODED_COUNT> HARD_CODED_IDS = protocol::FIXED_PAINTING_IDS;
+    static constexpr std::string_view FEATURED_PAINTING_ID = protocol::FEATURED_PAINTING_ID;
 
     bool useFeaturedPainting = false;
     PaintingStatus paintingStatus = PaintingStatus::NeedsFixing;

@@ -5,6 +5,7 @@
 #include "game/gallery/painting_canvas.h"
 
 #include "engine/core/log.h"
+#include "game/gallery/easel_painting_canvas.h"
 #include "game/net/art_networking.h"
 #include "game/net/login_manager.h"
 #include "game/net/net_utility.h"
@@ -111,18 +112,7 @@ void PaintingCanvas::SetCanvasTextureFilterMode(engine::FilterMode filterMode) {
 }
 
 void PaintingCanvas::SaveCurrentTextureToDraft(int easelSlot, std::function<void()> onComplete) {
-    engine::Texture2DPtr tex = GetCanvasTexture();
-    std::optional<std::string> userId = LoginManager::CurrentID();
-    ArtNetworking* net = ArtNetworking::Instance();
-    // Drafts belong to an account: without one there is no slot to save into.
-    if (!tex || !userId || !net) {
-        engine::Log::Warning("Painting canvas: no draft saved (no painting, login or server client)");
-        return;
-    }
-    net->SendDraft(tex, *userId, easelSlot, [easelSlot, onComplete](const std::string& draftUrl) {
-        LoginManager::SetDraftPaintingURL(draftUrl, easelSlot);
-        if (onComplete) onComplete();
-    });
+    EaselPaintingCanvas::SendTextureToDraft(GetCanvasTexture(), easelSlot, std::move(onComplete));
 }
 
 std::shared_ptr<engine::Sprite> PaintingCanvas::Get512SpriteForTex(engine::Texture2DPtr tex) {

@@ -29,6 +29,7 @@ constexpr float SIGN_SCALE = 0.004f;
 // the body is kept back while the painting stays in view.
 constexpr float BARRIER_DISTANCE = 0.9f;
 constexpr float BARRIER_HEIGHT = 2.0f;
+constexpr float RAIL_DROP = 0.45f;
 
 GameObject* Child(Transform& parent, const char* name, Vector3 localPosition) {
     GameObject* go = GameObject::Create(name, &parent);
@@ -36,18 +37,23 @@ GameObject* Child(Transform& parent, const char* name, Vector3 localPosition) {
     return go;
 }
 
-// A line of world text in front of the canvas.
+// The plaque under the frame: as wide as the frame, its names tall enough to read from
+// two units away (about 9 cm at its full size).
+constexpr Vector2 PLAQUE_SIZE{704, 80};
+constexpr float PLAQUE_SCALE = 0.0025f;
+
+// A line of world text in front of the canvas, `size` canvas units of `scale` world units.
 TextLabel* WorldText(Transform& parent, const char* name, const std::string& text, Vector3 localPosition,
-                     bool onPlate) {
-    Canvas* sign = UIFactory::CreateWorldCanvas(name, SIGN_SIZE, SIGN_SCALE);
+                     bool onPlate, Vector2 size = SIGN_SIZE, float scale = SIGN_SCALE, float fontSize = 48) {
+    Canvas* sign = UIFactory::CreateWorldCanvas(name, size, scale);
     sign->worldRasterScale = 2;
     sign->transform()->SetParent(&parent, false);
     sign->transform()->SetLocalPosition(localPosition);
     sign->transform()->SetLocalRotation(Quaternion{});
-    sign->transform()->SetLocalScale({SIGN_SCALE, SIGN_SCALE, SIGN_SCALE});
+    sign->transform()->SetLocalScale({scale, scale, scale});
     Transform* holder = sign->transform();
-    if (onPlate) holder = UIFactory::CreatePanel(holder, "Plate", {0.5f, 0.5f}, {0, 0}, SIGN_SIZE, UIStyle::PAPER)->transform();
-    TextLabel* label = UIFactory::CreateText(holder, "Text", text, {0.5f, 0.5f}, {0, 0}, SIGN_SIZE - Vector2{16, 8}, 48,
+    if (onPlate) holder = UIFactory::CreatePanel(holder, "Plate", {0.5f, 0.5f}, {0, 0}, size, UIStyle::PAPER)->transform();
+    TextLabel* label = UIFactory::CreateText(holder, "Text", text, {0.5f, 0.5f}, {0, 0}, size - Vector2{16, 8}, fontSize,
                                              TextAlignment::MiddleCenter);
     label->enableWordWrapping = false;
     return label;
@@ -78,13 +84,8 @@ std::shared_ptr<Sprite> PaintingCanvasTemplate::SolidSprite(Color color) {
     return Sprite::Create(tex, Rect{0, 0, 4, 4}, {0.5f, 0.5f}, 4);
 }
 
-GalleryPaintingCanvas* PaintingCanvasTemplate::Build(Transform& mount, const std::string& name) {
-    GameObject* root = Child(mount, name.c_str(), {});
-    // Wired while inactive, so the canvas's creation step sees its surface.
-    root->SetActive(false);
-    auto* canvas = root->AddComponent<GalleryPaintingCanvas>();
-
-    GameObject* surface = Child(*root->transform(), "Canvas Surface", {});
+SpriteRenderer* PaintingCanvasTemplate::BuildSurface(Transform& parent, PaintingCanvas& canvas) {
+    GameObject* surface = Child(parent, "Canvas Surface", {});
     surface->transform()->SetLocalScale({SIZE, SIZE, 1});
     const int layer = LayerMask::NameToLayer(CANVAS_LAYER);
     if (layer >= 0) surface->layer = layer;
@@ -92,8 +93,18 @@ GalleryPaintingCanvas* PaintingCanvasTemplate::Build(Transform& mount, const std
     auto* collider = surface->AddComponent<BoxCollider>();
     collider->SetSize({1, 1, 0.02f});
     collider->SetCenter({0, 0, 0.01f});  // the front face is the painting itself
-    canvas->canvasT = Ref<Transform>(surface->transform());
-    canvas->canvasSpriteRenderer = Ref<SpriteRenderer>(sr);
+    canvas.canvasT = Ref<Transform>(surface->transform());
+    canvas.canvasSpriteRenderer = Ref<SpriteRenderer>(sr);
+    return sr;
+}
+
+GalleryPaintingCanvas* PaintingCanvasTemplate::Build(Transform& mount, const std::string& name) {
+    GameObject* root = Child(mount, name.c_str(), {});
+    // Wired while inactive, so the canvas's creation step sees its surface.
+    root->SetActive(false);
+    auto* canvas = root->AddComponent<GalleryPaintingCanvas>();
+
+    SpriteRenderer* sr = BuildSurface(*root->transform(), *canvas);
 
     GameObject* frame = Child(*root->transform(), "Frame", {0, 0, 0.015f});
     const float frameSize = SIZE + 2 * FRAME_BORDER;
@@ -109,14 +120,27 @@ GalleryPaintingCanvas* PaintingCanvasTemplate::Build(Transform& mount, const std
         Ref<GameObject>(Sign(*root->transform(), "Paint Me Sign", Localizer::GetText("paint_me"), {0, above, -0.02f}));
     canvas->fixThisSign =
         Ref<GameObject>(Sign(*root->transform(), "Fix This Sign", Localizer::GetText("fix_this"), {0, above, -0.02f}));
-    // The rank number stands on its own; the set-up shows or hides the text itself.
-    TextLabel* rank = WorldText(*root->transform(), "Index Text", "", {0, -above, -0.02f}, false);
+    // The rank number stands on its own above the painting, where the signs of paintings
+    // that have no rank would be; the set-up shows or hides the text itself.
+    TextLabel* rank = WorldText(*root->transform(), "Index Text", "", {0, above, -0.02f}, false, SIGN_SIZE, SIGN_SCALE, 80);
     rank->color = UIStyle::INK;
     rank->gameObject()->SetActive(false);
     canvas->indexText = Ref<TextLabel>(rank);
 
+    // The plaque naming the painters, hidden until the painting's image is in. Plain
+    // text: a name is shown as typed, never read as markup.
+    const float below = SIZE / 2 + FRAME_BORDER + 0.04f + PLAQUE_SIZE.y * PLAQUE_SCALE / 2;
+    TextLabel* names =
+        WorldText(*root->transform(), "Plaque", "", {0, -below, -0.01f}, true, PLAQUE_SIZE, PLAQUE_SCALE, GalleryPaintingCanvas::PLAQUE_FONT_SIZE);
+    names->richText = false;
+    names->color = UIStyle::INK;
+    canvas->plaqueText = Ref<TextLabel>(names);
+    canvas->plaque = Ref<GameObject>(names->transform()->parent()->parent()->gameObject());
+    canvas->plaque->SetActive(false);
+
     GameObject* barrier = Child(*root->transform(), "Barrier", {0, -SIZE / 2, -BARRIER_DISTANCE});
-    GameObject* rail = Child(*barrier->transform(), "Rail", {});
+    // The rail runs low, under the line from a standing player's eye to the plaque.
+    GameObject* rail = Child(*barrier->transform(), "Rail", {0, -RAIL_DROP, 0});
     const Vector3 railSize{frameSize + 0.3f, 0.05f, 0.05f};
     rail->transform()->SetLocalScale(railSize);
     rail->AddComponent<MeshFilter>()->mesh = Mesh::Cube();

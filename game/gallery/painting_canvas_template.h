@@ -1,9 +1,10 @@
 // PaintingCanvasTemplate: builds the gallery canvas object that galleries hang and scenes
-// stand on easels: the painting surface (one unit square in its own space, on the
+// put elsewhere: the painting surface (one unit square in its own space, on the
 // "PaintingCanvas" layer, with a collider so that both the player's targeting and the
-// painting pointer find it), the frame behind it with its four status sprites, the
-// paint-me and fix-this signs, the barrier, the rank text, the dissolve material and the
-// distance culling (left off until the images are in). A new canvas shows a blank white
+// painting pointer find it; other canvas kinds build theirs with BuildSurface), the frame
+// behind it with its four status sprites, the paint-me and fix-this signs, the barrier,
+// the rank text above, the painters' plaque below, the dissolve material and the distance
+// culling (left off until the images are in). A new canvas shows a blank white
 // 512 x 512 texture and is Blank; it becomes usable once it has moved into place.
 // Depends on the gallery canvas, the frame's culling, the Localizer and the engine's
 // sprites, physics and interface objects; nothing of the scenes or the painting mode.
@@ -30,6 +31,11 @@ public:
     // leaves it where it is); the surface faces -forward of the mount, its forward axis
     // pointing into the wall or easel behind it.
     static GalleryPaintingCanvas* Build(engine::Transform& mount, const std::string& name);
+
+    // The painting surface of any canvas kind under `parent`: SIZE across on the canvas
+    // layer, with the collider that targeting and the painting pointer find; sets the
+    // canvas's `canvasT` and `canvasSpriteRenderer`.
+    static engine::SpriteRenderer* BuildSurface(engine::Transform& parent, PaintingCanvas& canvas);
 
     // A new blank canvas texture: 512 x 512, white, readable.
     static engine::Texture2DPtr BlankTexture();

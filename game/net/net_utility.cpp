@@ -136,6 +136,7 @@ int64_t NetUtility::validUntil = 0;
 std::mt19937 NetUtility::rnd{std::random_device{}()};
 engine::Event<> NetUtility::uploadStarted;
 engine::Event<> NetUtility::uploadCompleted;
+engine::Event<> NetUtility::uploadFailed;
 
 engine::HttpClient& NetUtility::Http() { return httpOverride ? *httpOverride : engine::HttpClient::Main(); }
 
@@ -226,7 +227,10 @@ engine::Routine NetUtility::Send(NetRequest request, Completion<std::string> onD
             Log::Error(ForLog(request.uri) + (get ? ": HTTP Error: " : ": Error: ") + error.message);
         }
         if (!json) validUntil = -1;  // the retry starts with a fresh token
-        if (attemptsLeft == 1) onDone(std::move(error));
+        if (attemptsLeft == 1) {
+            if (request.kind == NetRequest::Kind::Png) uploadFailed.Invoke();
+            onDone(std::move(error));
+        }
     }
 }
 

@@ -141,6 +141,9 @@ public:
     // listens bound to itself (Add(owner, ...)), so it is never called once it is gone.
     static engine::Event<> uploadStarted;
     static engine::Event<> uploadCompleted;
+    // Raised once an upload has failed for good (after its retry), so the banner does not
+    // go on saying it is uploading.
+    static engine::Event<> uploadFailed;
 
     // Forgets the token, the game id, the cache and the limiter's history, as a new run
     // would (tests, tools that switch servers).

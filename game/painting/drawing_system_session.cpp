@@ -7,6 +7,7 @@
 
 #include "engine/core/preferences.h"
 #include "game/frame/anim_routines.h"
+#include "game/gallery/easel_painting_canvas.h"
 #include "game/net/art_networking.h"
 #include "game/net/login_manager.h"
 #include "game/painting/drawing_system.h"
@@ -38,10 +39,11 @@ void Play(Sound sound, float volume) {
     audio->PlaySFX(*clip, volume, 1);
 }
 
-// The easel's chosen slot, as the easel stores it: nothing, 0 or 1 all read as slot 1.
-int CurrentEaselSlot() {
-    const int stored = engine::PlayerPrefs::GetInt("CURRENT_EASEL_SLOT", 1);
-    return stored == 0 ? 1 : stored;
+int CurrentEaselSlot() { return EaselPaintingCanvas::CurrentEaselSlot(); }
+
+// Once a slot's draft is saved the easel shows it, when the easel shows that slot.
+void RefreshEasel() {
+    if (EaselPaintingCanvas* easel = EaselPaintingCanvas::instance.Get()) easel->RefreshDraft();
 }
 
 // The transform the glide moves: the camera's grandparent (the rig above the zoom and
@@ -178,7 +180,7 @@ void DrawingSystem::SendToEasel(int easelSlot) {
     // The local draft is saved only once the server has answered, so a refused call
     // leaves the slot as it was on both sides.
     auto saveDraft = [canvasRef, easelSlot] {
-        if (PaintingCanvas* c = canvasRef.Get()) c->SaveCurrentTextureToDraft(easelSlot, {});
+        if (PaintingCanvas* c = canvasRef.Get()) c->SaveCurrentTextureToDraft(easelSlot, RefreshEasel);
     };
     ArtNetworking* net = ArtNetworking::Instance();
     switch (canvas->GetPaintingStatus()) {

@@ -8,6 +8,7 @@
 #include "engine/ui/ui_style.h"
 #include "game/frame/anim_routines.h"
 #include "game/frame/easing.h"
+#include "game/gallery/easel_painting_canvas.h"
 #include "game/gallery/painting_canvas.h"
 #include "game/net/login_manager.h"
 #include "game/painting/drawing_system.h"
@@ -177,6 +178,7 @@ void DrawingUI::RefreshDisplay(bool moveIn) {
     if (clearEaselButton) {
         bool hasDraft = false;
         if (IsEasel()) {
+            currentEaselSlot = EaselPaintingCanvas::CurrentEaselSlot();
             auto url = LoginManager::GetDraftPaintingURL(currentEaselSlot);
             hasDraft = url && !url->empty();
         }

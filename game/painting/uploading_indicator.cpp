@@ -37,6 +37,13 @@ void UploadingIndicator::ShowUploadComplete() {
     runtime.completeRoutine = StartRoutine(CompleteRoutine());
 }
 
+void UploadingIndicator::ShowUploadFailed() {
+    gameObject()->SetActive(true);
+    if (engine::TextLabel* t = uploadingIndicator.Get()) t->SetText(Localizer::GetText("upload_failed"));
+    AnimRoutines::EnsureRoutineStopped(*this, runtime.completeRoutine);
+    runtime.completeRoutine = StartRoutine(CompleteRoutine());
+}
+
 engine::Routine UploadingIndicator::CompleteRoutine() {
     co_await engine::WaitRealtime{COMPLETE_WAIT};
     AnimRoutines::EnsureRoutineStopped(*this, runtime.animRoutine);

@@ -26,6 +26,8 @@ public:
 
     void ShowUploading();
     void ShowUploadComplete();
+    // The upload did not go through: says so, then slides away as after a success.
+    void ShowUploadFailed();
 
     void Awake() override;
     void OnDestroy() override;

@@ -10,14 +10,18 @@
 #include "engine/core/scene_manager.h"
 #include "game/frame/scenes.h"
 #include "game/gallery/art_manager.h"
+#include "game/gallery/hard_coded_painting_canvas.h"
+#include "game/gallery/painting_canvas_template.h"
 #include "game/gallery/portal.h"
 #include "game/gallery/top_rated_manager.h"
 #include "game/gallery/deactivate_if_theme_missing.h"
 #include "game/gallery/weekly_theme_manager.h"
 #include "game/player/player.h"
+#include "game/scenes/easel_station.h"
 #include "game/scenes/endless_gallery.h"
 #include "game/scenes/ghost_avatar.h"
 #include "game/scenes/painting_mode.h"
+#include "game/scenes/architecture.h"
 #include "game/scenes/portal_builder.h"
 #include "game/scenes/rating_rig.h"
 #include "game/scenes/rooms/corridor_rooms.h"
@@ -83,6 +87,19 @@ void BuildEntrancePortals(Scene scene, const EntranceArea& hall) {
         BuildWeeklyThemeSign(scene, hall.weeklyThemeSign->position(), Facing(*hall.weeklyThemeSign));
 }
 
+// A fixed canvas on a wall mount: the next of the fixed step-one paintings, framed, for
+// whoever passes to complete.
+void BuildFixedCanvas(Transform& mount) {
+    GameObject* go = GameObject::Create("Fixed Canvas", &mount);
+    go->transform()->SetLocalRotation(Quaternion::AngleAxis(180, Vector3::Up()));
+    go->SetActive(false);  // its first frame runs once it is whole
+    auto* canvas = go->AddComponent<HardCodedPaintingCanvas>();
+    PaintingCanvasTemplate::BuildSurface(*go->transform(), *canvas);
+    const float framed = PaintingCanvasTemplate::SIZE + 2 * PaintingCanvasTemplate::FRAME_BORDER;
+    ArchBlock(*go->transform(), "Frame", {0, 0, 0.03f}, {framed, framed, 0.04f});
+    go->SetActive(true);
+}
+
 // The east wing: the hall of fame in the hub and the three corridors off it.
 void BuildEastWingGalleries(Scene scene, const EastWing& wing) {
     BuildHallOfFame(scene, Refs(wing.hallOfFameMounts));
@@ -100,6 +117,8 @@ void BuildMainScene(Scene scene) {
     EntranceArea hall = BuildEntranceArea(scene);
     ScenePlayer made = BuildPlayerAt(scene, *hall.playerStart);
     BuildEntrancePortals(scene, hall);
+    if (hall.easelStation) BuildEaselStation(scene, {hall.easelStation->position(), YawOf(*hall.easelStation) + 180});
+    for (Transform* mount : hall.fixedCanvasMounts) BuildFixedCanvas(*mount);
     BuildGotWPreviewHallOfFame(scene, Refs(hall.hallOfFamePreviewMounts));
     BuildEastWingGalleries(scene, BuildEastWing(scene));
     if (made.player) BuildEndlessGallery(scene, *made.player->t);

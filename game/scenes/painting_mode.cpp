@@ -36,6 +36,9 @@ void PaintingMode::RegisterCanvasInteraction() {
 }
 
 bool PaintingMode::OpensPaintingMode(const PaintingCanvas& canvas) {
+    // Not while it cannot be used: a gallery canvas still rising, an easel on the move or
+    // with its painting on the way to the server.
+    if (!canvas.Interactable()) return false;
     if (canvas.IsEasel()) return true;
     // A fixed canvas is painted once: completed, it is no longer usable.
     if (dynamic_cast<const HardCodedPaintingCanvas*>(&canvas)) return canvas.Interactable();

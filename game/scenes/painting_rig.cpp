@@ -77,6 +77,9 @@ void ConnectUploadBanner() {
     NetUtility::uploadCompleted.Add(owner, [] {
         if (UploadingIndicator* b = UploadingIndicator::instance.Get()) b->ShowUploadComplete();
     });
+    NetUtility::uploadFailed.Add(owner, [] {
+        if (UploadingIndicator* b = UploadingIndicator::instance.Get()) b->ShowUploadFailed();
+    });
 }
 
 }  // namespace

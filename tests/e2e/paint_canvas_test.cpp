@@ -1,9 +1,10 @@
 // The road of a new painting through the running game, headless with real GL (a
 // surfaceless context) against the client's embedded server on loopback: in "MainScene"
-// the player turns with the mouse until it targets the blank canvas on the easel by the
-// entrance, sees "Press E to paint", walks up to it, presses E, paints one stroke with
-// the mouse, submits, and the server stores a new step-one painting whose image holds
-// the stroke. Every input is injected as platform events, frame by frame. Everything up
+// the easel by the entrance rises out of the floor as the player stands near, the player
+// turns with the mouse until it targets the easel's blank canvas, sees "Press E to
+// paint", walks up to it, presses E, paints one stroke with the mouse, submits, and the
+// server stores a new step-one painting whose image holds the stroke; the painting then
+// flies off the easel and a blank canvas takes its place. Every input is injected as platform events, frame by frame. Everything up
 // to the key press needs only the scene; from there on the test needs the painting
 // session (DrawingSystem::EnterDrawingMode and the ways out) and skips without it.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -31,9 +33,10 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/text_label.h"
 #include "game/frame/game_shaders.h"
 #include "game/frame/scenes.h"
-#include "game/gallery/gallery_painting_canvas.h"
+#include "game/gallery/easel_painting_canvas.h"
 #include "game/net/login_manager.h"
 #include "game/net/net_settings.h"
 #include "game/net/net_utility.h"
@@ -134,16 +137,16 @@ TEST_F(PaintCanvasTest, APlayerPaintsTheEaselCanvasAndTheServerStoresAStepOnePai
     Frame();
     game::Player* player = game::Player::instance.Get();
     ASSERT_NE(player, nullptr);
-    auto* canvas = engine::FindObjectOfType<game::GalleryPaintingCanvas>();
+    auto* canvas = engine::FindObjectOfType<game::EaselPaintingCanvas>();
     auto* drawing = engine::FindObjectOfType<game::DrawingSystem>();
     auto* hud = engine::FindObjectOfType<game::PromptHud>();
     ASSERT_TRUE(canvas && drawing && hud);
     EXPECT_EQ(canvas->GetPaintingStatus(), game::PaintingStatus::Blank);
 
-    // Past the scene's settling time (the view does not turn before it) and the canvas's
-    // move into place.
+    // Past the scene's settling time (the view does not turn before it) and the easel's
+    // rise out of the floor.
     for (int i = 0; i < 60; ++i) Frame();
-    ASSERT_TRUE(canvas->Interactable());
+    ASSERT_TRUE(RunUntil([&] { return canvas->Interactable(); }, 600)) << "the easel never came up";
 
     // Turn right with the mouse until the canvas is the target.
     ASSERT_TRUE(RunUntil(
@@ -187,18 +190,25 @@ TEST_F(PaintCanvasTest, APlayerPaintsTheEaselCanvasAndTheServerStoresAStepOnePai
 
     // Submit, as the panel's upload button does.
     drawing->SubmitCurrentDrawing();
-    EXPECT_EQ(canvas->GetPaintingStatus(), game::PaintingStatus::NeedsFixingViewOnly);
-    EXPECT_TRUE(canvas->Locked());
-    ASSERT_NE(canvas->fileData, nullptr);
-    const std::string id = canvas->fileData->id;
+    EXPECT_TRUE(canvas->IsUploading());
+    EXPECT_FALSE(canvas->Interactable()) << "not again while the painting is on its way";
+    EXPECT_EQ(canvas->GetPaintingStatus(), game::PaintingStatus::Blank) << "a new painting, not a completion";
 
     // The server has it as a new step-one painting, with the stroke in its image.
     auto key = server::LoadOrCreateUserIdKey(server::DefaultUserIdKeyPath(dir.string()));
     ASSERT_TRUE(key.ok()) << key.error().message;
     auto storage = server::MakeSqliteStorage((dir / "overpaint.db").string(), *key);
     std::optional<server::PaintingRow> row;
-    ASSERT_TRUE(RunUntil([&] { return (row = storage->GetPainting(id)).has_value(); }, 3000))
-        << "the server never stored painting " << id;
+    server::PaintingQuery stepOne;
+    stepOne.step = 1;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            std::vector<server::PaintingRow> rows = storage->ListPaintings(stepOne);
+            if (!rows.empty()) row = rows.front();
+            return row.has_value();
+        },
+        3000))
+        << "the server never stored the painting";
     EXPECT_EQ(row->step, 1);
     server::ImageStore images(dir.string());
     std::optional<std::vector<uint8_t>> png = images.Get(row->imageHash);
@@ -217,6 +227,14 @@ TEST_F(PaintCanvasTest, APlayerPaintsTheEaselCanvasAndTheServerStoresAStepOnePai
 
     // Leaving gives the player its control back.
     EXPECT_TRUE(RunUntil([&] { return player->HasControl(); }, 300));
+
+    // The painting flies off once the server has it, and a blank canvas grows back.
+    ASSERT_TRUE(RunUntil([&] { return !canvas->IsUploading(); }, 3000));
+    EXPECT_TRUE(canvas->IsMoving());
+    ASSERT_TRUE(RunUntil([&] { return canvas->Interactable(); }, 600));
+    ASSERT_NE(canvas->GetCanvasTexture(), nullptr);
+    EXPECT_EQ(canvas->GetCanvasTexture()->GetPixel32(256, 256), engine::Color32(255, 255, 255, 255));
+    EXPECT_EQ(storage->ListPaintings(stepOne).size(), 1u) << "sent once";
 }
 
 }  // namespace

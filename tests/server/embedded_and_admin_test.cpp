@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <set>
 #include <memory>
+#include <string_view>
+#include <vector>
 
+#include "protocol/fixed_paintings.h"
 #include "protocol/json_mapping.h"
 #include "protocol/uri_escape.h"
 #include "server/game_server.h"
@@ -63,6 +66,36 @@ TEST(EmbeddedServerTest, SeedsOnFirstStartOnlyAndServesOnLoopback) {
     auto user = protocol::ParseUserRecord(c.Get("users/byid/" + userId).body);
     ASSERT_TRUE(user);
     EXPECT_EQ(user->username, "emma");
+}
+
+TEST(EmbeddedServerTest, HoldsTheFixedPaintingsAndServesTheirStepOneImagesByName) {
+    TempDir dir;
+    const std::string data = dir.Path() + "/server";
+    std::vector<std::string> bodies;
+    for (int start = 0; start < 2; ++start) {
+        server::EmbeddedServer embedded(data, 3);
+        ASSERT_TRUE(embedded.Start());
+        GameClient c(embedded.Port());
+        std::vector<std::string_view> ids(protocol::FIXED_PAINTING_IDS.begin(), protocol::FIXED_PAINTING_IDS.end());
+        ids.push_back(protocol::FEATURED_PAINTING_ID);
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const std::string id(ids[i]);
+            auto piece = protocol::ParseFileData(c.Get("piece/id/" + id).body);
+            ASSERT_TRUE(piece) << id;
+            EXPECT_EQ(piece->path, piece->originalPath) << "a step-one painting";
+            HttpReply image = HttpRequest(embedded.Port(), "GET", "/images/1_" + id + ".png");
+            ASSERT_EQ(image.status, 200) << id;
+            EXPECT_EQ(image.body, HttpRequest(embedded.Port(), "GET", PathOfUrl(piece->path)).body);
+            if (start == 0) bodies.push_back(image.body);
+            else EXPECT_EQ(image.body, bodies[i]) << "the same painting after a restart";
+        }
+        std::set<std::string> distinct(bodies.begin(), bodies.end());
+        EXPECT_EQ(distinct.size(), ids.size()) << "eight different paintings";
+        // Only painting ids are looked up, and only paintings there are answer.
+        for (const char* bad : {"/images/1_1_1_2.png", "/images/1_..%2F1_2.png", "/images/1_abc_2.png", "/images/1_.png",
+                                "/images/1_4180339_1577836800_2.jpg"})
+            EXPECT_EQ(HttpRequest(embedded.Port(), "GET", bad).status, 404) << bad;
+    }
 }
 
 TEST(SamplePaintingsTest, CompletedVersionPaintsOverTheStepOne) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/image/png_codec.h"
+#include "game/gallery/art_manager.h"
 #include "game/gallery/gallery_painting_canvas.h"
 #include "game/gallery/painting_canvas_template.h"
 #include "game/settings/localizer.h"
@@ -278,6 +279,100 @@ TEST_F(CanvasTest, SendingToAnEaselLiftsThePaintingAwayWithItsFrame) {
     EXPECT_TRUE(sprite->activeSelf());
     Step(1.0 / 60, 70);
     EXPECT_FALSE(sprite->activeSelf()) << "gone once it has risen";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GalleryPlaque, ThePlaqueNamesBothPaintersTheFirstAloneOrNobody) {
+    const struct {
+        const char *first, *second;
+        bool singleImage;
+        const char* text;
+    } cases[] = {
+        {"ana", "bo", false, "ana & bo"},
+        {"ana", "bo", true, "ana"},  // one image: only the first painter made it
+        {"ana", "", false, "ana"},
+        {"", "bo", false, "bo"},
+        {"", "", false, ""},
+        {"  ", "\t", false, ""},
+        {"", "bo", true, ""},
+        {"<b>ana</b>", "[bo]", false, "<b>ana</b> & [bo]"},
+    };
+    for (const auto& c : cases) {
+        protocol::FileData data;
+        data.path = "https://images.example/2.png";
+        data.originalPath = c.singleImage ? data.path : "https://images.example/1.png";
+        data.creator1Username = c.first;
+        data.creator2Username = c.second;
+        EXPECT_EQ(GalleryPaintingCanvas::PlaqueText(data), c.text) << c.first << " / " << c.second;
+    }
+}
+
+TEST_F(CanvasTest, ThePlaqueShowsOnceTheImageIsInAndTheRankStandsAbove) {
+    Serve("main.png", gallerytest::SolidPng({200, 10, 10, 255}));
+    GalleryPaintingCanvas* canvas = MakeCanvas();
+    auto record = Record("1_1_2", ImageUrl("main.png"), ImageUrl("missing-original.png"));
+    record->creator1Username = "<color=red>ana</color>";
+    record->creator2Username = "bo";
+    canvas->SetupForData(record, PaintingStatus::HallOfFame, 2);
+    EXPECT_FALSE(Shown(canvas->plaque)) << "not before the painting itself";
+    RunUntil([&] { return canvas->mainTex != nullptr; });
+    ASSERT_TRUE(Shown(canvas->plaque));
+    EXPECT_EQ(canvas->plaqueText->text(), "<color=red>ana</color> & bo");
+    EXPECT_FALSE(canvas->plaqueText->richText) << "names are shown as typed, never as markup";
+    EXPECT_LT(canvas->plaque->transform()->position().y,
+              canvas->canvasT->position().y - game::PaintingCanvasTemplate::SIZE / 2);
+    EXPECT_GT(canvas->indexText->transform()->position().y, canvas->canvasT->position().y +
+                                                                game::PaintingCanvasTemplate::SIZE / 2);
+    // Its names are at least 5 cm tall: readable from two units away.
+    const float scale = canvas->plaqueText->transform()->lossyScale().y;
+    EXPECT_GE(canvas->plaqueText->fontSize * scale, 0.05f);
+
+    // A long pair of names shrinks to fit the plate; an anonymous painting has no plaque.
+    record->creator1Username = std::string(40, 'W');
+    record->creator2Username = std::string(40, 'M');
+    canvas->RefreshPlaque();
+    EXPECT_LT(canvas->plaqueText->fontSize, GalleryPaintingCanvas::PLAQUE_FONT_SIZE);
+    record->creator1Username.clear();
+    record->creator2Username.clear();
+    canvas->RefreshPlaque();
+    EXPECT_FALSE(Shown(canvas->plaque));
+
+    // A blank canvas never has one.
+    GalleryPaintingCanvas* blank = MakeCanvas();
+    blank->SetupForData(nullptr, PaintingStatus::Blank, -1);
+    EXPECT_FALSE(Shown(blank->plaque));
+}
+
+TEST_F(CanvasTest, ACanvasSwitchedOffAndOnGetsItsOriginalBackFromTheCacheToo) {
+    Serve("main.png", gallerytest::SolidPng({9, 99, 199, 255}));
+    Serve("original.png", gallerytest::SolidPng({99, 9, 19, 255}));
+    GalleryPaintingCanvas* canvas = MakeCanvas();
+    canvas->SetupForData(Record("1_1_2", ImageUrl("main.png"), ImageUrl("original.png")), PaintingStatus::Complete, 0);
+    RunUntil([&] { return canvas->originalTex != nullptr; });
+    const int requests = ImageRequests();
+    canvas->gameObject()->SetActive(false);
+    EXPECT_EQ(canvas->mainTex, nullptr);
+    EXPECT_EQ(canvas->originalTex, nullptr);
+    canvas->gameObject()->SetActive(true);
+    RunUntil([&] { return canvas->mainTex != nullptr && canvas->originalTex != nullptr; });
+    EXPECT_EQ(canvas->originalTex->GetPixel32(3, 3), engine::Color32(99, 9, 19, 255));
+    EXPECT_EQ(canvas->GetCanvasTexture(), canvas->mainTex) << "the completed painting is what shows";
+    EXPECT_EQ(ImageRequests(), requests) << "no request for either";
+}
+
+TEST_F(CanvasTest, ACanvasCulledWhileRisingStillBecomesUsable) {
+    game::ArtManager::Instance();
+    GalleryPaintingCanvas* canvas = MakeCanvas({0, -3.5f, 0});
+    canvas->SetupForData(nullptr, PaintingStatus::Blank, -1);
+    Step(1.0 / 60.0, 10);
+    canvas->gameObject()->SetActive(false);  // the player walked away
+    Step(1.0 / 60.0, 60);
+    canvas->gameObject()->SetActive(true);
+    EXPECT_TRUE(canvas->interactable);
+    EXPECT_NEAR(canvas->transform()->localPosition().y, 0, 1e-4f);
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/ui_renderer.h"
+#include "game/gallery/easel_painting_canvas.h"
+#include "game/gallery/painting_canvas_template.h"
+#include "game/net/login_manager.h"
 #include "game/painting/drawing_system.h"
 #include "game/painting/drawing_ui.h"
 #include "game/settings/localizer.h"
@@ -165,6 +168,40 @@ TEST_F(DrawingUITest, UploadButtonGreyedOnAGalleryCanvasWithFewStrokes) {
     ui->RefreshUploadButtonInteractable();
     EXPECT_FALSE(ui->uploadButton->interactable);
     EXPECT_FLOAT_EQ(ui->uploadText->color.a, 0.5f);
+}
+
+TEST_F(DrawingUITest, AnEaselOffersItsDraftActionsOnlyToALoggedInPlayer) {
+    engine::GameObject* go = engine::GameObject::Create("Easel");
+    auto* easel = go->AddComponent<EaselPaintingCanvas>();
+    PaintingCanvasTemplate::BuildSurface(*go->transform(), *easel);
+    ds->currentCanvas = engine::Ref<PaintingCanvas>(easel);
+    const struct {
+        bool loggedIn;
+        int slot;
+        bool saveDraft, clearEasel;
+    } cases[] = {
+        {false, 1, false, false},  // logged out the easel is a canvas like any other
+        {true, 1, true, false},    // slot 1 holds no draft: nothing to clear
+        {true, 2, true, true},     // slot 2 does
+        {true, 3, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.slot) + (c.loggedIn ? " logged in" : " logged out"));
+        if (c.loggedIn && !LoginManager::IsLoggedIn()) {
+            protocol::UserRecord record;
+            record.id = "0123456789abcdef0123456789abcdef";
+            LoginManager::LogIn(record);
+            LoginManager::SetDraftPaintingURL("https://images.example/draft-2.png", 2);
+        }
+        EaselPaintingCanvas::SetCurrentEaselSlot(c.slot);
+        ui->LayoutOnEntry();  // as the session does on entry
+        ui->RefreshDisplay(true);
+        EXPECT_EQ(ui->saveDraftButton->gameObject()->activeSelf(), c.saveDraft);
+        EXPECT_EQ(ui->clearEaselButton->gameObject()->activeSelf(), c.clearEasel);
+        EXPECT_EQ(ui->uploadButton->interactable, c.loggedIn) << "an easel's painting can always be sent";
+        EXPECT_FALSE(ui->sendToEaselButton->gameObject()->activeSelf()) << "the easel is no gallery painting";
+    }
+    LoginManager::LogOut();
 }
 
 // ---- pictures ----

@@ -75,6 +75,8 @@ TEST_F(PaintingModeTest, BlankAndStepOneCanvasesPaintTheOthersDoNothingHere) {
         activities.clear();
         game::GalleryPaintingCanvas* canvas = game::PaintingCanvasTemplate::Build(*mount->transform(), "Canvas");
         canvas->SetPaintingStatus(c.status);
+        EXPECT_FALSE(game::PaintingMode::OpensPaintingMode(*canvas)) << "not before it has moved into place";
+        canvas->interactable = true;
         EXPECT_EQ(game::PaintingMode::OpensPaintingMode(*canvas), c.paints);
         player->InteractWithObject(canvas);
         EXPECT_EQ(player->HasControl(), !c.paints);
@@ -91,6 +93,7 @@ TEST_F(PaintingModeTest, BlankAndStepOneCanvasesPaintTheOthersDoNothingHere) {
 TEST_F(PaintingModeTest, WithoutADrawingSystemUsingACanvasLeavesThePlayerInControl) {
     game::PaintingMode::RegisterCanvasInteraction();
     game::GalleryPaintingCanvas* canvas = game::PaintingCanvasTemplate::Build(*mount->transform(), "Canvas");
+    canvas->interactable = true;
     player->InteractWithObject(canvas);
     EXPECT_TRUE(player->HasControl());
     EXPECT_TRUE(activities.empty());
