@@ -22,6 +22,7 @@ struct EmbeddedServer::Impl {
     std::string dataDir;
     int samples = 0;
     int threads = 2;
+    ServerConfig config;
     std::unique_ptr<Storage> storage;
     std::unique_ptr<GameServer> app;
     std::unique_ptr<HttpServer> http;
@@ -35,6 +36,8 @@ EmbeddedServer::EmbeddedServer(std::string dataDir, int samples, int threads) : 
 
 EmbeddedServer::~EmbeddedServer() { Stop(); }
 
+ServerConfig& EmbeddedServer::Config() { return impl->config; }
+
 bool EmbeddedServer::Start(std::string* error) {
     if (impl->http) return true;
     try {
@@ -45,8 +48,7 @@ bool EmbeddedServer::Start(std::string* error) {
         auto key = LoadOrCreateUserIdKey(DefaultUserIdKeyPath(impl->dataDir));
         if (!key) throw std::runtime_error(key.error().message);
         impl->storage = MakeSqliteStorage(impl->dataDir + "/overpaint.db", *key);
-        ServerConfig config;
-        impl->app = std::make_unique<GameServer>(*impl->storage, impl->dataDir, config);
+        impl->app = std::make_unique<GameServer>(*impl->storage, impl->dataDir, impl->config);
         impl->app->SweepLeftoverFiles();
         if (impl->samples > 0 && impl->storage->CountPaintings() == 0) {
             const int64_t now = GameServer::SystemNowMs();

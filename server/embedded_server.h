@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "server/server_config.h"
+
 namespace server {
 
 class EmbeddedServer {
@@ -21,6 +23,10 @@ public:
     ~EmbeddedServer();
     EmbeddedServer(const EmbeddedServer&) = delete;
     EmbeddedServer& operator=(const EmbeddedServer&) = delete;
+
+    // The settings the server starts with; change them before Start (tests shorten the
+    // feed's snapshot this way, so new work is dealt at once).
+    ServerConfig& Config();
 
     // False (and `error`) when the store cannot be opened or no port can be bound.
     bool Start(std::string* error = nullptr);

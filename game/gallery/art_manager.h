@@ -91,6 +91,10 @@ public:
 
     // The feed generation; a reply made for an older one is dropped.
     uint64_t Generation() const { return generation; }
+    // True once this generation's first page failed (it is being asked for again): rooms
+    // waiting for the feed then fill with what there is (blank canvases) rather than
+    // stand empty while the server is away.
+    bool FirstPageFailed() const { return !initialized && runtime.retryRoutine.IsRunning(); }
 
     // The canvas template (built and registered on first use), or nullptr.
     static engine::GameObject* CanvasTemplate();

@@ -18,7 +18,7 @@ engine::Routine GalleryChunk::LoadPaintings() {
     for (;;) {
         feed = ArtManager::Instance();
         if (!feed) co_return;  // the game is shutting down
-        if (feed->Initialized()) break;
+        if (feed->Initialized() || feed->FirstPageFailed()) break;
         co_await engine::NextFrame{};
     }
     feed->AddPaintingsForChunk(paintingSpawnLocations);

@@ -40,6 +40,7 @@
 #include "game/player/input_util.h"
 #include "game/player/player.h"
 #include "game/gallery/gallery_painting_canvas.h"
+#include "game/scenes/game_wiring.h"
 #include "game/scenes/main_scene.h"
 #include "protocol/file_id.h"
 #include "server/embedded_server.h"
@@ -125,6 +126,7 @@ protected:
         game::NetUtility::ResetForNewRun();
         game::PNGLoader::ResetForNewRun();
         game::LoginManager::SetUserRecord(std::nullopt);
+        game::WireGameSystems(*eng);
         game::RegisterMainScenes();
     }
     void TearDown() override {

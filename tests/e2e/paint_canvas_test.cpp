@@ -44,6 +44,7 @@
 #include "game/painting/drawing_system.h"
 #include "game/player/input_util.h"
 #include "game/player/player.h"
+#include "game/scenes/game_wiring.h"
 #include "game/scenes/main_scene.h"
 #include "game/scenes/prompt_hud.h"
 #include "game/settings/localizer.h"
@@ -86,6 +87,7 @@ protected:
         game::NetUtility::ResetForNewRun();
         game::PNGLoader::ResetForNewRun();
         game::LoginManager::SetUserRecord(std::nullopt);
+        game::WireGameSystems(*eng);
         game::RegisterMainScenes();
 
         embedded = std::make_unique<server::EmbeddedServer>(dir.string(), 0);
@@ -143,6 +145,15 @@ TEST_F(PaintCanvasTest, APlayerPaintsTheEaselCanvasAndTheServerStoresAStepOnePai
     ASSERT_TRUE(canvas && drawing && hud);
     EXPECT_EQ(canvas->GetPaintingStatus(), game::PaintingStatus::Blank);
 
+    // The player walks in the hall to a few steps from the easel's painting side, looking
+    // away from it (the walk across the hall is not what this test is about).
+    engine::Transform* surface = canvas->canvasT.Get();
+    ASSERT_NE(surface, nullptr);
+    const engine::Vector3 into = surface->forward();
+    engine::Vector3 spot = surface->position() - into * 3.2f;
+    spot.y = 0.05f;
+    player->t->SetPosition(spot);
+    player->t->SetRotation(engine::Quaternion::LookRotation(engine::Vector3{into.x, 0, into.z}.Normalized() * -1.0f));
     // Past the scene's settling time (the view does not turn before it) and the easel's
     // rise out of the floor.
     for (int i = 0; i < 60; ++i) Frame();

@@ -69,6 +69,7 @@ protected:
         data->creator2Username = "bob";
         canvas->fileData = data;
         canvas->SetPaintingStatus(status);
+        canvas->interactable = true;  // hung in place, as if it had risen there
         return canvas;
     }
 

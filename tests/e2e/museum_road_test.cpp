@@ -40,9 +40,11 @@
 #include "game/net/net_utility.h"
 #include "game/net/png_loader.h"
 #include "game/painting/drawing_system.h"
+#include "game/player/first_person_controller.h"
 #include "game/player/input_util.h"
 #include "game/player/player.h"
 #include "game/rating/rating_system.h"
+#include "game/scenes/game_wiring.h"
 #include "game/scenes/main_scene.h"
 #include "server/embedded_server.h"
 #include "server/sqlite/sqlite_storage.h"
@@ -82,6 +84,7 @@ public:
         game::NetUtility::ResetForNewRun();
         game::PNGLoader::ResetForNewRun();
         game::LoginManager::SetUserRecord(std::nullopt);
+        game::WireGameSystems(*eng);
         game::RegisterMainScenes();
         ok = game::NetSettings::UseServer(serverUrl);
     }
@@ -140,13 +143,43 @@ public:
     bool StandInFrontOf(GalleryPaintingCanvas& canvas) {
         game::Player* player = game::Player::instance.Get();
         if (!player) return false;
+        // The room may still be rising out of the floor with the canvas on it.
+        for (int i = 0; i < 120; ++i) Frame();
         engine::Transform* surface = canvas.canvasT ? canvas.canvasT.Get() : canvas.transform();
         const Vector3 face = surface->forward();  // into the wall
-        Vector3 spot = surface->position() - face * 2.2f;
-        spot.y = 0.05f;
-        player->t->SetPosition(spot);
-        player->t->SetRotation(engine::Quaternion::LookRotation(Vector3{face.x, 0, face.z}.Normalized()));
-        return RunUntil([&] { return player->CurrentObject() == &canvas; }, 120);
+        // Rooms have pillars and benches: try a few distances until the painting is the
+        // player's target and stays it.
+        for (float distance : {1.7f, 2.2f, 2.8f, 3.4f}) {
+            Vector3 spot = surface->position() - face * distance;
+            spot.y = 0.05f;
+            player->t->SetPosition(spot);
+            player->t->SetRotation(engine::Quaternion::LookRotation(Vector3{face.x, 0, face.z}.Normalized()));
+            // The view keeps its own yaw and pitch: it takes the new pose as its start.
+            if (player->firstPersonController) player->firstPersonController->ResetCameraRotation();
+            int steady = 0;
+            for (int i = 0; i < 40 && steady < 10; ++i) {
+                Frame();
+                steady = player->CurrentObject() == &canvas ? steady + 1 : 0;
+            }
+            if (steady >= 10) return true;
+        }
+        return false;
+    }
+
+    // Walks west through the endless gallery, a room at a time, until a usable canvas
+    // matches: new rooms are built around the player as it goes, and the feed hangs what
+    // it holds in them.
+    GalleryPaintingCanvas* WalkUntilFound(const std::function<bool(GalleryPaintingCanvas&)>& match, int rooms = 12) {
+        game::Player* player = game::Player::instance.Get();
+        for (int room = 0; room <= rooms && player; ++room) {
+            if (room > 0) player->t->SetPosition({-22.0f * static_cast<float>(room), 0.05f, 0});
+            for (int i = 0; i < 240; ++i) {
+                Frame();
+                for (GalleryPaintingCanvas* c : engine::FindObjectsOfType<GalleryPaintingCanvas>())
+                    if (c->Interactable() && match(*c)) return c;
+            }
+        }
+        return nullptr;
     }
 
     // Paints a short black stroke across the middle of the open canvas and waits for it.
@@ -186,6 +219,8 @@ protected:
         fs::create_directories(dir);
         std::string error;
         embedded = std::make_unique<server::EmbeddedServer>(dir.string(), 0);
+        // Each player's museum deals from the gallery as it is when they arrive.
+        embedded->Config().feedSnapshotMs = 0;
         ASSERT_TRUE(embedded->Start(&error)) << error;
     }
     void TearDown() override {
@@ -209,9 +244,11 @@ TEST_F(MuseumRoadTest, TwoPaintersMakeAPaintingAndAThirdPlayerLikesIt) {
         Client alice(embedded->BaseUrl());
         ASSERT_TRUE(alice.ok);
         if (!alice.HasGraphics()) GTEST_SKIP() << "no surfaceless GL context: " << alice.error;
+        // Logged in before the museum opens, as after the kiosk: the feed then offers
+        // named painters' work to fix too.
+        ASSERT_TRUE(alice.SignUp("alice"));
         engine::SceneManager::LoadScene(game::ScenesExtensions::MAIN_SCENE_NAME);
         alice.Frame();
-        ASSERT_TRUE(alice.SignUp("alice"));
         GalleryPaintingCanvas* blank = nullptr;
         ASSERT_TRUE(alice.RunUntil([&] {
             blank = FindCanvas([](GalleryPaintingCanvas& c) {
@@ -241,14 +278,14 @@ TEST_F(MuseumRoadTest, TwoPaintersMakeAPaintingAndAThirdPlayerLikesIt) {
     {
         Client bob(embedded->BaseUrl());
         ASSERT_TRUE(bob.ok);
+        // Logged in before the museum opens, as after the kiosk: the feed then offers
+        // named painters' work to fix too.
+        ASSERT_TRUE(bob.SignUp("bob"));
         engine::SceneManager::LoadScene(game::ScenesExtensions::MAIN_SCENE_NAME);
         bob.Frame();
-        ASSERT_TRUE(bob.SignUp("bob"));
-        GalleryPaintingCanvas* toFix = nullptr;
-        ASSERT_TRUE(bob.RunUntil([&] {
-            toFix = FindCanvas([&](GalleryPaintingCanvas& c) { return c.fileData && c.fileData->id == stepOneId; });
-            return toFix != nullptr;
-        })) << "Alice's painting never hung in Bob's museum";
+        GalleryPaintingCanvas* toFix =
+            bob.WalkUntilFound([&](GalleryPaintingCanvas& c) { return c.fileData && c.fileData->id == stepOneId; });
+        ASSERT_NE(toFix, nullptr) << "Alice's painting never hung in Bob's museum";
         EXPECT_EQ(toFix->GetPaintingStatus(), PaintingStatus::NeedsFixing);
         EXPECT_TRUE(toFix->fixThisSign && toFix->fixThisSign->activeSelf()) << "it hangs with the fix-this sign";
         ASSERT_TRUE(bob.StandInFrontOf(*toFix));
@@ -276,11 +313,9 @@ TEST_F(MuseumRoadTest, TwoPaintersMakeAPaintingAndAThirdPlayerLikesIt) {
         ASSERT_TRUE(carol.ok);
         engine::SceneManager::LoadScene(game::ScenesExtensions::MAIN_SCENE_NAME);
         carol.Frame();
-        GalleryPaintingCanvas* finished = nullptr;
-        ASSERT_TRUE(carol.RunUntil([&] {
-            finished = FindCanvas([&](GalleryPaintingCanvas& c) { return c.fileData && c.fileData->id == completedId; });
-            return finished != nullptr;
-        })) << "the completed painting never hung in Carol's museum";
+        GalleryPaintingCanvas* finished =
+            carol.WalkUntilFound([&](GalleryPaintingCanvas& c) { return c.fileData && c.fileData->id == completedId; });
+        ASSERT_NE(finished, nullptr) << "the completed painting never hung in Carol's museum";
         EXPECT_EQ(finished->GetPaintingStatus(), PaintingStatus::Complete);
         EXPECT_EQ(finished->fileData->creator1Username, "alice");
         EXPECT_EQ(finished->fileData->creator2Username, "bob");
