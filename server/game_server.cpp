@@ -6,6 +6,7 @@
 
 #include "protocol/uri_escape.h"
 #include "server/handlers.h"
+#include "server/image_folder.h"
 #include "server/passwords.h"
 #include "server/route_pattern.h"
 
@@ -149,6 +150,22 @@ ApiResponse TooMany(int retryAfter) {
     return r;
 }
 
+// True when an If-None-Match header names `etag` (or is "*").
+bool EntityTagMatches(const std::string& ifNoneMatch, const std::string& etag) {
+    size_t start = 0;
+    while (start < ifNoneMatch.size()) {
+        size_t comma = ifNoneMatch.find(',', start);
+        std::string tag = ifNoneMatch.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        size_t first = tag.find_first_not_of(" \t"), last = tag.find_last_not_of(" \t");
+        tag = first == std::string::npos ? "" : tag.substr(first, last - first + 1);
+        if (tag.rfind("W/", 0) == 0) tag = tag.substr(2);
+        if (tag == etag || tag == "*") return true;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return false;
+}
+
 // A stored picture as the reply, with the caching its URL allows.
 ApiResponse PngReply(const std::vector<uint8_t>& bytes, const char* cacheControl) {
     ApiResponse r;
@@ -160,17 +177,19 @@ ApiResponse PngReply(const std::vector<uint8_t>& bytes, const char* cacheControl
 
 }  // namespace
 
-GameServer::GameServer(Storage& s, std::string dataDir, ServerConfig c, Clock k)
+GameServer::GameServer(Storage& s, std::string dataDir, ServerConfig c, Clock k, SharedState shared)
     : storage(s),
-      images(std::move(dataDir)),
+      images(shared.images ? std::move(shared.images) : std::make_unique<ImageFolder>(std::move(dataDir))),
       config(std::move(c)),
       clock(k ? std::move(k) : Clock(SystemNowMs)),
-      presence(config.positionForgetMs),
-      addressLimiter(config.perAddress),
-      tokenLimiter(config.perToken),
-      positionLimiter(config.positionsPerAddress),
-      tokenExchangeLimiter(config.tokensPerAddress),
-      signUpLimiter(config.signUpsPerAddress),
+      presence(config.positionForgetMs, shared.positions),
+      addressLimiter(config.perAddress, shared.buckets, "address:"),
+      tokenLimiter(config.perToken, shared.buckets, "token:"),
+      positionLimiter(config.positionsPerAddress, shared.buckets, "position:"),
+      positionTokenLimiter(config.positionsPerToken, shared.buckets, "position-token:"),
+      tokenExchangeLimiter(config.tokensPerAddress, shared.buckets, "exchange:"),
+      signUpLimiter(config.signUpsPerAddress, shared.buckets, "signup:"),
+      votes(1 << 20, shared.votes),
       feedSnapshots(config.feedSnapshotMs) {
     if (config.publicUrl.empty() || config.publicUrl.back() != '/') config.publicUrl += "/";
     // Made now, so the first login with an unknown e-mail costs no more than any other.
@@ -199,13 +218,15 @@ std::optional<ApiResponse> GameServer::AnswerAtOnce(const ApiRequest& request) {
 std::optional<ApiResponse> GameServer::Dispatch(const ApiRequest& request, bool atOnce) {
     try {
         if (auto rest = ApiRest(request.path)) {
-            if (atOnce) return CachedListReply(request, *rest);
+            if (atOnce) return ReplyFromMemory(request, *rest);
             return HandleApi(request, *rest);
         }
         const std::string& p = request.path;
         bool read = request.method == "GET" || request.method == "HEAD";
-        if (p.rfind("/images/", 0) == 0)
-            return read ? HandleImage(p.substr(8)) : ApiResponse::Text(405, "method not allowed");
+        if (p.rfind("/images/", 0) == 0) {
+            if (!read) return ApiResponse::Text(405, "method not allowed");
+            return HandleImage(request, p.substr(8), atOnce);
+        }
         if (p.rfind("/drafts/", 0) == 0) {
             if (!read) return ApiResponse::Text(405, "method not allowed");
             if (atOnce) return std::nullopt;
@@ -235,15 +256,16 @@ std::optional<ApiResponse> GameServer::Dispatch(const ApiRequest& request, bool 
     }
 }
 
-std::optional<ApiResponse> GameServer::CachedListReply(const ApiRequest& request, const std::string& rest) {
+std::optional<ApiResponse> GameServer::ReplyFromMemory(const ApiRequest& request, const std::string& rest) {
     bool badEscape = false;
     RouteMatch match = MatchRoute(request.method, SplitRaw(rest), badEscape);
     if (!match.route) {
         if (match.pathKnown) return ApiResponse::Text(405, "method not allowed");
         return ApiResponse::Text(404, "not found");
     }
-    // Anything short of a cache hit with a cached, valid session goes the whole
-    // way on a handler thread, with nothing counted here.
+    // Anything short of a cache hit (or a vote known to be counted) with a
+    // cached, valid session goes the whole way on a handler thread, with
+    // nothing counted here.
     const Route& route = *match.route;
     if (route.access != Access::Token || badEscape || match.emptyUser || request.body.size() > config.maxFormBytes)
         return std::nullopt;
@@ -265,15 +287,19 @@ std::optional<ApiResponse> GameServer::CachedListReply(const ApiRequest& request
         return std::nullopt;
     ctx.session = session;
     if (!claimed.empty()) ctx.userId = session->userId;
-    auto key = ListCacheKey(ctx, route.handler);
-    if (!key) return std::nullopt;
-    auto body = listCache.Get(*key, now);
-    if (!body) return std::nullopt;
+    std::optional<ApiResponse> reply;
+    if (route.handler == HandleLike || route.handler == HandleReport) {
+        ctx.votes = &votes;
+        reply = KnownVoteReply(ctx, route.handler == HandleLike);
+    } else if (auto key = ListCacheKey(ctx, route.handler)) {
+        if (auto body = listCache.Get(*key, now)) reply = ApiResponse::Json(std::move(*body));
+    }
+    if (!reply) return std::nullopt;
     // The limits in the order the full path counts them.
     int retryAfter = 1;
     if (!addressLimiter.Allow("a:" + request.remoteAddress, now, &retryAfter)) return TooMany(retryAfter);
     if (!tokenLimiter.Allow("t:" + session->tokenHash, now, &retryAfter)) return TooMany(retryAfter);
-    return ApiResponse::Json(std::move(*body));
+    return reply;
 }
 
 ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& rest) {
@@ -298,14 +324,15 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
                        &listCache, {}};
     ctx.signUpLimiter = &signUpLimiter;
     ctx.feedSnapshots = &feedSnapshots;
+    ctx.votes = &votes;
     if (route.access == Access::Open) {
         if (!tokenExchangeLimiter.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);
         if (badEscape) return ApiResponse::Text(400, "bad escape in path");
         return route.handler(ctx);
     }
 
-    // Positions arrive far more often than anything else: they have an allowance
-    // of their own and leave the address's and the token's untouched.
+    // Positions arrive far more often than anything else: they have allowances
+    // of their own and leave the address's and the token's others untouched.
     const bool position = route.access == Access::Position;
     RateLimiter& limiter = position ? positionLimiter : addressLimiter;
     if (!limiter.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);
@@ -321,7 +348,8 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
         parts->numberText != std::to_string(session->number))
         return ApiResponse::Text(401, "token missing or unknown");
     if (now >= session->validUntil) return ApiResponse::Text(401, "token expired");
-    if (!position && !tokenLimiter.Allow("t:" + session->tokenHash, now, &retryAfter)) return TooMany(retryAfter);
+    RateLimiter& perToken = position ? positionTokenLimiter : tokenLimiter;
+    if (!perToken.Allow("t:" + session->tokenHash, now, &retryAfter)) return TooMany(retryAfter);
     ctx.session = session;
     ctx.sessionChanged = [this, now](const SessionRow& changed) { RememberSession(changed, now); };
     if (badEscape) return ApiResponse::Text(400, "bad escape in path");
@@ -382,13 +410,34 @@ void GameServer::RememberSession(const SessionRow& session, int64_t now) {
     sessionCache[session.tokenHash] = {session, now};
 }
 
-ApiResponse GameServer::HandleImage(const std::string& rest) const {
+std::optional<ApiResponse> GameServer::HandleImage(const ApiRequest& request, const std::string& rest,
+                                                   bool atOnce) const {
     if (rest.size() != 68 || rest.compare(64, 4, ".png") != 0) return ApiResponse::Text(404, "not found");
     std::string hash = rest.substr(0, 64);
-    auto bytes = images.Get(hash);
+    if (!ImageStore::IsValidHash(hash)) return ApiResponse::Text(404, "not found");
+    // Content-addressed: the bytes under this URL never change, so the hash is
+    // the entity tag and a client holding it needs no bytes.
+    const char* immutable = "public, max-age=31536000, immutable";
+    std::string etag = "\"" + hash + "\"";
+    std::optional<std::vector<uint8_t>> bytes;
+    if (!atOnce || images.ReadsAreLocal()) {
+        bytes = images.Get(hash);
+    } else {
+        bytes = images.Cached(hash);
+        if (!bytes) return std::nullopt;  // a database read: not on a connection thread
+    }
     if (!bytes) return ApiResponse::Text(404, "not found");
-    // Content-addressed: the bytes under this URL never change.
-    return PngReply(*bytes, "public, max-age=31536000, immutable");
+    if (EntityTagMatches(request.ifNoneMatch, etag)) {
+        ApiResponse r;
+        r.status = 304;
+        r.contentType.clear();
+        r.headers.emplace_back("Cache-Control", immutable);
+        r.headers.emplace_back("ETag", etag);
+        return r;
+    }
+    ApiResponse r = PngReply(*bytes, immutable);
+    r.headers.emplace_back("ETag", etag);
+    return r;
 }
 
 ApiResponse GameServer::HandleDraftImage(const std::string& rest) {

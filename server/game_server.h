@@ -28,20 +28,25 @@
 #include "server/rate_limiter.h"
 #include "server/response_cache.h"
 #include "server/server_config.h"
+#include "server/shared_state.h"
 #include "server/storage.h"
+#include "server/vote_memory.h"
 
 namespace server {
 
 class GameServer {
 public:
     using Clock = std::function<int64_t()>;  // ms since 1970-01-01 UTC
-    // `storage` must outlive the server; images live under `dataDir`.
-    GameServer(Storage& storage, std::string dataDir, ServerConfig config, Clock clock = {});
+    // `storage` must outlive the server; images live under `dataDir` unless
+    // `shared` names a backend for them. What `shared` leaves empty is kept in
+    // this process.
+    GameServer(Storage& storage, std::string dataDir, ServerConfig config, Clock clock = {},
+               SharedState shared = {});
 
     // Any thread may call these at once.
     ApiResponse Handle(const ApiRequest& request);
     // The reply when it is made from memory at once (the front page, a stored
-    // image, a list reply in the list cache, a path no route has), for the
+    // image, a list reply in the list cache, a repeated vote, a path no route has), for the
     // connection thread to send without a trip through the handler pool. Nothing
     // when the request needs the store or slow work; then nothing was counted
     // against any limit, and Handle answers it in full.
@@ -74,9 +79,11 @@ private:
     RateLimiter addressLimiter;
     RateLimiter tokenLimiter;
     RateLimiter positionLimiter;
+    RateLimiter positionTokenLimiter;
     RateLimiter tokenExchangeLimiter;
     RateLimiter signUpLimiter;
     ResponseCache listCache;
+    VoteMemory votes;
     FeedSnapshots feedSnapshots;
 
     // Sessions read in the last few seconds, so most requests skip the store.
@@ -90,8 +97,8 @@ private:
 
     std::optional<ApiResponse> Dispatch(const ApiRequest& request, bool atOnce);
     ApiResponse HandleApi(const ApiRequest& request, const std::string& rest);
-    std::optional<ApiResponse> CachedListReply(const ApiRequest& request, const std::string& rest);
-    ApiResponse HandleImage(const std::string& rest) const;
+    std::optional<ApiResponse> ReplyFromMemory(const ApiRequest& request, const std::string& rest);
+    std::optional<ApiResponse> HandleImage(const ApiRequest& request, const std::string& rest, bool atOnce) const;
     ApiResponse HandleDraftImage(const std::string& rest);
 };
 

@@ -7,6 +7,12 @@
 namespace server {
 
 bool RateLimiter::Allow(const std::string& key, int64_t nowMs, int* retryAfterSeconds) {
+    if (shared) {
+        int wait = 1;
+        if (shared->Take(name + key, limit, nowMs, &wait)) return true;
+        if (retryAfterSeconds) *retryAfterSeconds = std::max(1, wait);
+        return false;
+    }
     std::lock_guard lock(mutex);
     if (nowMs - lastSweepMs > 60000) {
         lastSweepMs = nowMs;
