@@ -295,10 +295,10 @@ std::optional<ApiResponse> GameServer::ReplyFromMemory(const ApiRequest& request
         if (auto body = listCache.Get(*key, now)) reply = ApiResponse::Json(std::move(*body));
     }
     if (!reply) return std::nullopt;
-    // The limits in the order the full path counts them.
+    // The limits in the order the full path counts them for a session it knows.
     int retryAfter = 1;
-    if (!addressLimiter.Allow("a:" + request.remoteAddress, now, &retryAfter)) return TooMany(retryAfter);
     if (!tokenLimiter.Allow("t:" + session->tokenHash, now, &retryAfter)) return TooMany(retryAfter);
+    if (!addressLimiter.Allow("a:" + request.remoteAddress, now, &retryAfter)) return TooMany(retryAfter);
     return reply;
 }
 
@@ -334,22 +334,36 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
     // Positions arrive far more often than anything else: they have allowances
     // of their own and leave the address's and the token's others untouched.
     const bool position = route.access == Access::Position;
-    RateLimiter& limiter = position ? positionLimiter : addressLimiter;
-    if (!limiter.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);
+    RateLimiter& perAddress = position ? positionLimiter : addressLimiter;
+    RateLimiter& perToken = position ? positionTokenLimiter : tokenLimiter;
 
     // The session: the token string undone, its session found by the token's hash,
     // and the game id and issued number matched.
     std::string tokenString = ctx.QueryValue("token");
     auto parts = protocol::SplitTokenString(tokenString, SERVER_TOKEN_LENGTH, config.tokenSettings);
-    if (!parts || !protocol::IsValidGameId(parts->gameId, config.tokenSettings))
-        return ApiResponse::Text(401, "token missing or unknown");
-    auto session = FindSession(HashToken(parts->serverToken), now);
-    if (!session || !ConstantTimeEquals(session->gameId, parts->gameId) ||
-        parts->numberText != std::to_string(session->number))
-        return ApiResponse::Text(401, "token missing or unknown");
+    const bool wellFormed = parts && protocol::IsValidGameId(parts->gameId, config.tokenSettings);
+    auto matches = [&](const std::optional<SessionRow>& row) {
+        return row && ConstantTimeEquals(row->gameId, parts->gameId) &&
+               parts->numberText == std::to_string(row->number);
+    };
+    std::optional<SessionRow> session;
+    if (wellFormed) session = CachedSession(HashToken(parts->serverToken), now);
+    const bool known = matches(session);
+    if (known) {
+        // A session known here is held to its own allowance first, so one
+        // player flooding does not spend the allowance of everyone behind the
+        // same address.
+        if (!perToken.Allow("t:" + session->tokenHash, now, &retryAfter)) return TooMany(retryAfter);
+        if (!perAddress.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);
+    } else {
+        // Unknown tokens cost a store read: the address pays for them.
+        if (!perAddress.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);
+        if (!wellFormed) return ApiResponse::Text(401, "token missing or unknown");
+        session = FindSession(HashToken(parts->serverToken), now);
+        if (!matches(session)) return ApiResponse::Text(401, "token missing or unknown");
+    }
     if (now >= session->validUntil) return ApiResponse::Text(401, "token expired");
-    RateLimiter& perToken = position ? positionTokenLimiter : tokenLimiter;
-    if (!perToken.Allow("t:" + session->tokenHash, now, &retryAfter)) return TooMany(retryAfter);
+    if (!known && !perToken.Allow("t:" + session->tokenHash, now, &retryAfter)) return TooMany(retryAfter);
     ctx.session = session;
     ctx.sessionChanged = [this, now](const SessionRow& changed) { RememberSession(changed, now); };
     if (badEscape) return ApiResponse::Text(400, "bad escape in path");
