@@ -45,12 +45,15 @@ std::string Number(double value) {
 
 }  // namespace
 
+RedisBuckets::RedisBuckets(std::shared_ptr<RedisClient> r, std::string p)
+    : redis(std::move(r)), take(TAKE_SCRIPT), prefix(std::move(p)) {}
+
 bool RedisBuckets::Take(const std::string& key, RateLimit limit, int64_t nowMs, int* retryAfterSeconds) {
     // Kept until it would be full again; a bucket gone is a full bucket.
     double refillMs = limit.perSecond > 0 ? limit.burst / limit.perSecond * 1000.0 : 86400000.0;
     int64_t ttl = static_cast<int64_t>(std::min(86400000.0, std::ceil(refillMs))) + 1000;
-    RedisReply reply = redis->Command({"EVAL", TAKE_SCRIPT, "1", prefix + key, Number(limit.perSecond),
-                                       Number(limit.burst), std::to_string(nowMs), std::to_string(ttl)});
+    RedisReply reply = take.Run(*redis, 1, {prefix + key, Number(limit.perSecond), Number(limit.burst),
+                                            std::to_string(nowMs), std::to_string(ttl)});
     if (reply.kind != RedisReply::Kind::Array || reply.items.size() != 2)
         throw RedisError("redis: unexpected answer from the rate-limit script");
     if (reply.items[0].integer == 1) return true;

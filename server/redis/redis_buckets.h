@@ -17,12 +17,12 @@ namespace server {
 class RedisBuckets final : public SharedBuckets {
 public:
     // Keys are `prefix` + the limiter's name + its key.
-    RedisBuckets(std::shared_ptr<RedisClient> redis, std::string prefix)
-        : redis(std::move(redis)), prefix(std::move(prefix)) {}
+    RedisBuckets(std::shared_ptr<RedisClient> redis, std::string prefix);
     bool Take(const std::string& key, RateLimit limit, int64_t nowMs, int* retryAfterSeconds) override;
 
 private:
     std::shared_ptr<RedisClient> redis;
+    RedisScript take;
     std::string prefix;
 };
 

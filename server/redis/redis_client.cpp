@@ -127,6 +127,31 @@ private:
 
 }  // namespace
 
+std::string RedisScript::Load(RedisClient& redis) {
+    RedisReply loaded = redis.Command({"SCRIPT", "LOAD", source});
+    std::lock_guard lock(mutex);
+    sha = loaded.text;
+    return sha;
+}
+
+RedisReply RedisScript::Run(RedisClient& redis, size_t keyCount, const std::vector<std::string>& args) {
+    std::string known;
+    {
+        std::lock_guard lock(mutex);
+        known = sha;
+    }
+    if (known.empty()) known = Load(redis);
+    std::vector<std::string> command = {"EVALSHA", known, std::to_string(keyCount)};
+    command.insert(command.end(), args.begin(), args.end());
+    try {
+        return redis.Command(command);
+    } catch (const RedisError& e) {
+        if (std::string(e.what()).find("NOSCRIPT") == std::string::npos) throw;
+    }
+    command[1] = Load(redis);
+    return redis.Command(command);
+}
+
 std::optional<RedisAddress> ParseRedisAddress(const std::string& text) {
     size_t colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return std::nullopt;

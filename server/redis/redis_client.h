@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,22 @@ public:
     virtual ~RedisClient() = default;
     // Any thread may call this at once. An error reply throws too.
     virtual RedisReply Command(const std::vector<std::string>& args) = 0;
+};
+
+// A Lua script run by its SHA-1 (EVALSHA), so its text crosses the wire once
+// per server rather than with every call; loaded again when Redis has lost it
+// (a restart).
+class RedisScript {
+public:
+    explicit RedisScript(std::string source) : source(std::move(source)) {}
+    // `args` are the keys then the other arguments; `keyCount` says how many are keys.
+    RedisReply Run(RedisClient& redis, size_t keyCount, const std::vector<std::string>& args);
+
+private:
+    std::string Load(RedisClient& redis);
+    std::string source;
+    std::mutex mutex;
+    std::string sha;
 };
 
 struct RedisAddress {

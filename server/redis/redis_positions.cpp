@@ -33,13 +33,16 @@ return here
 
 }  // namespace
 
+RedisPositions::RedisPositions(std::shared_ptr<RedisClient> r, std::string p)
+    : redis(std::move(r)), report(REPORT_SCRIPT), prefix(std::move(p)) {}
+
 std::vector<protocol::PlayerPosInfo> RedisPositions::Report(const protocol::PlayerPosInfo& info, int64_t nowMs,
                                                             int64_t forgetMs) {
     std::string pose = protocol::ToJson(info).dump();
     RedisReply reply =
-        redis->Command({"EVAL", REPORT_SCRIPT, "3", prefix + "pos:at", prefix + "pos:pose", prefix + "pos:place",
-                        info.username, info.locationId, pose, std::to_string(nowMs), std::to_string(forgetMs),
-                        std::to_string(forgetMs * 2 + 1000)});
+        report.Run(*redis, 3, {prefix + "pos:at", prefix + "pos:pose", prefix + "pos:place", info.username,
+                               info.locationId, pose, std::to_string(nowMs), std::to_string(forgetMs),
+                               std::to_string(forgetMs * 2 + 1000)});
     std::vector<protocol::PlayerPosInfo> here;
     for (const RedisReply& item : reply.items) {
         if (auto parsed = protocol::ParsePlayerPosInfo(item.text)) here.push_back(std::move(*parsed));

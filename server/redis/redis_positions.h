@@ -19,13 +19,13 @@ namespace server {
 class RedisPositions final : public SharedPositions {
 public:
     // Keys start with `prefix`.
-    RedisPositions(std::shared_ptr<RedisClient> redis, std::string prefix)
-        : redis(std::move(redis)), prefix(std::move(prefix)) {}
+    RedisPositions(std::shared_ptr<RedisClient> redis, std::string prefix);
     std::vector<protocol::PlayerPosInfo> Report(const protocol::PlayerPosInfo& info, int64_t nowMs,
                                                 int64_t forgetMs) override;
 
 private:
     std::shared_ptr<RedisClient> redis;
+    RedisScript report;
     std::string prefix;
 };
 
