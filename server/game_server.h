@@ -4,7 +4,8 @@
 // (http_server.h) only turns sockets into ApiRequest and back.
 //
 // Checks made here before any handler runs: per-address and per-token rate
-// limits (positions and token exchanges have their own allowances), the session
+// limits (positions and token exchanges have their own allowances; a session
+// known here is held to its token's allowance before its address's), the session
 // token of every API request but the token exchange,
 // and that a user id named in the path or passed as "userId" is the session's
 // user (403 otherwise). Log lines name the route, never the query string, a

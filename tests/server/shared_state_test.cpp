@@ -3,7 +3,12 @@
 // the client's address behind a proxy is believed only from trusted proxies.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
+#include <filesystem>
 #include <random>
 
 #include "protocol/file_id.h"
@@ -20,6 +25,7 @@
 #include "server/vote_memory.h"
 #include "server_test_support.h"
 #include "test_redis.h"
+#include "tests/support/loopback_port.h"
 
 namespace {
 
@@ -309,6 +315,62 @@ TEST(SharedImagesTest, TheTableIsSweptOfUnnamedImagesAndTakesInAFoldersImages) {
     EXPECT_FALSE(images.Has(strayHash));
     EXPECT_TRUE(images.RemoveUnreferenced(keptHash, [](const std::string&) { return false; }));
     EXPECT_FALSE(images.Get(keptHash));
+}
+
+const std::string SERVER = std::string(OVERPAINT_BINARY_DIR) + "/apps/overpaint-server";
+
+std::string RunCommand(const std::string& command, int* status) {
+    std::string out;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    *status = WEXITSTATUS(pclose(pipe));
+    return out;
+}
+
+TEST(ServerProgramTest, WithPostgresTheFoldersImagesAndSeededOnesLandInTheTable) {
+    ASSERT_EQ(access(SERVER.c_str(), X_OK), 0) << SERVER << " is not built";
+    TestPostgres* pg = TestPostgres::Get();
+    if (!pg) GTEST_SKIP() << TestPostgres::Reason();
+    std::string conninfo = pg->NewDatabase();
+    TempDir dir;
+    std::vector<uint8_t> old = CanvasPng(21);
+    std::string oldHash = server::Sha256Hex(old.data(), old.size());
+    ASSERT_TRUE(server::ImageFolder(dir.Path() + "/data").Write(oldHash, old));
+    int status = 0;
+    std::string out = RunCommand(SERVER + " --data " + dir.Path() + "/data --postgres '" + conninfo + "' seed 2", &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("copied 1 images"), std::string::npos) << out;
+    auto table = server::MakePostgresImageTable(conninfo);
+    EXPECT_TRUE(table->Contains(oldHash));
+    auto store = server::MakePostgresStorage(conninfo, TestUserIdKey());
+    auto named = store->ReferencedImages();
+    EXPECT_GE(named.size(), 2u);
+    for (const std::string& hash : named) EXPECT_TRUE(table->Contains(hash)) << hash;
+}
+
+TEST(ServerProgramTest, RefusesToStartWithoutItsRedisOrWithABadProxy) {
+    ASSERT_EQ(access(SERVER.c_str(), X_OK), 0) << SERVER << " is not built";
+    TempDir dir;
+    std::string base = SERVER + " --data " + dir.Path() + "/data --listen 127.0.0.1:0 ";
+    int closed = testsupport::FreeLoopbackPort();
+    struct Case {
+        std::string flags;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--redis 127.0.0.1:" + std::to_string(closed), 1, "cannot reach Redis"},
+        {"--redis nowhere", 2, "--redis wants HOST:PORT"},
+        {"--trusted-proxy 127.0.0.1 --trusted-proxy 10.0.0.0/40", 2, "--trusted-proxy wants"},
+    };
+    for (const Case& c : cases) {
+        int status = 0;
+        std::string out = RunCommand(base + c.flags, &status);
+        EXPECT_EQ(status, c.status) << c.flags << "\n" << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << c.flags << "\n" << out;
+    }
 }
 
 class SharedRedisTest : public ::testing::Test {
