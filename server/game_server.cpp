@@ -14,6 +14,8 @@ namespace server {
 namespace {
 
 constexpr size_t SERVER_TOKEN_LENGTH = 32;  // hex digits of 128 random bits
+// Votes remembered per process: some 30 MB at most.
+constexpr size_t VOTE_MEMORY_ENTRIES = 1 << 18;
 
 enum class Access {
     Open,       // no token (the token exchange)
@@ -189,7 +191,7 @@ GameServer::GameServer(Storage& s, std::string dataDir, ServerConfig c, Clock k,
       positionTokenLimiter(config.positionsPerToken, shared.buckets, "position-token:"),
       tokenExchangeLimiter(config.tokensPerAddress, shared.buckets, "exchange:"),
       signUpLimiter(config.signUpsPerAddress, shared.buckets, "signup:"),
-      votes(1 << 20, shared.votes),
+      votes(VOTE_MEMORY_ENTRIES, shared.votes),
       feedSnapshots(config.feedSnapshotMs) {
     if (config.publicUrl.empty() || config.publicUrl.back() != '/') config.publicUrl += "/";
     // Made now, so the first login with an unknown e-mail costs no more than any other.

@@ -1,9 +1,9 @@
 // The position table in Redis, so every server process on one Redis sees
-// every player. Three keys: a sorted set of user names by the time of their
-// last report, and hashes of each player's pose (as JSON) and location. One
-// Lua script records a report, forgets players silent for too long and
-// answers those in the reporter's location; the keys expire when nobody
-// reports at all.
+// every player. Sorted sets of user names by the time of their last report
+// (one of everyone, one per location) and hashes of each player's pose (as
+// JSON) and location. One Lua script records a report, forgets players silent
+// for too long and answers those in the reporter's location; the keys expire
+// when nobody reports at all.
 //
 // Must not depend on HTTP or the storage interface.
 #pragma once

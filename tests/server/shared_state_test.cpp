@@ -407,6 +407,10 @@ TEST_F(SharedRedisTest, TwoProcessesSeeEachOthersPlayersAndForgetSilentOnes) {
     // Cat has been silent for longer than the server remembers.
     now += FastConfig().positionForgetMs - 2000;
     EXPECT_EQ(bob.ReportAndSee("bob", "Museum").second, std::vector<std::string>{"bob"});
+    // Gone from the whole table, not only from the list of its location.
+    auto direct = server::ConnectRedis(redis.Address());
+    EXPECT_EQ(direct->Command({"HLEN", "t:pos:pose"}).integer, 2);
+    EXPECT_EQ(direct->Command({"ZCARD", "t:pos:in:Museum"}).integer, 1);
 }
 
 TEST_F(SharedRedisTest, TwoProcessesShareOneAllowanceAndOneMemoryOfVotes) {
