@@ -3,6 +3,7 @@
 // the client's address behind a proxy is believed only from trusted proxies.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "protocol/file_id.h"
 #include "protocol/json_mapping.h"
@@ -371,6 +373,88 @@ TEST(ServerProgramTest, RefusesToStartWithoutItsRedisOrWithABadProxy) {
         EXPECT_EQ(status, c.status) << c.flags << "\n" << out;
         EXPECT_NE(out.find(c.says), std::string::npos) << c.flags << "\n" << out;
     }
+}
+
+// The server program on a free port with `flags`; its pid, or -1 when it did not start.
+pid_t StartProgram(const std::string& dataDir, const std::vector<std::string>& flags, int& port) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        port = testsupport::FreeLoopbackPort();
+        std::vector<std::string> argv = {SERVER, "--data", dataDir, "--listen", "127.0.0.1:" + std::to_string(port),
+                                         "--quiet", "--threads", "2", "--handler-threads", "2"};
+        argv.insert(argv.end(), flags.begin(), flags.end());
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        pid_t child = fork();
+        if (child == 0) {
+            execv(args[0], args.data());
+            _exit(127);
+        }
+        for (int i = 0; i < 500; ++i) {
+            if (HttpRequest(static_cast<uint16_t>(port), "GET", "/").status == 200) return child;
+            if (waitpid(child, nullptr, WNOHANG) == child) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    return -1;
+}
+
+void StopProgram(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+TEST(ServerProgramTest, TwoProgramsOnOneDatabaseAndOneRedisServeOneMuseum) {
+    ASSERT_EQ(access(SERVER.c_str(), X_OK), 0) << SERVER << " is not built";
+    TestPostgres* pg = TestPostgres::Get();
+    if (!pg) GTEST_SKIP() << TestPostgres::Reason();
+    TestRedis redis;
+    if (!redis.Running()) GTEST_SKIP() << redis.Reason();
+    TempDir dir;
+    std::vector<std::string> flags = {"--postgres", pg->NewDatabase(), "--redis",
+                                      "127.0.0.1:" + std::to_string(redis.Address().port), "--user-id-key-file",
+                                      dir.Path() + "/user-id-key"};
+    int portA = 0, portB = 0;
+    pid_t a = StartProgram(dir.Path() + "/a", flags, portA);
+    pid_t b = StartProgram(dir.Path() + "/b", flags, portB);
+    struct Stop {
+        pid_t a, b;
+        ~Stop() {
+            StopProgram(a);
+            StopProgram(b);
+        }
+    } stop{a, b};
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+
+    GameClient ann(static_cast<uint16_t>(portA)), bob(static_cast<uint16_t>(portB));
+    ASSERT_EQ(ann.SignUp("ann", "ann@example.org", "password-ann").status, 200);
+    std::mt19937 rng(31);
+    std::string id = protocol::MakeFileId(rng);
+    ASSERT_EQ(ann.PostPng("upload/1/" + id, AsString(CanvasPng(31))).status, 200);
+    auto piece = protocol::ParseFileData(bob.Get("piece/id/" + id).body);
+    ASSERT_TRUE(piece);
+    HttpReply image = HttpRequest(static_cast<uint16_t>(portB), "GET", PathOfUrl(piece->path));
+    ASSERT_EQ(image.status, 200);
+    EXPECT_EQ("/images/" + server::Sha256Hex(image.body.data(), image.body.size()) + ".png", PathOfUrl(piece->path));
+
+    auto report = [](GameClient& client, const std::string& name) {
+        protocol::PlayerPosInfo info;
+        info.username = name;
+        info.locationId = "MainScene";
+        auto result = protocol::ParsePlayerPosResult(client.PostJson("playerposition/update", protocol::ToJsonText(info)).body);
+        std::vector<std::string> names;
+        if (result) {
+            for (const auto& p : result->playerPositions) names.push_back(p.username);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(report(ann, "ann"), std::vector<std::string>{"ann"});
+    EXPECT_EQ(report(bob, "bob"), (std::vector<std::string>{"ann", "bob"}));
 }
 
 class SharedRedisTest : public ::testing::Test {
