@@ -50,7 +50,9 @@ public:
     // image, a list reply in the list cache, a repeated vote, a path no route has), for the
     // connection thread to send without a trip through the handler pool. Nothing
     // when the request needs the store or slow work; then nothing was counted
-    // against any limit, and Handle answers it in full.
+    // against any limit, and Handle answers it in full. With shared rate-limit
+    // buckets (Redis) the limits of such a reply cost a round trip to them,
+    // bounded by the client's timeout.
     std::optional<ApiResponse> AnswerAtOnce(const ApiRequest& request);
     // The log line for a handled request: method, route, status, milliseconds.
     std::string LogLine(const ApiRequest& request, const ApiResponse& response, double milliseconds) const;
