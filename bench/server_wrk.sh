@@ -5,16 +5,29 @@
 # python3; run from the repository root after building:
 #
 #   bash bench/server_wrk.sh [build-dir]
+#
+# With OVERPAINT_WRK_REDIS=1 the server keeps its shared state in a throwaway
+# redis-server of the script's own (as several processes behind a proxy do).
 set -euo pipefail
 build="${1:-build}"
 work="$(mktemp -d /tmp/overpaint-wrk-XXXXXX)"
 chmod 755 "$work"  # nginx workers read the files as their own user
 server_port=18090
 nginx_port=18091
-trap 'kill "$(cat "$work/srv.pid")" 2>/dev/null || true; [[ -f $work/nginx.pid ]] && kill "$(cat "$work/nginx.pid")" 2>/dev/null || true; rm -rf "$work"' EXIT
+redis_port=18092
+trap 'kill "$(cat "$work/srv.pid")" 2>/dev/null || true; [[ -f $work/nginx.pid ]] && kill "$(cat "$work/nginx.pid")" 2>/dev/null || true; [[ -f $work/redis.pid ]] && kill "$(cat "$work/redis.pid")" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+shared=()
+if [[ "${OVERPAINT_WRK_REDIS:-}" == "1" ]]; then
+  redis-server --port $redis_port --bind 127.0.0.1 --save "" --appendonly no --dir "$work" \
+    --daemonize no --logfile "$work/redis.log" &
+  echo $! >"$work/redis.pid"
+  sleep 0.3
+  shared=(--redis 127.0.0.1:$redis_port)
+fi
 
 "$build/apps/overpaint-server" --data "$work/data" seed 60 >/dev/null
-"$build/apps/overpaint-server" --data "$work/data" --listen 127.0.0.1:$server_port --quiet --no-rate-limits \
+"$build/apps/overpaint-server" --data "$work/data" --listen 127.0.0.1:$server_port --quiet --no-rate-limits "${shared[@]}" \
   >"$work/srv.log" 2>&1 &
 echo $! >"$work/srv.pid"
 sleep 0.5

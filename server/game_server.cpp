@@ -8,6 +8,7 @@
 #include "protocol/fixed_paintings.h"
 #include "protocol/uri_escape.h"
 #include "server/handlers.h"
+#include "server/image_folder.h"
 #include "server/passwords.h"
 #include "server/route_pattern.h"
 
@@ -15,6 +16,8 @@ namespace server {
 namespace {
 
 constexpr size_t SERVER_TOKEN_LENGTH = 32;  // hex digits of 128 random bits
+// Votes remembered per process: some 30 MB at most.
+constexpr size_t VOTE_MEMORY_ENTRIES = 1 << 18;
 
 enum class Access {
     Open,       // no token (the token exchange)
@@ -151,6 +154,22 @@ ApiResponse TooMany(int retryAfter) {
     return r;
 }
 
+// True when an If-None-Match header names `etag` (or is "*").
+bool EntityTagMatches(const std::string& ifNoneMatch, const std::string& etag) {
+    size_t start = 0;
+    while (start < ifNoneMatch.size()) {
+        size_t comma = ifNoneMatch.find(',', start);
+        std::string tag = ifNoneMatch.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        size_t first = tag.find_first_not_of(" \t"), last = tag.find_last_not_of(" \t");
+        tag = first == std::string::npos ? "" : tag.substr(first, last - first + 1);
+        if (tag.rfind("W/", 0) == 0) tag = tag.substr(2);
+        if (tag == etag || tag == "*") return true;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return false;
+}
+
 // A stored picture as the reply, with the caching its URL allows.
 ApiResponse PngReply(const std::vector<uint8_t>& bytes, const char* cacheControl) {
     ApiResponse r;
@@ -162,17 +181,19 @@ ApiResponse PngReply(const std::vector<uint8_t>& bytes, const char* cacheControl
 
 }  // namespace
 
-GameServer::GameServer(Storage& s, std::string dataDir, ServerConfig c, Clock k)
+GameServer::GameServer(Storage& s, std::string dataDir, ServerConfig c, Clock k, SharedState shared)
     : storage(s),
-      images(std::move(dataDir)),
+      images(shared.images ? std::move(shared.images) : std::make_unique<ImageFolder>(std::move(dataDir))),
       config(std::move(c)),
       clock(k ? std::move(k) : Clock(SystemNowMs)),
-      presence(config.positionForgetMs),
-      addressLimiter(config.perAddress),
-      tokenLimiter(config.perToken),
-      positionLimiter(config.positionsPerAddress),
-      tokenExchangeLimiter(config.tokensPerAddress),
-      signUpLimiter(config.signUpsPerAddress),
+      presence(config.positionForgetMs, shared.positions),
+      addressLimiter(config.perAddress, shared.buckets, "address:"),
+      tokenLimiter(config.perToken, shared.buckets, "token:"),
+      positionLimiter(config.positionsPerAddress, shared.buckets, "position:"),
+      positionTokenLimiter(config.positionsPerToken, shared.buckets, "position-token:"),
+      tokenExchangeLimiter(config.tokensPerAddress, shared.buckets, "exchange:"),
+      signUpLimiter(config.signUpsPerAddress, shared.buckets, "signup:"),
+      votes(VOTE_MEMORY_ENTRIES, shared.votes),
       feedSnapshots(config.feedSnapshotMs) {
     if (config.publicUrl.empty() || config.publicUrl.back() != '/') config.publicUrl += "/";
     // Made now, so the first login with an unknown e-mail costs no more than any other.
@@ -201,7 +222,7 @@ std::optional<ApiResponse> GameServer::AnswerAtOnce(const ApiRequest& request) {
 std::optional<ApiResponse> GameServer::Dispatch(const ApiRequest& request, bool atOnce) {
     try {
         if (auto rest = ApiRest(request.path)) {
-            if (atOnce) return CachedListReply(request, *rest);
+            if (atOnce) return ReplyFromMemory(request, *rest);
             return HandleApi(request, *rest);
         }
         const std::string& p = request.path;
@@ -213,7 +234,7 @@ std::optional<ApiResponse> GameServer::Dispatch(const ApiRequest& request, bool 
                 if (atOnce) return std::nullopt;  // a look-up in the store
                 return HandleStepOneImage(rest.substr(protocol::STEP_ONE_IMAGE_PREFIX.size()));
             }
-            return HandleImage(rest);
+            return HandleImage(request, rest, atOnce);
         }
         if (p.rfind("/drafts/", 0) == 0) {
             if (!read) return ApiResponse::Text(405, "method not allowed");
@@ -244,15 +265,16 @@ std::optional<ApiResponse> GameServer::Dispatch(const ApiRequest& request, bool 
     }
 }
 
-std::optional<ApiResponse> GameServer::CachedListReply(const ApiRequest& request, const std::string& rest) {
+std::optional<ApiResponse> GameServer::ReplyFromMemory(const ApiRequest& request, const std::string& rest) {
     bool badEscape = false;
     RouteMatch match = MatchRoute(request.method, SplitRaw(rest), badEscape);
     if (!match.route) {
         if (match.pathKnown) return ApiResponse::Text(405, "method not allowed");
         return ApiResponse::Text(404, "not found");
     }
-    // Anything short of a cache hit with a cached, valid session goes the whole
-    // way on a handler thread, with nothing counted here.
+    // Anything short of a cache hit (or a vote known to be counted) with a
+    // cached, valid session goes the whole way on a handler thread, with
+    // nothing counted here.
     const Route& route = *match.route;
     if (route.access != Access::Token || badEscape || match.emptyUser || request.body.size() > config.maxFormBytes)
         return std::nullopt;
@@ -274,15 +296,19 @@ std::optional<ApiResponse> GameServer::CachedListReply(const ApiRequest& request
         return std::nullopt;
     ctx.session = session;
     if (!claimed.empty()) ctx.userId = session->userId;
-    auto key = ListCacheKey(ctx, route.handler);
-    if (!key) return std::nullopt;
-    auto body = listCache.Get(*key, now);
-    if (!body) return std::nullopt;
-    // The limits in the order the full path counts them.
+    std::optional<ApiResponse> reply;
+    if (route.handler == HandleLike || route.handler == HandleReport) {
+        ctx.votes = &votes;
+        reply = KnownVoteReply(ctx, route.handler == HandleLike);
+    } else if (auto key = ListCacheKey(ctx, route.handler)) {
+        if (auto body = listCache.Get(*key, now)) reply = ApiResponse::Json(std::move(*body));
+    }
+    if (!reply) return std::nullopt;
+    // The limits in the order the full path counts them for a session it knows.
     int retryAfter = 1;
-    if (!addressLimiter.Allow("a:" + request.remoteAddress, now, &retryAfter)) return TooMany(retryAfter);
     if (!tokenLimiter.Allow("t:" + session->tokenHash, now, &retryAfter)) return TooMany(retryAfter);
-    return ApiResponse::Json(std::move(*body));
+    if (!addressLimiter.Allow("a:" + request.remoteAddress, now, &retryAfter)) return TooMany(retryAfter);
+    return reply;
 }
 
 ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& rest) {
@@ -307,30 +333,46 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
                        &listCache, {}};
     ctx.signUpLimiter = &signUpLimiter;
     ctx.feedSnapshots = &feedSnapshots;
+    ctx.votes = &votes;
     if (route.access == Access::Open) {
         if (!tokenExchangeLimiter.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);
         if (badEscape) return ApiResponse::Text(400, "bad escape in path");
         return route.handler(ctx);
     }
 
-    // Positions arrive far more often than anything else: they have an allowance
-    // of their own and leave the address's and the token's untouched.
+    // Positions arrive far more often than anything else: they have allowances
+    // of their own and leave the address's and the token's others untouched.
     const bool position = route.access == Access::Position;
-    RateLimiter& limiter = position ? positionLimiter : addressLimiter;
-    if (!limiter.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);
+    RateLimiter& perAddress = position ? positionLimiter : addressLimiter;
+    RateLimiter& perToken = position ? positionTokenLimiter : tokenLimiter;
 
     // The session: the token string undone, its session found by the token's hash,
     // and the game id and issued number matched.
     std::string tokenString = ctx.QueryValue("token");
     auto parts = protocol::SplitTokenString(tokenString, SERVER_TOKEN_LENGTH, config.tokenSettings);
-    if (!parts || !protocol::IsValidGameId(parts->gameId, config.tokenSettings))
-        return ApiResponse::Text(401, "token missing or unknown");
-    auto session = FindSession(HashToken(parts->serverToken), now);
-    if (!session || !ConstantTimeEquals(session->gameId, parts->gameId) ||
-        parts->numberText != std::to_string(session->number))
-        return ApiResponse::Text(401, "token missing or unknown");
+    const bool wellFormed = parts && protocol::IsValidGameId(parts->gameId, config.tokenSettings);
+    auto matches = [&](const std::optional<SessionRow>& row) {
+        return row && ConstantTimeEquals(row->gameId, parts->gameId) &&
+               parts->numberText == std::to_string(row->number);
+    };
+    std::optional<SessionRow> session;
+    if (wellFormed) session = CachedSession(HashToken(parts->serverToken), now);
+    const bool known = matches(session);
+    if (known) {
+        // A session known here is held to its own allowance first, so one
+        // player flooding does not spend the allowance of everyone behind the
+        // same address.
+        if (!perToken.Allow("t:" + session->tokenHash, now, &retryAfter)) return TooMany(retryAfter);
+        if (!perAddress.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);
+    } else {
+        // Unknown tokens cost a store read: the address pays for them.
+        if (!perAddress.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);
+        if (!wellFormed) return ApiResponse::Text(401, "token missing or unknown");
+        session = FindSession(HashToken(parts->serverToken), now);
+        if (!matches(session)) return ApiResponse::Text(401, "token missing or unknown");
+    }
     if (now >= session->validUntil) return ApiResponse::Text(401, "token expired");
-    if (!position && !tokenLimiter.Allow("t:" + session->tokenHash, now, &retryAfter)) return TooMany(retryAfter);
+    if (!known && !perToken.Allow("t:" + session->tokenHash, now, &retryAfter)) return TooMany(retryAfter);
     ctx.session = session;
     ctx.sessionChanged = [this, now](const SessionRow& changed) { RememberSession(changed, now); };
     if (badEscape) return ApiResponse::Text(400, "bad escape in path");
@@ -391,13 +433,34 @@ void GameServer::RememberSession(const SessionRow& session, int64_t now) {
     sessionCache[session.tokenHash] = {session, now};
 }
 
-ApiResponse GameServer::HandleImage(const std::string& rest) const {
+std::optional<ApiResponse> GameServer::HandleImage(const ApiRequest& request, const std::string& rest,
+                                                   bool atOnce) const {
     if (rest.size() != 68 || rest.compare(64, 4, ".png") != 0) return ApiResponse::Text(404, "not found");
     std::string hash = rest.substr(0, 64);
-    auto bytes = images.Get(hash);
+    if (!ImageStore::IsValidHash(hash)) return ApiResponse::Text(404, "not found");
+    // Content-addressed: the bytes under this URL never change, so the hash is
+    // the entity tag and a client holding it needs no bytes.
+    const char* immutable = "public, max-age=31536000, immutable";
+    std::string etag = "\"" + hash + "\"";
+    std::optional<std::vector<uint8_t>> bytes;
+    if (!atOnce || images.ReadsAreLocal()) {
+        bytes = images.Get(hash);
+    } else {
+        bytes = images.Cached(hash);
+        if (!bytes) return std::nullopt;  // a database read: not on a connection thread
+    }
     if (!bytes) return ApiResponse::Text(404, "not found");
-    // Content-addressed: the bytes under this URL never change.
-    return PngReply(*bytes, "public, max-age=31536000, immutable");
+    if (EntityTagMatches(request.ifNoneMatch, etag)) {
+        ApiResponse r;
+        r.status = 304;
+        r.contentType.clear();
+        r.headers.emplace_back("Cache-Control", immutable);
+        r.headers.emplace_back("ETag", etag);
+        return r;
+    }
+    ApiResponse r = PngReply(*bytes, immutable);
+    r.headers.emplace_back("ETag", etag);
+    return r;
 }
 
 ApiResponse GameServer::HandleStepOneImage(const std::string& rest) {

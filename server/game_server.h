@@ -4,7 +4,8 @@
 // (http_server.h) only turns sockets into ApiRequest and back.
 //
 // Checks made here before any handler runs: per-address and per-token rate
-// limits (positions and token exchanges have their own allowances), the session
+// limits (positions and token exchanges have their own allowances; a session
+// known here is held to its token's allowance before its address's), the session
 // token of every API request but the token exchange,
 // and that a user id named in the path or passed as "userId" is the session's
 // user (403 otherwise). Log lines name the route, never the query string, a
@@ -28,23 +29,30 @@
 #include "server/rate_limiter.h"
 #include "server/response_cache.h"
 #include "server/server_config.h"
+#include "server/shared_state.h"
 #include "server/storage.h"
+#include "server/vote_memory.h"
 
 namespace server {
 
 class GameServer {
 public:
     using Clock = std::function<int64_t()>;  // ms since 1970-01-01 UTC
-    // `storage` must outlive the server; images live under `dataDir`.
-    GameServer(Storage& storage, std::string dataDir, ServerConfig config, Clock clock = {});
+    // `storage` must outlive the server; images live under `dataDir` unless
+    // `shared` names a backend for them. What `shared` leaves empty is kept in
+    // this process.
+    GameServer(Storage& storage, std::string dataDir, ServerConfig config, Clock clock = {},
+               SharedState shared = {});
 
     // Any thread may call these at once.
     ApiResponse Handle(const ApiRequest& request);
     // The reply when it is made from memory at once (the front page, a stored
-    // image, a list reply in the list cache, a path no route has), for the
+    // image, a list reply in the list cache, a repeated vote, a path no route has), for the
     // connection thread to send without a trip through the handler pool. Nothing
     // when the request needs the store or slow work; then nothing was counted
-    // against any limit, and Handle answers it in full.
+    // against any limit, and Handle answers it in full. With shared rate-limit
+    // buckets (Redis) the limits of such a reply cost a round trip to them,
+    // bounded by the client's timeout.
     std::optional<ApiResponse> AnswerAtOnce(const ApiRequest& request);
     // The log line for a handled request: method, route, status, milliseconds.
     std::string LogLine(const ApiRequest& request, const ApiResponse& response, double milliseconds) const;
@@ -74,9 +82,11 @@ private:
     RateLimiter addressLimiter;
     RateLimiter tokenLimiter;
     RateLimiter positionLimiter;
+    RateLimiter positionTokenLimiter;
     RateLimiter tokenExchangeLimiter;
     RateLimiter signUpLimiter;
     ResponseCache listCache;
+    VoteMemory votes;
     FeedSnapshots feedSnapshots;
 
     // Sessions read in the last few seconds, so most requests skip the store.
@@ -90,8 +100,8 @@ private:
 
     std::optional<ApiResponse> Dispatch(const ApiRequest& request, bool atOnce);
     ApiResponse HandleApi(const ApiRequest& request, const std::string& rest);
-    std::optional<ApiResponse> CachedListReply(const ApiRequest& request, const std::string& rest);
-    ApiResponse HandleImage(const std::string& rest) const;
+    std::optional<ApiResponse> ReplyFromMemory(const ApiRequest& request, const std::string& rest);
+    std::optional<ApiResponse> HandleImage(const ApiRequest& request, const std::string& rest, bool atOnce) const;
     // "1_<id>.png": the step-one image of painting `id`, as the image host names it.
     ApiResponse HandleStepOneImage(const std::string& rest);
     ApiResponse HandleDraftImage(const std::string& rest);

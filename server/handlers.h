@@ -19,6 +19,7 @@
 #include "server/route_pattern.h"
 #include "server/server_config.h"
 #include "server/storage.h"
+#include "server/vote_memory.h"
 
 namespace server {
 
@@ -37,6 +38,7 @@ struct RequestContext {
     RateLimiter* signUpLimiter = nullptr;
     FeedSnapshots* feedSnapshots = nullptr;  // the lists feed pages are dealt from
     ImageStore::Hold uploadHold{};      // the stored upload's image, until the request's row is written
+    VoteMemory* votes = nullptr;        // likes and reports known to be counted
 
     // Binds the request's session to the user, in the store and in the cache.
     void BindUser(const UserRow& user) {
@@ -102,6 +104,9 @@ ApiResponse HandleUploadDraft(RequestContext& ctx);         // upload/draft/<use
 ApiResponse HandleClearDraft(RequestContext& ctx);          // upload/cleardraft/<user>/<slot>
 ApiResponse HandleSendToDraft(RequestContext& ctx);         // upload/sendtodraft/<user>/<id>/<slot>
 ApiResponse HandleLike(RequestContext& ctx);                // likes/like/<id>[/<user>]
+// The answer to a like (or report) this process already knows was counted, from
+// its own memory only; nothing when it must be asked elsewhere.
+std::optional<ApiResponse> KnownVoteReply(const RequestContext& ctx, bool like);
 ApiResponse HandleReport(RequestContext& ctx);              // likes/dislike/<id>
 ApiResponse HandleRemoveFromMyPaintings(RequestContext& ctx);  // piece/deletereferencetouserfrompiece/<id>
 

@@ -16,6 +16,17 @@ ApiResponse True() { return ApiResponse::Text(200, "true"); }
 // day, too slow to lift anything up the lists that rank by likes. Windows are
 // whole days since the epoch, so the unique key of the vote decides races.
 constexpr int64_t ANONYMOUS_LIKE_WINDOW_MS = 24LL * 60 * 60 * 1000;
+// Restoring a hidden painting (an admin command, perhaps in another process)
+// forgets its reports, so a report is remembered only this long: the reporters
+// may report it again once that has passed.
+constexpr int64_t REPORT_MEMORY_MS = 60 * 1000;
+
+// Who a like is counted for: the user, or the address once per day.
+std::string LikeVoter(const RequestContext& ctx) {
+    std::string voter = ctx.VoterKey();
+    if (ctx.userId.empty()) voter += "@" + std::to_string(ctx.now / ANONYMOUS_LIKE_WINDOW_MS);
+    return voter;
+}
 
 std::optional<int> ParseSlot(const std::string& text) {
     auto slot = ParseBoundedInt(text, 1, 3);
@@ -152,12 +163,32 @@ ApiResponse HandleSendToDraft(RequestContext& ctx) {
     return ApiResponse::Text(200, DraftUrl(ctx.config, draft.draftKey));
 }
 
+namespace {
+
+std::optional<std::string> VoteDigest(const RequestContext& ctx, bool like) {
+    const std::string& id = ctx.route.Get("id");
+    if (!protocol::IsValidFileId(id)) return std::nullopt;
+    return VoteMemory::Digest(like ? "like" : "report", id, like ? LikeVoter(ctx) : ctx.VoterKey());
+}
+
+}  // namespace
+
+std::optional<ApiResponse> KnownVoteReply(const RequestContext& ctx, bool like) {
+    if (!ctx.votes) return std::nullopt;
+    auto digest = VoteDigest(ctx, like);
+    if (!digest || !ctx.votes->KnownInProcess(*digest, ctx.now)) return std::nullopt;
+    return False();
+}
+
 ApiResponse HandleLike(RequestContext& ctx) {
     const std::string& id = ctx.route.Get("id");
     if (!protocol::IsValidFileId(id)) return False();
-    std::string voter = ctx.VoterKey();
-    if (ctx.userId.empty()) voter += "@" + std::to_string(ctx.now / ANONYMOUS_LIKE_WINDOW_MS);
+    std::string voter = LikeVoter(ctx);
+    std::string digest = VoteMemory::Digest("like", id, voter);
+    if (ctx.votes && ctx.votes->Known(digest, ctx.now)) return False();
     VoteResult vote = ctx.storage.AddLike(id, voter, ctx.userId, ctx.now);
+    // A like is never taken back, so it may be remembered for good.
+    if (ctx.votes && (vote.counted || vote.repeated)) ctx.votes->Remember(digest, ctx.now);
     if (vote.counted) ctx.ListsChanged();
     return vote.counted ? True() : False();
 }
@@ -166,7 +197,10 @@ ApiResponse HandleReport(RequestContext& ctx) {
     const std::string& id = ctx.route.Get("id");
     if (!protocol::IsValidFileId(id)) return False();
     Reporter reporter = ctx.userId.empty() ? Reporter::Anonymous : Reporter::Account;
+    std::string digest = VoteMemory::Digest("report", id, ctx.VoterKey());
+    if (ctx.votes && ctx.votes->Known(digest, ctx.now)) return False();
     VoteResult vote = ctx.storage.AddReport(id, ctx.VoterKey(), reporter, ctx.now, ctx.config.reportsToHide);
+    if (ctx.votes && (vote.counted || vote.repeated)) ctx.votes->Remember(digest, ctx.now, REPORT_MEMORY_MS);
     if (vote.counted) ctx.ListsChanged();
     return vote.counted ? True() : False();
 }

@@ -151,7 +151,13 @@ private:
         SplitTarget(std::string(req.target()), request.path, request.query);
         request.body = std::move(req.body());
         request.contentType = std::string(req[http::field::content_type]);
-        request.remoteAddress = remoteAddress;
+        std::string forwardedFor;
+        for (auto [it, end] = req.equal_range("X-Forwarded-For"); it != end; ++it) {
+            if (!forwardedFor.empty()) forwardedFor += ",";
+            forwardedFor += std::string(it->value());
+        }
+        request.remoteAddress = app.Config().trustedProxies.ClientAddress(remoteAddress, forwardedFor);
+        request.ifNoneMatch = std::string(req[http::field::if_none_match]);
         exchange.keepAlive = req.keep_alive();
         exchange.version = req.version();
         exchange.headOnly = req.method() == http::verb::head;
@@ -257,7 +263,9 @@ void Accept(Worker& worker, AddressCounts& counts, GameServer& app, asio::thread
             beast::error_code ignored;
             auto endpoint = socket.remote_endpoint(ignored);
             std::string address = ignored ? std::string() : endpoint.address().to_string();
-            if (counts.TryAdd(address, app.Config().maxConnectionsPerAddress))
+            // A proxy of the host's own holds the connections of all its clients.
+            int cap = app.Config().trustedProxies.Trusts(address) ? 0 : app.Config().maxConnectionsPerAddress;
+            if (counts.TryAdd(address, cap))
                 std::make_shared<Session>(std::move(socket), std::move(address), counts, app, handlers, log)->Start();
             else
                 socket.close(ignored);

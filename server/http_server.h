@@ -4,8 +4,12 @@
 // path. It only turns requests into ApiRequest, hands them to GameServer and
 // writes the response; bodies over the upload cap get 413 without being read.
 //
-// What a connection may hold is bounded: each address may keep
-// ServerConfig::maxConnectionsPerAddress open, a begun request must finish its
+// A request's address is its peer's, or behind a trusted proxy
+// (ServerConfig::trustedProxies) the client's that the proxy names in
+// X-Forwarded-For.
+//
+// What a connection may hold is bounded: each address but a trusted proxy's may
+// keep ServerConfig::maxConnectionsPerAddress open, a begun request must finish its
 // header within headerTimeoutMs, and a connection waiting for a request holds a
 // few hundred bytes of buffer. When accepting fails (no file descriptors left)
 // a connection thread waits a moment before trying again instead of spinning.

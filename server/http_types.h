@@ -14,7 +14,8 @@ struct ApiRequest {
     std::string query;          // raw query string without "?"
     std::string body;
     std::string contentType;
-    std::string remoteAddress;  // the peer's IP address
+    std::string remoteAddress;  // the client's IP address (behind a trusted proxy, the one it names)
+    std::string ifNoneMatch = {};  // the If-None-Match header, for content-addressed images
 };
 
 struct ApiResponse {

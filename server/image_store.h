@@ -1,25 +1,27 @@
-// Content-addressed image files on disk: an image is named by the SHA-256 of its
-// bytes, under <dir>/images/<first two hex digits>/<hash>.png. Request text never
-// becomes part of a path: only hashes made here (and checked to be 64 hex digits)
-// do. A stored file is written to a temporary name, flushed to disk, renamed, and
-// its directory flushed, so an image is durable before anything refers to it.
-// Folders are 0700 and files 0600 (temporary ones included): only the server reads them.
+// Content-addressed images: an image is named by the SHA-256 of its bytes and
+// kept by a backend (image_backend.h): files under <dir>/images by default, or a
+// table every server process on one database shares. Request text never becomes
+// a name: only hashes made here (and checked to be 64 hex digits) do. A backend
+// makes an image durable before Put returns, so before anything refers to it.
 //
 // Images are shared by content, so one may only go once no row names it. An
 // upload holds its hash (Hold) from before the file is looked at until its row
 // is written, and a removal in this process leaves held hashes alone. Across
-// processes only the age of a file protects it: the start-up sweep spares what
+// processes only the age of an image protects it: the start-up sweep spares what
 // is younger than its grace.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "server/image_backend.h"
 
 namespace server {
 
@@ -47,7 +49,9 @@ public:
         std::string hash;
     };
 
+    // Files under <rootDir>/images (image_folder.h).
     explicit ImageStore(std::string rootDir);
+    explicit ImageStore(std::unique_ptr<ImageBackend> backend);
     ImageStore(const ImageStore&) = delete;
     ImageStore& operator=(const ImageStore&) = delete;
 
@@ -56,6 +60,10 @@ public:
     std::optional<std::string> Put(std::span<const uint8_t> bytes, Hold* hold = nullptr);
     std::optional<std::vector<uint8_t>> Get(const std::string& hash) const;
     bool Has(const std::string& hash) const;
+    // False when Get may wait on another machine (a database); then Cached
+    // gives what is already in memory, and nothing there says "ask Get".
+    bool ReadsAreLocal() const { return backend->ReadsAreLocal(); }
+    std::optional<std::vector<uint8_t>> Cached(const std::string& hash) const;
 
     // Deletes the image unless it is held or `referenced(hash)` says a row names
     // it; the check and the deletion happen with new holds waiting. True when deleted.
@@ -67,10 +75,14 @@ public:
     static bool IsValidHash(const std::string& hash);
 
 private:
-    std::string PathOf(const std::string& hash) const;
-    std::string root;
+    std::unique_ptr<ImageBackend> backend;
     std::mutex holdMutex;
     std::unordered_map<std::string, int> holds;
 };
+
+// Copies every image of `from` that `to` lacks and whose bytes still match
+// their hash (moving a host's images into a shared backend); how many were
+// copied. Throws on an I/O error.
+int CopyMissingImages(ImageBackend& from, ImageBackend& to);
 
 }  // namespace server

@@ -4,6 +4,7 @@
 namespace server {
 
 std::vector<protocol::PlayerPosInfo> PresenceTable::Report(const protocol::PlayerPosInfo& info, int64_t nowMs) {
+    if (shared) return shared->Report(info, nowMs, forgetMs);
     std::lock_guard lock(mutex);
     players[info.username] = Entry{info, nowMs};
     if (nowMs - lastSweepMs > forgetMs) {

@@ -1,9 +1,11 @@
 // Where players are: the last reported pose of each player, forgotten after a
-// few seconds without a report. Kept in memory; behind several server processes
-// a player is seen only by clients whose reports reach the same process.
+// few seconds without a report. Kept in memory by default, where a player is
+// seen only by clients whose reports reach the same process; with a shared
+// position store (SharedPositions, e.g. in Redis) every process sees every player.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -13,9 +15,19 @@
 
 namespace server {
 
+// The position table kept where every server process sees it.
+class SharedPositions {
+public:
+    virtual ~SharedPositions() = default;
+    // As PresenceTable::Report, forgetting players silent for more than `forgetMs`.
+    virtual std::vector<protocol::PlayerPosInfo> Report(const protocol::PlayerPosInfo& info, int64_t nowMs,
+                                                        int64_t forgetMs) = 0;
+};
+
 class PresenceTable {
 public:
-    explicit PresenceTable(int64_t forgetAfterMs) : forgetMs(forgetAfterMs) {}
+    explicit PresenceTable(int64_t forgetAfterMs, std::shared_ptr<SharedPositions> shared = nullptr)
+        : forgetMs(forgetAfterMs), shared(std::move(shared)) {}
     // Records the report and answers every player currently in its location.
     std::vector<protocol::PlayerPosInfo> Report(const protocol::PlayerPosInfo& info, int64_t nowMs);
 
@@ -25,6 +37,7 @@ private:
         int64_t at = 0;
     };
     int64_t forgetMs;
+    std::shared_ptr<SharedPositions> shared;
     std::mutex mutex;
     std::unordered_map<std::string, Entry> players;
     int64_t lastSweepMs = 0;

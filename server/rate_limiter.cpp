@@ -5,8 +5,21 @@
 #include <cmath>
 
 namespace server {
+namespace {
+
+constexpr double UNLIMITED = 1e8;
+
+}  // namespace
 
 bool RateLimiter::Allow(const std::string& key, int64_t nowMs, int* retryAfterSeconds) {
+    // A limit lifted altogether (benchmarks, a proxy that limits) costs nothing to keep.
+    if (limit.perSecond >= UNLIMITED && limit.burst >= UNLIMITED) return true;
+    if (shared) {
+        int wait = 1;
+        if (shared->Take(name + key, limit, nowMs, &wait)) return true;
+        if (retryAfterSeconds) *retryAfterSeconds = std::max(1, wait);
+        return false;
+    }
     std::lock_guard lock(mutex);
     if (nowMs - lastSweepMs > 60000) {
         lastSweepMs = nowMs;

@@ -1,9 +1,10 @@
-// Token-bucket rate limits by key (a session, an address), kept in memory per
-// process. Behind several processes each enforces its own share, which only makes
-// the limit looser by the number of processes.
+// Token-bucket rate limits by key (a session, an address). By default kept in
+// memory per process; with a shared bucket store (SharedBuckets, e.g. in Redis)
+// every server process draws on one allowance per key.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -12,9 +13,20 @@
 
 namespace server {
 
+// Token buckets kept where every server process sees them.
+class SharedBuckets {
+public:
+    virtual ~SharedBuckets() = default;
+    // As RateLimiter::Allow, for the bucket `key` filled by `limit`.
+    virtual bool Take(const std::string& key, RateLimit limit, int64_t nowMs, int* retryAfterSeconds) = 0;
+};
+
 class RateLimiter {
 public:
     explicit RateLimiter(RateLimit limit) : limit(limit) {}
+    // Buckets in `shared`, under names that start with `name` (one per limiter).
+    RateLimiter(RateLimit limit, std::shared_ptr<SharedBuckets> shared, std::string name)
+        : limit(limit), shared(std::move(shared)), name(std::move(name)) {}
     // True when a request of `key` may go ahead at `nowMs`; takes one token.
     // Otherwise `retryAfterSeconds` says when one will be there.
     bool Allow(const std::string& key, int64_t nowMs, int* retryAfterSeconds = nullptr);
@@ -25,6 +37,8 @@ private:
         int64_t lastMs = 0;
     };
     RateLimit limit;
+    std::shared_ptr<SharedBuckets> shared;
+    std::string name;
     std::mutex mutex;
     std::unordered_map<std::string, Bucket> buckets;
     int64_t lastSweepMs = 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "protocol/token_scheme.h"
+#include "server/trusted_proxies.h"
 
 namespace server {
 
@@ -70,11 +71,17 @@ struct ServerConfig {
     int maxLoginsPerAccount = 50;
     int64_t accountLoginWindowMs = 60 * 60 * 1000;
 
-    // A client's own limiter allows 50 requests a minute, 50 ms apart.
+    // A client's own limiter allows 50 requests a minute, 50 ms apart. An
+    // address may be a whole school or a carrier's shared address: it gets room
+    // for some 60 players at their clients' full rate, while a token (one
+    // player) is held to a little over its client's rate.
     RateLimit perToken{2.0, 60};
-    RateLimit perAddress{20.0, 300};
-    // Positions arrive every 0.75 s per player; an address may hold several players.
-    RateLimit positionsPerAddress{12.0, 40};
+    RateLimit perAddress{50.0, 600};
+    // Positions arrive every 0.75 s per player: 45 players fill an address's
+    // allowance; one token may carry a few players' reports (a client showing
+    // several avatars) but not a flood.
+    RateLimit positionsPerAddress{60.0, 200};
+    RateLimit positionsPerToken{12.0, 40};
     RateLimit tokensPerAddress{1.0, 30};
     // Sign-ups that get as far as the name and e-mail checks: ten an hour per
     // address, so the "already has an account" answer cannot be used to test
@@ -87,6 +94,9 @@ struct ServerConfig {
     // Files the start-up sweep spares: younger ones may belong to a write another
     // server process is making right now.
     int64_t leftoverGraceMs = 60 * 1000;
+
+    // Proxies whose X-Forwarded-For is believed (trusted_proxies.h); none by default.
+    TrustedProxies trustedProxies;
 };
 
 }  // namespace server

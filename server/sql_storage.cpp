@@ -383,7 +383,7 @@ VoteResult SqlStorage::AddLike(const std::string& paintingId, const std::string&
             "WHERE l.painting_id = $1 AND l.voter = $2",
             {paintingId, voterKey});
     });
-    if (!seen.rows.empty()) return VoteResult{false, static_cast<int>(seen.rows[0].Int(0)), false};
+    if (!seen.rows.empty()) return VoteResult{false, static_cast<int>(seen.rows[0].Int(0)), false, true};
     // The unique key decides when two copies of a new like race past the read.
     return WithWrite([&](SqlConnection& c) {
         VoteResult vote;
@@ -396,7 +396,10 @@ VoteResult SqlStorage::AddLike(const std::string& paintingId, const std::string&
             "INSERT INTO likes (painting_id, voter, user_id, created) VALUES ($1, $2, $3, $4) "
             "ON CONFLICT (painting_id, voter) DO NOTHING",
             {paintingId, voterKey, userId, when});
-        if (inserted.changes == 0) return vote;
+        if (inserted.changes == 0) {
+            vote.repeated = true;
+            return vote;
+        }
         auto updated = c.Execute("UPDATE paintings SET likes = likes + 1 WHERE id = $1 RETURNING likes", {paintingId});
         vote.counted = true;
         vote.total = updated.rows.empty() ? vote.total + 1 : static_cast<int>(updated.rows[0].Int(0));
@@ -425,7 +428,10 @@ VoteResult SqlStorage::AddReport(const std::string& paintingId, const std::strin
             "INSERT INTO reports (painting_id, voter, created) VALUES ($1, $2, $3) "
             "ON CONFLICT (painting_id, voter) DO NOTHING",
             {paintingId, voterKey, when});
-        if (inserted.changes == 0) return vote;
+        if (inserted.changes == 0) {
+            vote.repeated = true;
+            return vote;
+        }
         auto updated =
             account ? c.Execute("UPDATE paintings SET reports = reports + 1, "
                                 "hidden = CASE WHEN reports + 1 >= $2 THEN 1 ELSE hidden END WHERE id = $1 "

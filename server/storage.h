@@ -107,6 +107,7 @@ struct VoteResult {
     bool counted = false;  // false: this voter had already voted, or no such painting
     int total = 0;         // likes or reports after the vote
     bool hidden = false;   // reports only: the painting is now hidden
+    bool repeated = false; // this voter's vote was there before
 };
 
 // Who a report comes from. Only reports from accounts count towards hiding: a

@@ -51,6 +51,7 @@ LIBRARIES = {
     "zlib": r"zlib\.h$",
     "sqlite": r"sqlite3\.h$",
     "libpq": r"libpq-fe\.h$|postgresql/",
+    "hiredis": r"hiredis/",
     "sodium": r"sodium(\.h$|/)",
     "boost": r"boost/",
     "json": r"nlohmann/",
@@ -103,7 +104,7 @@ LAYERS = [
     _row("engine/dialogue/", ("engine/dialogue/",) + ENGINE_CORE, {"pcre2"}),
     _row("protocol/", ("protocol/",) + ENGINE_BASE, {"json", "sodium"}),
     _row("server/", ("server/", "protocol/", "engine/image/") + ENGINE_BASE,
-         {"boost", "sqlite", "libpq", "sodium", "json"}),
+         {"boost", "sqlite", "libpq", "hiredis", "sodium", "json"}),
     _row("game/", ("game/", "engine/", "protocol/"), {"json"}),
     _row("apps/", ("apps/", "game/", "engine/", "protocol/", "server/"), {"cli11", "json"}),
     _row("apps/overpaint-server/", ("apps/overpaint-server/", "server/", "protocol/", "engine/image/")

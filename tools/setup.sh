@@ -21,6 +21,7 @@ PACKAGES=(
   libopenal-dev libsndfile1-dev libvorbis-dev
   libcurl4-openssl-dev libpng-dev zlib1g-dev nlohmann-json3-dev libpcre2-dev
   libsqlite3-dev sqlite3 libpq-dev postgresql libsodium-dev libboost-dev libcli11-dev
+  libhiredis-dev redis-server nginx-light wrk
   libxi-dev libx11-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core fonts-noto-cjk chromium
   clang-16 libclang-rt-16-dev
@@ -38,8 +39,35 @@ install_missing() {
     local sudo=""
     [[ $(id -u) -ne 0 ]] && sudo="sudo"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # Services stay down while installing (policy-rc.d refuses every start):
+    # tests and benchmarks start Redis, nginx and PostgreSQL of their own, on
+    # ports of their own. A policy file already there is left as it is.
+    local policy=/usr/sbin/policy-rc.d made_policy=""
+    if [[ ! -e $policy ]]; then
+      printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+      $sudo chmod 755 "$policy"
+      made_policy=1
+    fi
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" || {
+      [[ -n $made_policy ]] && $sudo rm -f "$policy"
+      return 1
+    }
+    [[ -n $made_policy ]] && $sudo rm -f "$policy"
+    stop_services redis-server nginx
   fi
+}
+
+# Where systemd runs, the services are also kept from starting at boot.
+stop_services() {
+  local sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  for service in "$@"; do
+    if command -v systemctl >/dev/null && [[ -d /run/systemd/system ]]; then
+      $sudo systemctl disable --now "$service" >/dev/null 2>&1 || true
+    elif command -v service >/dev/null; then
+      $sudo service "$service" stop >/dev/null 2>&1 || true
+    fi
+  done
 }
 
 build() {

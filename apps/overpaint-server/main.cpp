@@ -2,7 +2,11 @@
 // commands on the same store.
 //
 //   overpaint-server [--listen HOST:PORT] [--data DIR] [--postgres CONNINFO] [--public-url URL]
-//                    [--user-id-key-file FILE]
+//                    [--user-id-key-file FILE] [--redis HOST:PORT] [--trusted-proxy ADDR[/BITS]]...
+//
+// Several processes behind a load balancer share one PostgreSQL (--postgres:
+// accounts, paintings and the image bytes) and one Redis (--redis: positions,
+// rate limits, votes already counted).
 //   overpaint-server --data DIR theme add ID START_MS END_MS | theme list | seed N
 //                    | moderation list | moderation restore ID
 #include <CLI/CLI.hpp>
@@ -18,7 +22,10 @@
 #include "server/admin_commands.h"
 #include "server/game_server.h"
 #include "server/http_server.h"
+#include "server/image_folder.h"
+#include "server/postgres/postgres_image_table.h"
 #include "server/postgres/postgres_storage.h"
+#include "server/redis/redis_shared_state.h"
 #include "server/sqlite/sqlite_storage.h"
 
 namespace {
@@ -53,13 +60,29 @@ int main(int argc, char** argv) {
     int reportsToHide = server::ServerConfig{}.reportsToHide;
     app.add_option("--listen", listen, "HOST:PORT to listen on");
     app.add_option("--data", dataDir, "directory of the database and the images");
-    app.add_option("--postgres", postgres, "use PostgreSQL with this libpq connection string instead of SQLite");
+    app.add_option("--postgres", postgres,
+                   "use PostgreSQL with this libpq connection string instead of SQLite; images are kept in the "
+                   "database too (those found in the data folder are copied in at start)");
     app.add_option("--public-url", publicUrl, "base of the URLs handed out (default http://HOST:PORT/)");
     std::string userIdKeyFile;
     app.add_option("--user-id-key-file", userIdKeyFile,
                    std::string("file of the key that user ids are stored under, made when missing (default: ") +
                        "the data folder's name + \".user-id-key\", beside it; or 64 hex digits in " +
                        server::USER_ID_KEY_ENV + ")");
+    std::string redis;
+    app.add_option("--redis", redis,
+                   "HOST:PORT of a Redis that several server processes share for player positions, rate limits "
+                   "and votes already counted (default: each process keeps its own in memory)");
+    int redisTimeoutMs = 1000;
+    app.add_option("--redis-timeout-ms", redisTimeoutMs, "longest wait for Redis to connect or answer")
+        ->check(CLI::Range(10, 60000));
+    std::vector<std::string> trustedProxies;
+    app.add_option("--trusted-proxy", trustedProxies,
+                   "address (or ADDRESS/BITS) of a proxy in front of the server, repeatable: requests through it are "
+                   "counted under the client address it gives in X-Forwarded-For; from anywhere else the header "
+                   "is ignored")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--threads", threads, "connection threads (default: one per core)");
     app.add_option("--handler-threads", handlerThreads,
                    "threads for requests that need the store, password hashing or image checks (default: one per core)")
@@ -113,6 +136,7 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<server::Storage> storage;
+    server::SharedState shared;
     try {
         std::error_code ec;
         // The folder is the user's choice: made private when made here, else left as it is.
@@ -120,16 +144,30 @@ int main(int argc, char** argv) {
             throw std::filesystem::filesystem_error("cannot make the data folder", dataDir, ec);
         storage = postgres.empty() ? server::MakeSqliteStorage(dataDir + "/overpaint.db", userIdKey)
                                    : server::MakePostgresStorage(postgres, userIdKey);
+        if (!postgres.empty()) shared.images = server::MakePostgresImageTable(postgres);
     } catch (const std::exception& e) {
         std::cerr << "cannot open the store: " << e.what() << "\n";
         return 1;
+    }
+    // Every process gets its own data folder's images into the shared table,
+    // so a host that ran with images on disk loses none of them.
+    if (shared.images && std::filesystem::is_directory(std::filesystem::path(dataDir) / "images")) {
+        try {
+            server::ImageFolder folder(dataDir);
+            int copied = server::CopyMissingImages(folder, *shared.images);
+            if (copied > 0) std::cerr << "copied " << copied << " images from the data folder into PostgreSQL\n";
+        } catch (const std::exception& e) {
+            std::cerr << "cannot copy the data folder's images into PostgreSQL: " << e.what() << "\n";
+            return 1;
+        }
     }
 
     try {
         if (*themeAdd) return server::AdminThemeAdd(*storage, themeId, themeStart, themeEnd, std::cout, std::cerr);
         if (*themeList) return server::AdminThemeList(*storage, std::cout);
         if (*seed) {
-            server::ImageStore images(dataDir);
+            server::ImageStore images(shared.images ? std::move(shared.images)
+                                                    : std::make_unique<server::ImageFolder>(dataDir));
             return server::AdminSeed(*storage, images, seedCount, std::cout, std::cerr);
         }
         if (*moderationList) return server::AdminModerationList(*storage, std::cout);
@@ -146,6 +184,26 @@ int main(int argc, char** argv) {
         return 2;
     }
     server::ServerConfig config;
+    for (const std::string& proxy : trustedProxies) {
+        if (!config.trustedProxies.Add(proxy)) {
+            std::cerr << "--trusted-proxy wants an IP address or ADDRESS/BITS, got " << proxy << "\n";
+            return 2;
+        }
+        std::cerr << "trusting X-Forwarded-For from " << proxy << "\n";
+    }
+    if (!redis.empty()) {
+        auto address = server::ParseRedisAddress(redis);
+        if (!address) {
+            std::cerr << "--redis wants HOST:PORT, got " << redis << "\n";
+            return 2;
+        }
+        try {
+            server::UseRedis(shared, *address, redisTimeoutMs);
+        } catch (const std::exception& e) {
+            std::cerr << e.what() << "\n";
+            return 1;
+        }
+    }
     config.reportsToHide = reportsToHide;
     config.handlerThreads = handlerThreads;
     if (noRateLimits) {
@@ -154,7 +212,7 @@ int main(int argc, char** argv) {
         config.signUpsPerAddress = unlimited;
         config.maxConnectionsPerAddress = 0;  // behind a proxy every connection comes from one address
     }
-    server::GameServer game(*storage, dataDir, config);
+    server::GameServer game(*storage, dataDir, config, {}, std::move(shared));
     try {
         server::ImageSweep swept = game.SweepLeftoverFiles();
         std::cerr << "start-up sweep: removed " << swept.tempFiles << " unfinished upload files and " << swept.orphans

@@ -210,7 +210,7 @@ std::vector<uint8_t> CanvasPng(uint32_t seed, int width, int height) {
 std::string AsString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 HttpReply HttpRequest(uint16_t port, const std::string& method, const std::string& target, const std::string& body,
-                      const std::string& contentType) {
+                      const std::string& contentType, const std::vector<std::pair<std::string, std::string>>& headers) {
     namespace beast = boost::beast;
     namespace http = beast::http;
     HttpReply reply;
@@ -222,6 +222,7 @@ HttpReply HttpRequest(uint16_t port, const std::string& method, const std::strin
         http::request<http::string_body> req(http::string_to_verb(method), target, 11);
         req.set(http::field::host, "127.0.0.1");
         if (!contentType.empty()) req.set(http::field::content_type, contentType);
+        for (const auto& [name, value] : headers) req.insert(name, value);
         req.body() = body;
         req.prepare_payload();
         http::write(stream, req);
@@ -317,8 +318,9 @@ HttpReply GameClient::LogIn(const std::string& email, const std::string& passwor
 }
 
 LoopbackServer::LoopbackServer(server::Storage& storage, const std::string& dataDir, server::ServerConfig config,
-                               server::GameServer::Clock clock, int connectionThreads) {
-    app = std::make_unique<server::GameServer>(storage, dataDir, std::move(config), std::move(clock));
+                               server::GameServer::Clock clock, int connectionThreads, server::SharedState shared) {
+    app = std::make_unique<server::GameServer>(storage, dataDir, std::move(config), std::move(clock),
+                                               std::move(shared));
     http = std::make_unique<server::HttpServer>(*app, "127.0.0.1", 0, connectionThreads);
     http->Start();
     app->SetPublicUrl(BaseUrl());

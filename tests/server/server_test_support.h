@@ -69,9 +69,10 @@ struct HttpReply {
     std::map<std::string, std::string> headers;  // lower-case names
 };
 
-// One blocking request on a new connection.
+// One blocking request on a new connection, with `headers` added.
 HttpReply HttpRequest(uint16_t port, const std::string& method, const std::string& target,
-                      const std::string& body = "", const std::string& contentType = "");
+                      const std::string& body = "", const std::string& contentType = "",
+                      const std::vector<std::pair<std::string, std::string>>& headers = {});
 
 // A player's client: a game id, the token exchange on first use and whenever the
 // token is refused, and "?token=" / "&userId=" on every request like the game's.
@@ -105,7 +106,7 @@ private:
 class LoopbackServer {
 public:
     LoopbackServer(server::Storage& storage, const std::string& dataDir, server::ServerConfig config = FastConfig(),
-                   server::GameServer::Clock clock = {}, int connectionThreads = 4);
+                   server::GameServer::Clock clock = {}, int connectionThreads = 4, server::SharedState shared = {});
     ~LoopbackServer();
     uint16_t Port() const { return http->Port(); }
     std::string BaseUrl() const;

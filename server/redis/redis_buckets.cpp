@@ -1,0 +1,67 @@
+// The same refill rule as the in-memory limiter: a time older than the
+// bucket's last refill (another process's clock a little behind) refills
+// nothing rather than draining.
+#include "server/redis/redis_buckets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace server {
+namespace {
+
+constexpr const char* TAKE_SCRIPT = R"lua(
+local rate = tonumber(ARGV[1])
+local burst = tonumber(ARGV[2])
+local now = tonumber(ARGV[3])
+local state = redis.call('HMGET', KEYS[1], 't', 'l')
+local tokens = tonumber(state[1])
+local last = tonumber(state[2])
+if tokens == nil or last == nil then
+  tokens = burst
+  last = now
+elseif now > last then
+  tokens = math.min(burst, tokens + (now - last) / 1000 * rate)
+  last = now
+end
+local allowed = 0
+if tokens >= 1 then
+  tokens = tokens - 1
+  allowed = 1
+end
+redis.call('HSET', KEYS[1], 't', string.format('%.17g', tokens), 'l', string.format('%d', last))
+redis.call('PEXPIRE', KEYS[1], ARGV[4])
+if allowed == 1 then return {1, '0'} end
+local wait = 60
+if rate > 0 then wait = (1 - tokens) / rate end
+return {0, string.format('%.6f', wait)}
+)lua";
+
+std::string Number(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+}  // namespace
+
+RedisBuckets::RedisBuckets(std::shared_ptr<RedisClient> r, std::string p)
+    : redis(std::move(r)), take(TAKE_SCRIPT), prefix(std::move(p)) {}
+
+bool RedisBuckets::Take(const std::string& key, RateLimit limit, int64_t nowMs, int* retryAfterSeconds) {
+    // Kept until it would be full again; a bucket gone is a full bucket.
+    double refillMs = limit.perSecond > 0 ? limit.burst / limit.perSecond * 1000.0 : 86400000.0;
+    int64_t ttl = static_cast<int64_t>(std::min(86400000.0, std::ceil(refillMs))) + 1000;
+    RedisReply reply = take.Run(*redis, 1, {prefix + key, Number(limit.perSecond), Number(limit.burst),
+                                            std::to_string(nowMs), std::to_string(ttl)});
+    if (reply.kind != RedisReply::Kind::Array || reply.items.size() != 2)
+        throw RedisError("redis: unexpected answer from the rate-limit script");
+    if (reply.items[0].integer == 1) return true;
+    if (retryAfterSeconds) {
+        double seconds = std::strtod(reply.items[1].text.c_str(), nullptr);
+        *retryAfterSeconds = std::max(1, static_cast<int>(std::ceil(seconds)));
+    }
+    return false;
+}
+
+}  // namespace server

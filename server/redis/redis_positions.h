@@ -1,0 +1,32 @@
+// The position table in Redis, so every server process on one Redis sees
+// every player. Sorted sets of user names by the time of their last report
+// (one of everyone, one per location) and hashes of each player's pose (as
+// JSON) and location. One Lua script records a report, forgets players silent
+// for too long and answers those in the reporter's location; the keys expire
+// when nobody reports at all.
+//
+// Must not depend on HTTP or the storage interface.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "server/presence_table.h"
+#include "server/redis/redis_client.h"
+
+namespace server {
+
+class RedisPositions final : public SharedPositions {
+public:
+    // Keys start with `prefix`.
+    RedisPositions(std::shared_ptr<RedisClient> redis, std::string prefix);
+    std::vector<protocol::PlayerPosInfo> Report(const protocol::PlayerPosInfo& info, int64_t nowMs,
+                                                int64_t forgetMs) override;
+
+private:
+    std::shared_ptr<RedisClient> redis;
+    RedisScript report;
+    std::string prefix;
+};
+
+}  // namespace server

@@ -1,0 +1,17 @@
+// One connection pool serves all three parts.
+#include "server/redis/redis_shared_state.h"
+
+#include "server/redis/redis_buckets.h"
+#include "server/redis/redis_positions.h"
+#include "server/redis/redis_votes.h"
+
+namespace server {
+
+void UseRedis(SharedState& state, const RedisAddress& address, int timeoutMs, const std::string& prefix) {
+    std::shared_ptr<RedisClient> redis = ConnectRedis(address, timeoutMs);
+    state.buckets = std::make_shared<RedisBuckets>(redis, prefix + "rl:");
+    state.positions = std::make_shared<RedisPositions>(redis, prefix);
+    state.votes = std::make_shared<RedisVotes>(redis, prefix);
+}
+
+}  // namespace server

@@ -1,0 +1,19 @@
+// The parts of the shared server state that Redis keeps: rate-limit buckets,
+// the position table and the votes already counted, all on one client.
+//
+// Must not depend on HTTP or the storage interface.
+#pragma once
+
+#include <string>
+
+#include "server/redis/redis_client.h"
+#include "server/shared_state.h"
+
+namespace server {
+
+// Connects (throwing RedisError with the reason when Redis does not answer)
+// and fills `state`'s buckets, positions and votes. Every key starts with `prefix`.
+void UseRedis(SharedState& state, const RedisAddress& address, int timeoutMs = 1000,
+              const std::string& prefix = "overpaint:");
+
+}  // namespace server

@@ -1,0 +1,551 @@
+// Several server processes on one database and one Redis: images stored
+// through one are served by another, players and allowances are shared, and
+// the client's address behind a proxy is believed only from trusted proxies.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "protocol/file_id.h"
+#include "protocol/json_mapping.h"
+#include "protocol/token_scheme.h"
+#include "protocol/uri_escape.h"
+#include "server/image_folder.h"
+#include "server/passwords.h"
+#include "server/postgres/postgres_image_table.h"
+#include "server/postgres/postgres_storage.h"
+#include "server/redis/redis_shared_state.h"
+#include "server/sqlite/sqlite_storage.h"
+#include "server/trusted_proxies.h"
+#include "server/vote_memory.h"
+#include "server_test_support.h"
+#include "test_redis.h"
+#include "tests/support/loopback_port.h"
+
+namespace {
+
+using namespace servertest;
+
+// A player's client calling GameServer::Handle straight, from a chosen address.
+class Player {
+public:
+    Player(server::GameServer& app, std::string address, uint32_t seed) : app(app), address(std::move(address)) {
+        std::mt19937 rng(seed);
+        gameId = protocol::MakeGameId(rng);
+    }
+
+    server::ApiRequest Request(const std::string& method, const std::string& path, const std::string& body = "") {
+        if (token.empty()) FetchToken();
+        server::ApiRequest r;
+        r.method = method;
+        r.path = "/api/" + path;
+        r.query = "token=" + protocol::EscapeQueryComponent(protocol::BuildTokenString(gameId, token, number));
+        if (!userId.empty()) r.query += "&userId=" + protocol::EscapeQueryComponent(userId);
+        r.body = body;
+        r.remoteAddress = address;
+        return r;
+    }
+    server::ApiResponse Call(const std::string& method, const std::string& path, const std::string& body = "") {
+        return app.Handle(Request(method, path, body));
+    }
+    int FetchToken() {
+        server::ApiRequest r;
+        r.method = "GET";
+        r.path = "/api/token";
+        r.query = "id=" + gameId;
+        r.remoteAddress = address;
+        auto reply = app.Handle(r);
+        auto decoded = protocol::DecodeTokenReply(reply.body);
+        token = decoded.reply.token;
+        number = decoded.reply.tsMod + decoded.reply.sTs.value_or(0);
+        return reply.status;
+    }
+    int Report(const std::string& name, const std::string& location = "MainScene") {
+        return ReportAndSee(name, location).first;
+    }
+    // The status and the names the reply lists.
+    std::pair<int, std::vector<std::string>> ReportAndSee(const std::string& name, const std::string& location) {
+        protocol::PlayerPosInfo info;
+        info.username = name;
+        info.locationId = location;
+        auto reply = Call("POST", "playerposition/update", protocol::ToJsonText(info));
+        std::vector<std::string> names;
+        if (auto result = protocol::ParsePlayerPosResult(reply.body)) {
+            for (const auto& p : result->playerPositions) names.push_back(p.username);
+        }
+        std::sort(names.begin(), names.end());
+        return {reply.status, names};
+    }
+
+    server::GameServer& app;
+    std::string address;
+    std::string gameId, token, userId;
+    int64_t number = 0;
+};
+
+// The production allowances, with cheap password hashing.
+server::ServerConfig ProductionLimits() {
+    server::ServerConfig config = FastConfig();
+    server::ServerConfig production;
+    config.perToken = production.perToken;
+    config.perAddress = production.perAddress;
+    config.positionsPerAddress = production.positionsPerAddress;
+    config.positionsPerToken = production.positionsPerToken;
+    config.tokensPerAddress = production.tokensPerAddress;
+    return config;
+}
+
+TEST(TrustedProxiesTest, TheClientIsTheLastHopNoTrustedProxyAdded) {
+    server::TrustedProxies proxies;
+    for (const char* entry : {"127.0.0.1", "10.0.0.0/8", "2001:db8::/32"}) ASSERT_TRUE(proxies.Add(entry)) << entry;
+    struct Case {
+        const char* peer;
+        const char* forwardedFor;
+        const char* client;
+    };
+    const Case cases[] = {
+        {"203.0.113.5", "1.2.3.4", "203.0.113.5"},          // not a proxy: the header is the client's own text
+        {"11.0.0.1", "1.2.3.4", "11.0.0.1"},                // just outside 10.0.0.0/8
+        {"127.0.0.2", "1.2.3.4", "127.0.0.2"},              // a single address is no range
+        {"127.0.0.1", "", "127.0.0.1"},                     // a proxy's own request
+        {"127.0.0.1", "1.2.3.4", "1.2.3.4"},
+        {"127.0.0.1", "6.6.6.6, 1.2.3.4", "1.2.3.4"},       // what the client sent itself stays ignored
+        {"127.0.0.1", "6.6.6.6,1.2.3.4 , 10.1.2.3", "1.2.3.4"},  // an inner proxy of ours is passed over
+        {"10.9.9.9", "junk, 10.0.0.7", "10.0.0.7"},         // garbage ends the chain at the last trusted hop
+        {"127.0.0.1", "not-an-address", "127.0.0.1"},
+        {"127.0.0.1", "10.0.0.2, 10.0.0.3", "10.0.0.2"},    // proxies all the way: the first of them
+        {"::ffff:127.0.0.1", "1.2.3.4", "1.2.3.4"},         // IPv4-mapped peer
+        {"127.0.0.1", "::ffff:1.2.3.4", "1.2.3.4"},         // written as the server writes addresses
+        {"2001:db8::1", "2001:db9::5", "2001:db9::5"},
+        {"2001:db9::1", "1.2.3.4", "2001:db9::1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(proxies.ClientAddress(c.peer, c.forwardedFor), c.client) << c.peer << " / " << c.forwardedFor;
+
+    server::TrustedProxies empty;
+    EXPECT_EQ(empty.ClientAddress("127.0.0.1", "1.2.3.4"), "127.0.0.1");
+    for (const char* bad : {"", "1.2.3", "1.2.3.4/33", "::/129", "10.0.0.0/", "10.0.0.0/x", "host.example"})
+        EXPECT_FALSE(server::TrustedProxies().Add(bad)) << bad;
+    server::TrustedProxies everyone;
+    ASSERT_TRUE(everyone.Add("0.0.0.0/0"));
+    EXPECT_TRUE(everyone.Trusts("198.51.100.1"));
+}
+
+TEST(TrustedProxiesTest, OverHttpOnlyATrustedPeerNamesTheAddressLimitsCount) {
+    TempDir dir;
+    auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", TestUserIdKey());
+    server::ServerConfig config = FastConfig();
+    config.tokensPerAddress = {0.001, 2};
+    server::ServerConfig trusting = config;
+    ASSERT_TRUE(trusting.trustedProxies.Add("127.0.0.1"));
+    LoopbackServer plain(*store, dir.Path() + "/a", config);
+    LoopbackServer proxied(*store, dir.Path() + "/b", trusting);
+    std::mt19937 rng(5);
+    auto exchange = [&](LoopbackServer& srv, const std::string& client) {
+        return HttpRequest(srv.Port(), "GET", "/api/token?id=" + protocol::MakeGameId(rng), "", "",
+                           {{"X-Forwarded-For", client}})
+            .status;
+    };
+    // Behind the trusted proxy every client has its own two exchanges.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(exchange(proxied, "192.0.2." + std::to_string(i)), 200) << i;
+    EXPECT_EQ(exchange(proxied, "192.0.2.0"), 200);
+    EXPECT_EQ(exchange(proxied, "192.0.2.0"), 429);
+    // Elsewhere a client naming a new address each time still shares one allowance.
+    EXPECT_EQ(exchange(plain, "192.0.2.10"), 200);
+    EXPECT_EQ(exchange(plain, "192.0.2.11"), 200);
+    EXPECT_EQ(exchange(plain, "192.0.2.12"), 429);
+}
+
+TEST(SharedLimitsTest, ThirtyPlayersBehindOneAddressAreNeverRefusedWhileOneFloodIs) {
+    TempDir dir;
+    auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", TestUserIdKey());
+    std::atomic<int64_t> now{1'800'000'000'000};
+    server::GameServer app(*store, dir.Path(), ProductionLimits(), [&] { return now.load(); });
+    std::vector<Player> players;
+    for (int i = 0; i < 30; ++i) players.emplace_back(app, "198.51.100.7", 100 + i);
+    for (auto& p : players) ASSERT_EQ(p.FetchToken(), 200);
+    // A minute of play: every player reports each 0.75 s and opens a list every 3 s.
+    for (int tick = 0; tick < 80; ++tick) {
+        for (int i = 0; i < 30; ++i) {
+            ASSERT_EQ(players[i].Report("p" + std::to_string(i)), 200) << "tick " << tick << " player " << i;
+            if ((tick + i) % 4 == 0) {
+                ASSERT_EQ(players[i].Call("GET", "collections/weekly").status, 200) << "tick " << tick;
+            }
+        }
+        now += 750;
+    }
+    // One of them floods: its own allowance stops it, and the others go on.
+    int refused = 0;
+    for (int i = 0; i < 300; ++i) refused += players[0].Report("p0") == 429;
+    EXPECT_GT(refused, 200);
+    for (int i = 1; i < 30; ++i) EXPECT_EQ(players[i].Report("p" + std::to_string(i)), 200) << i;
+}
+
+TEST(VoteMemoryTest, RemembersWithinItsBoundAndLifetime) {
+    server::VoteMemory memory(8);
+    std::string like = server::VoteMemory::Digest("like", "1_1_2", "u:someone");
+    EXPECT_NE(like, server::VoteMemory::Digest("report", "1_1_2", "u:someone"));
+    EXPECT_NE(like, server::VoteMemory::Digest("like", "1_1_2", "u:someone else"));
+    EXPECT_EQ(like.find("someone"), std::string::npos);
+    EXPECT_FALSE(memory.Known(like, 0));
+    memory.Remember(like, 0);
+    std::string report = server::VoteMemory::Digest("report", "1_1_2", "u:someone");
+    memory.Remember(report, 0, 1000);
+    EXPECT_TRUE(memory.Known(like, 10'000'000));
+    EXPECT_TRUE(memory.Known(report, 999));
+    EXPECT_FALSE(memory.Known(report, 1000));
+    // Past its bound the oldest entries go; the newest stay.
+    for (int i = 0; i < 20; ++i) memory.Remember(server::VoteMemory::Digest("like", std::to_string(i), "v"), 0);
+    EXPECT_FALSE(memory.Known(like, 0));
+    EXPECT_TRUE(memory.Known(server::VoteMemory::Digest("like", "19", "v"), 0));
+    EXPECT_TRUE(memory.Known(server::VoteMemory::Digest("like", "16", "v"), 0));
+}
+
+// Paintings uploaded through `painter`; their ids.
+std::string UploadStep1(Player& painter, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::string id = protocol::MakeFileId(rng);
+    EXPECT_EQ(painter.Call("POST", "upload/1/" + id, AsString(CanvasPng(seed))).status, 200);
+    return id;
+}
+
+TEST(VoteMemoryTest, RepeatedVotesAreAnsweredFromMemoryAndARestoredPaintingCanBeReportedAgain) {
+    TempDir dir;
+    auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", TestUserIdKey());
+    std::atomic<int64_t> now{1'800'000'000'000};
+    server::GameServer app(*store, dir.Path(), FastConfig(), [&] { return now.load(); });
+    Player painter(app, "10.0.0.1", 1), voter(app, "10.0.0.2", 2);
+    std::string id = UploadStep1(painter, 3);
+    auto atOnce = [&](const std::string& path) { return app.AnswerAtOnce(voter.Request("GET", path)); };
+    EXPECT_FALSE(atOnce("likes/like/" + id)) << "a first like needs the store";
+    EXPECT_EQ(voter.Call("GET", "likes/like/" + id).body, "true");
+    for (const char* path : {"likes/like/", "likes/dislike/"}) {
+        if (std::string(path) == "likes/dislike/") {
+            EXPECT_EQ(voter.Call("GET", path + id).body, "true");
+        }
+        auto repeated = atOnce(path + id);
+        ASSERT_TRUE(repeated) << path;
+        EXPECT_EQ(repeated->body, "false");
+    }
+    EXPECT_EQ(store->GetPainting(id)->likes, 1);
+    // A restore forgets the painting's reports; the memory of a report fades
+    // soon enough for the reporter to report it again.
+    ASSERT_TRUE(store->RestorePainting(id));
+    now += 61 * 1000;
+    EXPECT_FALSE(atOnce("likes/dislike/" + id));
+    EXPECT_EQ(voter.Call("GET", "likes/dislike/" + id).body, "true");
+    EXPECT_TRUE(atOnce("likes/like/" + id)) << "a like is remembered for good";
+}
+
+TEST(SharedImagesTest, AnImageStoredThroughOneProcessIsServedByAnother) {
+    TestPostgres* pg = TestPostgres::Get();
+    if (!pg) GTEST_SKIP() << TestPostgres::Reason();
+    std::string conninfo = pg->NewDatabase();
+    auto storeA = server::MakePostgresStorage(conninfo, TestUserIdKey());
+    auto storeB = server::MakePostgresStorage(conninfo, TestUserIdKey());
+    TempDir dirA, dirB;
+    server::SharedState sharedA, sharedB;
+    sharedA.images = server::MakePostgresImageTable(conninfo);
+    sharedB.images = server::MakePostgresImageTable(conninfo);
+    LoopbackServer a(*storeA, dirA.Path(), FastConfig(), {}, 2, std::move(sharedA));
+    LoopbackServer b(*storeB, dirB.Path(), FastConfig(), {}, 2, std::move(sharedB));
+
+    GameClient painter(a.Port());
+    std::mt19937 rng(11);
+    std::string id = protocol::MakeFileId(rng);
+    ASSERT_EQ(painter.PostPng("upload/1/" + id, AsString(CanvasPng(11))).status, 200);
+    GameClient viewer(b.Port());
+    auto piece = protocol::ParseFileData(viewer.Get("piece/id/" + id).body);
+    ASSERT_TRUE(piece);
+    std::string path = PathOfUrl(piece->path);
+    std::string hash = path.substr(8, 64);
+    for (int read = 0; read < 2; ++read) {  // from the table, then from B's memory
+        HttpReply image = HttpRequest(b.Port(), "GET", path);
+        ASSERT_EQ(image.status, 200) << read;
+        EXPECT_EQ(image.headers["content-type"], "image/png");
+        EXPECT_EQ(image.headers["cache-control"], "public, max-age=31536000, immutable");
+        EXPECT_EQ(image.headers["etag"], "\"" + hash + "\"");
+        EXPECT_EQ(server::Sha256Hex(image.body.data(), image.body.size()), hash);
+    }
+    // A client holding the hash needs no bytes.
+    for (const std::string& tag : {"\"" + hash + "\"", "W/\"" + hash + "\"", "\"other\", \"" + hash + "\""}) {
+        HttpReply again = HttpRequest(b.Port(), "GET", path, "", "", {{"If-None-Match", tag}});
+        EXPECT_EQ(again.status, 304) << tag;
+        EXPECT_TRUE(again.body.empty());
+        EXPECT_EQ(again.headers["etag"], "\"" + hash + "\"");
+    }
+    EXPECT_EQ(HttpRequest(b.Port(), "GET", path, "", "", {{"If-None-Match", "\"other\""}}).status, 200);
+    EXPECT_EQ(HttpRequest(a.Port(), "GET", "/images/" + std::string(64, 'a') + ".png").status, 404);
+    // Nothing went to either data folder.
+    EXPECT_FALSE(std::filesystem::exists(dirA.Path() + "/images/" + hash.substr(0, 2)));
+}
+
+TEST(SharedImagesTest, TheTableIsSweptOfUnnamedImagesAndTakesInAFoldersImages) {
+    TestPostgres* pg = TestPostgres::Get();
+    if (!pg) GTEST_SKIP() << TestPostgres::Reason();
+    std::string conninfo = pg->NewDatabase();
+    auto store = server::MakePostgresStorage(conninfo, TestUserIdKey());
+    TempDir dir;
+    server::ImageFolder folder(dir.Path());
+    std::vector<uint8_t> kept = CanvasPng(1), stray = CanvasPng(2);
+    std::string keptHash = server::Sha256Hex(kept.data(), kept.size());
+    std::string strayHash = server::Sha256Hex(stray.data(), stray.size());
+    ASSERT_TRUE(folder.Write(keptHash, kept));
+    ASSERT_TRUE(folder.Write(strayHash, stray));
+    std::vector<uint8_t> damaged = CanvasPng(3);
+    ASSERT_TRUE(folder.Write(std::string(64, 'b'), damaged));  // bytes that do not match their name
+
+    server::ImageStore images(server::MakePostgresImageTable(conninfo));
+    auto table = server::MakePostgresImageTable(conninfo);
+    EXPECT_EQ(server::CopyMissingImages(folder, *table), 2);
+    EXPECT_EQ(server::CopyMissingImages(folder, *table), 0) << "copied once";
+    EXPECT_TRUE(images.Has(keptHash));
+    EXPECT_FALSE(images.Has(std::string(64, 'b')));
+    EXPECT_EQ(images.Get(keptHash), kept);
+
+    // A young unnamed image may be another process's upload in flight: spared.
+    EXPECT_EQ(images.SweepLeftovers({keptHash}, 60'000).orphans, 0);
+    EXPECT_EQ(images.SweepLeftovers({keptHash}, -1000).orphans, 1);
+    EXPECT_TRUE(images.Has(keptHash));
+    EXPECT_FALSE(images.Has(strayHash));
+    EXPECT_TRUE(images.RemoveUnreferenced(keptHash, [](const std::string&) { return false; }));
+    EXPECT_FALSE(images.Get(keptHash));
+}
+
+const std::string SERVER = std::string(OVERPAINT_BINARY_DIR) + "/apps/overpaint-server";
+
+std::string RunCommand(const std::string& command, int* status) {
+    std::string out;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    *status = WEXITSTATUS(pclose(pipe));
+    return out;
+}
+
+TEST(ServerProgramTest, WithPostgresTheFoldersImagesAndSeededOnesLandInTheTable) {
+    ASSERT_EQ(access(SERVER.c_str(), X_OK), 0) << SERVER << " is not built";
+    TestPostgres* pg = TestPostgres::Get();
+    if (!pg) GTEST_SKIP() << TestPostgres::Reason();
+    std::string conninfo = pg->NewDatabase();
+    TempDir dir;
+    std::vector<uint8_t> old = CanvasPng(21);
+    std::string oldHash = server::Sha256Hex(old.data(), old.size());
+    ASSERT_TRUE(server::ImageFolder(dir.Path() + "/data").Write(oldHash, old));
+    int status = 0;
+    std::string out = RunCommand(SERVER + " --data " + dir.Path() + "/data --postgres '" + conninfo + "' seed 2", &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("copied 1 images"), std::string::npos) << out;
+    auto table = server::MakePostgresImageTable(conninfo);
+    EXPECT_TRUE(table->Contains(oldHash));
+    auto store = server::MakePostgresStorage(conninfo, TestUserIdKey());
+    auto named = store->ReferencedImages();
+    EXPECT_GE(named.size(), 2u);
+    for (const std::string& hash : named) EXPECT_TRUE(table->Contains(hash)) << hash;
+}
+
+TEST(ServerProgramTest, RefusesToStartWithoutItsRedisOrWithABadProxy) {
+    ASSERT_EQ(access(SERVER.c_str(), X_OK), 0) << SERVER << " is not built";
+    TempDir dir;
+    std::string base = SERVER + " --data " + dir.Path() + "/data --listen 127.0.0.1:0 ";
+    int closed = testsupport::FreeLoopbackPort();
+    struct Case {
+        std::string flags;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--redis 127.0.0.1:" + std::to_string(closed), 1, "cannot reach Redis"},
+        {"--redis nowhere", 2, "--redis wants HOST:PORT"},
+        {"--trusted-proxy 127.0.0.1 --trusted-proxy 10.0.0.0/40", 2, "--trusted-proxy wants"},
+    };
+    for (const Case& c : cases) {
+        int status = 0;
+        std::string out = RunCommand(base + c.flags, &status);
+        EXPECT_EQ(status, c.status) << c.flags << "\n" << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << c.flags << "\n" << out;
+    }
+}
+
+// The server program on a free port with `flags`; its pid, or -1 when it did not start.
+pid_t StartProgram(const std::string& dataDir, const std::vector<std::string>& flags, int& port) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        port = testsupport::FreeLoopbackPort();
+        std::vector<std::string> argv = {SERVER, "--data", dataDir, "--listen", "127.0.0.1:" + std::to_string(port),
+                                         "--quiet", "--threads", "2", "--handler-threads", "2"};
+        argv.insert(argv.end(), flags.begin(), flags.end());
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        pid_t child = fork();
+        if (child == 0) {
+            execv(args[0], args.data());
+            _exit(127);
+        }
+        for (int i = 0; i < 500; ++i) {
+            if (HttpRequest(static_cast<uint16_t>(port), "GET", "/").status == 200) return child;
+            if (waitpid(child, nullptr, WNOHANG) == child) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    return -1;
+}
+
+void StopProgram(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+TEST(ServerProgramTest, TwoProgramsOnOneDatabaseAndOneRedisServeOneMuseum) {
+    ASSERT_EQ(access(SERVER.c_str(), X_OK), 0) << SERVER << " is not built";
+    TestPostgres* pg = TestPostgres::Get();
+    if (!pg) GTEST_SKIP() << TestPostgres::Reason();
+    TestRedis redis;
+    if (!redis.Running()) GTEST_SKIP() << redis.Reason();
+    TempDir dir;
+    std::vector<std::string> flags = {"--postgres", pg->NewDatabase(), "--redis",
+                                      "127.0.0.1:" + std::to_string(redis.Address().port), "--user-id-key-file",
+                                      dir.Path() + "/user-id-key"};
+    int portA = 0, portB = 0;
+    pid_t a = StartProgram(dir.Path() + "/a", flags, portA);
+    pid_t b = StartProgram(dir.Path() + "/b", flags, portB);
+    struct Stop {
+        pid_t a, b;
+        ~Stop() {
+            StopProgram(a);
+            StopProgram(b);
+        }
+    } stop{a, b};
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+
+    GameClient ann(static_cast<uint16_t>(portA)), bob(static_cast<uint16_t>(portB));
+    ASSERT_EQ(ann.SignUp("ann", "ann@example.org", "password-ann").status, 200);
+    std::mt19937 rng(31);
+    std::string id = protocol::MakeFileId(rng);
+    ASSERT_EQ(ann.PostPng("upload/1/" + id, AsString(CanvasPng(31))).status, 200);
+    auto piece = protocol::ParseFileData(bob.Get("piece/id/" + id).body);
+    ASSERT_TRUE(piece);
+    HttpReply image = HttpRequest(static_cast<uint16_t>(portB), "GET", PathOfUrl(piece->path));
+    ASSERT_EQ(image.status, 200);
+    EXPECT_EQ("/images/" + server::Sha256Hex(image.body.data(), image.body.size()) + ".png", PathOfUrl(piece->path));
+
+    auto report = [](GameClient& client, const std::string& name) {
+        protocol::PlayerPosInfo info;
+        info.username = name;
+        info.locationId = "MainScene";
+        auto result = protocol::ParsePlayerPosResult(client.PostJson("playerposition/update", protocol::ToJsonText(info)).body);
+        std::vector<std::string> names;
+        if (result) {
+            for (const auto& p : result->playerPositions) names.push_back(p.username);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(report(ann, "ann"), std::vector<std::string>{"ann"});
+    EXPECT_EQ(report(bob, "bob"), (std::vector<std::string>{"ann", "bob"}));
+}
+
+class SharedRedisTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!redis.Running()) GTEST_SKIP() << redis.Reason();
+    }
+    // A server process over `store`, its state in the test's Redis.
+    std::unique_ptr<server::GameServer> Process(server::Storage& store, const std::string& dataDir,
+                                                server::ServerConfig config = FastConfig()) {
+        server::SharedState shared;
+        server::UseRedis(shared, redis.Address(), 2000, "t:");
+        return std::make_unique<server::GameServer>(store, dataDir, config, [this] { return now.load(); },
+                                                    std::move(shared));
+    }
+    TestRedis redis;
+    TempDir dir;
+    std::atomic<int64_t> now{1'800'000'000'000};
+};
+
+TEST_F(SharedRedisTest, TwoProcessesSeeEachOthersPlayersAndForgetSilentOnes) {
+    auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", TestUserIdKey());
+    auto a = Process(*store, dir.Path());
+    auto b = Process(*store, dir.Path());
+    Player ann(*a, "10.0.0.1", 1), bob(*b, "10.0.0.2", 2), cat(*b, "10.0.0.3", 3);
+    EXPECT_EQ(ann.ReportAndSee("ann", "MainScene").second, std::vector<std::string>{"ann"});
+    EXPECT_EQ(bob.ReportAndSee("bob", "MainScene").second, (std::vector<std::string>{"ann", "bob"}));
+    EXPECT_EQ(cat.ReportAndSee("cat", "Museum").second, std::vector<std::string>{"cat"});
+    now += 3000;
+    EXPECT_EQ(ann.ReportAndSee("ann", "MainScene").second, (std::vector<std::string>{"ann", "bob"}));
+    // Bob moves: he is in one room only.
+    EXPECT_EQ(bob.ReportAndSee("bob", "Museum").second, (std::vector<std::string>{"bob", "cat"}));
+    EXPECT_EQ(ann.ReportAndSee("ann", "MainScene").second, std::vector<std::string>{"ann"});
+    // Cat has been silent for longer than the server remembers.
+    now += FastConfig().positionForgetMs - 2000;
+    EXPECT_EQ(bob.ReportAndSee("bob", "Museum").second, std::vector<std::string>{"bob"});
+    // Gone from the whole table, not only from the list of its location.
+    auto direct = server::ConnectRedis(redis.Address());
+    EXPECT_EQ(direct->Command({"HLEN", "t:pos:pose"}).integer, 2);
+    EXPECT_EQ(direct->Command({"ZCARD", "t:pos:in:Museum"}).integer, 1);
+}
+
+TEST_F(SharedRedisTest, TwoProcessesShareOneAllowanceAndOneMemoryOfVotes) {
+    auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", TestUserIdKey());
+    server::ServerConfig config = FastConfig();
+    config.tokensPerAddress = {0.001, 3};
+    auto a = Process(*store, dir.Path(), config);
+    auto b = Process(*store, dir.Path(), config);
+    Player onA(*a, "10.0.0.9", 1), onB(*b, "10.0.0.9", 2), thirdOnA(*a, "10.0.0.9", 3), fourthOnB(*b, "10.0.0.9", 4);
+    EXPECT_EQ(onA.FetchToken(), 200);
+    EXPECT_EQ(onB.FetchToken(), 200);
+    EXPECT_EQ(thirdOnA.FetchToken(), 200);
+    EXPECT_EQ(fourthOnB.FetchToken(), 429) << "the fourth exchange from one address, wherever it lands";
+    Player elsewhere(*b, "10.0.0.10", 5);
+    EXPECT_EQ(elsewhere.FetchToken(), 200);
+
+    std::string id = UploadStep1(onA, 4);
+    EXPECT_EQ(onA.Call("GET", "likes/like/" + id).body, "true");
+    // The same voter (an anonymous one: counted by address) through the other process.
+    EXPECT_FALSE(b->AnswerAtOnce(onB.Request("GET", "likes/like/" + id))) << "B has not seen it yet";
+    EXPECT_EQ(onB.Call("GET", "likes/like/" + id).body, "false");
+    auto remembered = b->AnswerAtOnce(onB.Request("GET", "likes/like/" + id));
+    ASSERT_TRUE(remembered);
+    EXPECT_EQ(remembered->body, "false");
+    EXPECT_EQ(store->GetPainting(id)->likes, 1);
+}
+
+TEST_F(SharedRedisTest, ALostRedisFailsRequestsUntilItIsBackThenTheyGoOn) {
+    auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", TestUserIdKey());
+    auto app = Process(*store, dir.Path());
+    Player ann(*app, "10.0.0.1", 1);
+    ASSERT_EQ(ann.Report("ann"), 200);
+    redis.Stop();
+    EXPECT_EQ(ann.Report("ann"), 500);
+    ASSERT_TRUE(redis.Start()) << redis.Reason();
+    EXPECT_EQ(ann.Report("ann"), 200);
+
+    redis.Stop();
+    try {
+        server::ConnectRedis(redis.Address(), 500);
+        ADD_FAILURE() << "connected to a stopped Redis";
+    } catch (const server::RedisError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot reach Redis"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(std::to_string(redis.Address().port)), std::string::npos) << e.what();
+    }
+    for (const char* bad : {"", "host", "host:", ":6379", "host:0", "host:70000", "::1:6379", "host:12x"})
+        EXPECT_FALSE(server::ParseRedisAddress(bad)) << bad;
+    auto v6 = server::ParseRedisAddress("[::1]:6380");
+    ASSERT_TRUE(v6);
+    EXPECT_EQ(v6->host, "::1");
+    EXPECT_EQ(v6->port, 6380);
+}
+
+}  // namespace
