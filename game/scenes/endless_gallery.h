@@ -2,7 +2,7 @@
 // grows rooms around the player, for the main scene to add next to its start area at
 // cell (0, 0). Also the showcase scenes ("GalleryRoom-<design>"), each one room of one
 // design standing alone with blank canvases on its mounts, for looking at the designs.
-// Depends on the room templates and the gallery; nothing of the lobby or the feed.
+// Depends on the room templates and the gallery; nothing of the entrance or the feed.
 #pragma once
 
 #include <string>
