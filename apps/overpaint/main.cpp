@@ -23,6 +23,8 @@
 #include "game/net/login_manager.h"
 #include "game/scenes/game_startup.h"
 #include "game/settings/settings_manager.h"
+#include "game/player/first_person_controller.h"
+#include "game/player/player.h"
 #include "server/embedded_server.h"
 
 namespace {
@@ -39,6 +41,27 @@ struct LaunchOptions {
     bool noRender = false;     // skip drawing entirely
     std::optional<int> seed;   // the random generator's seed; none: from the system
     std::optional<bool> darkMode;  // store this dark-mode setting before the first scene
+    std::vector<float> start;      // x, z and yaw in degrees: where the player stands first
+};
+
+// Moves the scene's player to a spot on the floor, looking along `yaw`, once the scene
+// has settled: the rooms around the entrance have risen, so there is floor to stand on.
+class StandPlayerAt final : public engine::Clonable<StandPlayerAt> {
+public:
+    float x = 0, z = 0, yaw = 0;
+    void Update() override {
+        if (++frames < SETTLE_FRAMES) return;
+        if (game::Player* player = game::Player::instance.Get(); player && player->t) {
+            player->t->SetPosition({x, player->t->position().y, z});
+            player->t->SetRotation(engine::Quaternion::AngleAxis(yaw, engine::Vector3::Up()));
+            if (player->firstPersonController) player->firstPersonController->ResetCameraRotation();
+        }
+        engine::Object::Destroy(this);
+    }
+
+private:
+    static constexpr int SETTLE_FRAMES = 150;
+    int frames = 0;
 };
 
 void AddFlags(CLI::App& app, LaunchOptions& o) {
@@ -52,6 +75,8 @@ void AddFlags(CLI::App& app, LaunchOptions& o) {
     app.add_option("--server", o.server, "Join this game server (http:// or https:// URL) instead of a local one");
     app.add_flag("--no-render", o.noRender, "Skip drawing");
     app.add_option("--dark-mode", o.darkMode, "Store the dark-mode setting (on or off) before the first scene");
+    app.add_option("--start", o.start, "Stand the player at X Z looking YAW degrees from +z (views for screenshots)")
+        ->expected(3);
     app.add_option("--seed", o.seed, "Seed the random generator with N (a replay without it uses a fixed one)");
 }
 
@@ -194,6 +219,12 @@ int main(int argc, char** argv) {
         }
     } else {
         engine::SceneManager::LoadScene(firstScene);
+        if (options.start.size() == 3) {
+            auto* stand = engine::GameObject::Create("Start Pose")->AddComponent<StandPlayerAt>();
+            stand->x = options.start[0];
+            stand->z = options.start[1];
+            stand->yaw = options.start[2];
+        }
     }
     // A game in a window never draws faster than its display shows; runs that keep their
     // own timing (headless, a fixed number of frames, a replay) are left to run flat out.
