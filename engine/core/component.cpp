@@ -13,6 +13,15 @@ Component::~Component() {
     Unregister();
 }
 
+void Component::Update() { MarkStepUnused(World::STEP_UPDATE); }
+void Component::LateUpdate() { MarkStepUnused(World::STEP_LATE_UPDATE); }
+void Component::FixedUpdate() { MarkStepUnused(World::STEP_FIXED_UPDATE); }
+
+void Component::MarkStepUnused(uint8_t step) {
+    stepsWithoutOverride |= step;
+    World::Get().OnStepUnused(*this, step);
+}
+
 Transform* Component::transform() const { return owner ? owner->transform() : nullptr; }
 
 void Component::SetEnabled(bool value) {

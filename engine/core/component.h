@@ -75,9 +75,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
+    // The base versions tell the world that this type has no such step, so that the
+    // frame loop stops calling it: most components override one step or none.
+    virtual void Update();
+    virtual void LateUpdate();
+    virtual void FixedUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationQuit() {}
@@ -132,6 +134,9 @@ private:
     bool ownerDestroying = false;  // Destroy was called on the object (or a parent)
     int order = 0;
     uint64_t sequence = 0;
+    // Bits of the steps whose base version ran (see World::STEP_*): never called again.
+    uint8_t stepsWithoutOverride = 0;
+    void MarkStepUnused(uint8_t step);
 };
 
 // CRTP base that makes a component clonable through its (implicit) copy constructor:

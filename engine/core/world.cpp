@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_set>
 
 #include "engine/core/log.h"
@@ -53,6 +54,11 @@ void World::Reset(bool forgetBuilders) {
     w.components.clear();
     w.iterationIds.clear();
     w.componentsDirty = false;
+    w.updateIds.clear();
+    w.lateUpdateIds.clear();
+    w.fixedUpdateIds.clear();
+    w.unstartedIds.clear();
+    w.stepListsDirty = true;
     w.destroyQueue.clear();
     w.delayedDestroy.clear();
     w.pendingLoads.clear();
@@ -262,6 +268,37 @@ void World::SortComponents() {
     iterationIds.reserve(components.size());
     for (const ComponentEntry& e : components) iterationIds.push_back(e.id);
     componentsDirty = false;
+    stepListsDirty = true;
+}
+
+void World::OnStepUnused(const Component& c, uint8_t step) {
+    uint8_t& bits = stepsUnusedByType[typeid(c)];
+    if ((bits & step) == step) return;
+    bits |= step;
+    stepListsDirty = true;
+}
+
+void World::RefreshStepLists() {
+    SortComponents();
+    if (!stepListsDirty) return;
+    stepListsDirty = false;
+    updateIds.clear();
+    lateUpdateIds.clear();
+    fixedUpdateIds.clear();
+    unstartedIds.clear();
+    for (ObjectId id : iterationIds) {
+        auto* c = static_cast<Component*>(ObjectRegistry::Resolve(id));
+        if (!c) continue;
+        // What one instance showed holds for its whole type, so that components that
+        // never ran yet (inactive, culled) are left out as well.
+        if (auto known = stepsUnusedByType.find(typeid(*c)); known != stepsUnusedByType.end())
+            c->stepsWithoutOverride |= known->second;
+        const uint8_t unused = c->stepsWithoutOverride;
+        if (!(unused & STEP_UPDATE)) updateIds.push_back(id);
+        if (!(unused & STEP_LATE_UPDATE)) lateUpdateIds.push_back(id);
+        if (!(unused & STEP_FIXED_UPDATE)) fixedUpdateIds.push_back(id);
+        if (!c->started) unstartedIds.push_back(id);
+    }
 }
 
 // Whether a frame step calls the component. enabledCalled already says "active in the
@@ -269,43 +306,51 @@ void World::SortComponents() {
 // is read, not its object.
 bool World::Callable(const Component& c) { return c.enabledCalled && !c.destroying && !c.ownerDestroying; }
 
-template <class F>
-void World::ForEachComponent(F&& f) {
-    SortComponents();
+void World::FixedUpdate() {
+    RefreshStepLists();
     // A copy: the list may change while the step runs (additions run next frame).
-    std::vector<ObjectId> snapshot = iterationIds;
+    const std::vector<ObjectId> snapshot = fixedUpdateIds;
     for (ObjectId id : snapshot) {
         auto* c = static_cast<Component*>(ObjectRegistry::Resolve(id));
-        if (c && Callable(*c)) f(*c);
+        if (c && Callable(*c) && c->started) c->FixedUpdate();
     }
 }
 
-void World::FixedUpdate() {
-    ForEachComponent([](Component& c) {
-        if (c.started) c.FixedUpdate();
-    });
-}
-
 void World::StartAndUpdate() {
-    SortComponents();
-    std::vector<ObjectId> snapshot = iterationIds;
+    RefreshStepLists();
+    // Both lists as they stand now: what a Start creates waits for the next frame.
+    const std::vector<ObjectId> starting = unstartedIds;
+    const std::vector<ObjectId> snapshot = updateIds;
     auto live = [](ObjectId id) -> Component* {
         auto* c = static_cast<Component*>(ObjectRegistry::Resolve(id));
         return c && Callable(*c) ? c : nullptr;
     };
-    for (ObjectId id : snapshot)
+    bool anyStarted = false;
+    for (ObjectId id : starting)
         if (Component* c = live(id); c && !c->started) {
             c->started = true;
+            anyStarted = true;
             c->Start();
         }
+    if (anyStarted) {
+        // Started components leave the list for good; the dead go at the next rebuild.
+        // The list is filtered in place, as a Start may have rebuilt it already.
+        std::erase_if(unstartedIds, [](ObjectId id) {
+            auto* c = static_cast<Component*>(ObjectRegistry::Resolve(id));
+            return c && c->started;
+        });
+    }
     for (ObjectId id : snapshot)
         if (Component* c = live(id); c && c->started) c->Update();
 }
 
 void World::LateUpdate() {
-    ForEachComponent([](Component& c) {
-        if (c.started) c.LateUpdate();
-    });
+    RefreshStepLists();
+    const std::vector<ObjectId> snapshot = lateUpdateIds;
+    for (ObjectId id : snapshot) {
+        auto* c = static_cast<Component*>(ObjectRegistry::Resolve(id));
+        if (c && Callable(*c) && c->started) c->LateUpdate();
+    }
 }
 
 void World::ApplicationQuit() {
@@ -478,6 +523,7 @@ void World::RemoveDead() {
         // Removing keeps the order, so a sorted list needs only its ids again, not a sort.
         iterationIds.clear();
         for (const ComponentEntry& e : components) iterationIds.push_back(e.id);
+        stepListsDirty = true;
     }
     // Destructors run here; the list is compacted first so they never see it half-moved.
     // Only the part from the first dead object on is walked, so removing recent objects

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -34,6 +36,13 @@ public:
     void ProcessDestroyQueue();
     // Application quit: OnApplicationQuit on every component that has had Awake.
     void ApplicationQuit();
+
+    // Frame steps a component type may leave to the base class (Component::MarkStepUnused).
+    static constexpr uint8_t STEP_UPDATE = 1;
+    static constexpr uint8_t STEP_LATE_UPDATE = 2;
+    static constexpr uint8_t STEP_FIXED_UPDATE = 4;
+    // A component ran a base step: the per-step lists leave it out from the next step on.
+    void OnStepUnused(const Component& c, uint8_t step);
 
     // ---- used by the object model ----
     GameObject* CreateObject(std::string name, int sceneHandle, Transform* parent);
@@ -79,9 +88,9 @@ public:
 
 private:
     World();
-    template <class F>
-    void ForEachComponent(F&& f);
     void SortComponents();
+    // Sorts, then rebuilds the per-step lists if anything changed since the last build.
+    void RefreshStepLists();
     static bool Callable(const Component& c);
     // Ids of `root` and everything under it, parents before children, siblings in order.
     static std::vector<ObjectId> TreeOrder(GameObject& root);
@@ -108,6 +117,12 @@ private:
     std::vector<ComponentEntry> components;
     std::vector<ObjectId> iterationIds;  // the sorted ids, rebuilt with the sort
     bool componentsDirty = false;
+    // Per step, the sorted ids of the components that may have something to do in it:
+    // those not known to lack the step, and (for Start) those not started yet. Derived
+    // from iterationIds, so a frame walks only components that do work.
+    std::vector<ObjectId> updateIds, lateUpdateIds, fixedUpdateIds, unstartedIds;
+    bool stepListsDirty = true;
+    std::unordered_map<std::type_index, uint8_t> stepsUnusedByType;
     uint64_t nextSequence = 1;
     std::vector<ObjectId> destroyQueue;
     struct Delayed {

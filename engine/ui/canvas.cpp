@@ -66,7 +66,7 @@ void Canvas::UpdateLayout(float unscaledDelta) {
         root->hasRootRect = false;
     }
     root->ApplyLayoutRecursive();
-    if (unscaledDelta > 0) {
+    if (unscaledDelta > 0 && Graphic::AnyFadeInFlight()) {
         for (Graphic* g : gameObject()->GetComponentsInChildren<Graphic>(false)) g->TickFade(unscaledDelta);
     }
 }

@@ -16,12 +16,18 @@ bool Graphic::IsRaycastLocationValid(Vector2 local) const {
     return rt && rt->ContainsLocal(local);
 }
 
+Graphic::~Graphic() {
+    if (fade.duration > 0) --fadesInFlight;
+}
+
 void Graphic::CrossFadeColor(Color target, float duration) {
+    if (fade.duration > 0) --fadesInFlight;
     if (duration <= 0) {
         tint = fade.from = fade.to = target;
         fade.duration = 0;
         return;
     }
+    ++fadesInFlight;
     fade.from = tint;
     fade.to = target;
     fade.duration = duration;
@@ -35,6 +41,7 @@ void Graphic::TickFade(float dt) {
     if (t >= 1) {
         tint = fade.to;
         fade.duration = 0;
+        --fadesInFlight;
     } else {
         tint = Color::Lerp(fade.from, fade.to, t);
     }

@@ -19,6 +19,7 @@ class Graphic : public Component {
 public:
     Graphic() = default;
     Graphic(const Graphic&) = default;
+    ~Graphic() override;
 
     Color color{1, 1, 1, 1};
     bool raycastTarget = true;
@@ -37,6 +38,9 @@ public:
     void CrossFadeColor(Color target, float duration);
     // Advances the tint fade (the canvas calls it once per frame with real time).
     void TickFade(float unscaledDelta);
+    // Whether any graphic has a fade in flight: when none has, a canvas need not look for
+    // graphics to tick.
+    static bool AnyFadeInFlight() { return fadesInFlight > 0; }
 
 private:
     // A fade in flight is not cloned; the clone shows `tint` as it stands.
@@ -45,6 +49,7 @@ private:
         float duration = 0, elapsed = 0;
     };
     ResetOnCopy<Fade> fade;
+    static inline int fadesInFlight = 0;  // graphics whose fade.duration > 0 (main thread)
 };
 
 }  // namespace engine

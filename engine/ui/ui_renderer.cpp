@@ -9,6 +9,50 @@
 
 namespace engine {
 
+namespace {
+
+// The box around a world canvas's quads, in world space (8 corners); false if it has none.
+bool WorldCorners(const UIDrawList& list, std::array<Vector3, 8>& out) {
+    Vector3 lo{0, 0, 0}, hi{0, 0, 0};
+    bool any = false;
+    for (const UIDrawBatch& b : list.batches)
+        for (const UIVertex& v : b.vertices) {
+            const Vector3 p = v.position;
+            if (!any) {
+                lo = hi = p;
+                any = true;
+                continue;
+            }
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+    if (!any) return false;
+    for (int i = 0; i < 8; ++i)
+        out[static_cast<size_t>(i)] =
+            list.rootToWorld.MultiplyPoint3x4({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
+    return true;
+}
+
+// Whether any part of the box can be inside the view (clip z in -w..w): false only when
+// all corners lie outside one of the six planes.
+bool MayBeVisible(const Matrix4x4& vp, const std::array<Vector3, 8>& corners) {
+    auto row = [&](int r) { return Vector4(vp.At(r, 0), vp.At(r, 1), vp.At(r, 2), vp.At(r, 3)); };
+    const Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    const Vector4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (const Vector4& p : planes) {
+        bool anyInside = false;
+        for (const Vector3& c : corners)
+            if (p.x * c.x + p.y * c.y + p.z * c.z + p.w >= 0) {
+                anyInside = true;
+                break;
+            }
+        if (!anyInside) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 UIRenderer* UIRenderer::Instance() {
     static UIRenderer* hook = new UIRenderer();  // lives for the process, like the renderer's hook list
     return hook;
@@ -36,6 +80,7 @@ void UIRenderer::Prepare(Vector2Int screenSize) {
         e.canvas = Ref<Canvas>(c);
         e.layer = c->gameObject()->layer;
         e.list = c->BuildDrawList();
+        if (e.list.worldSpace) e.empty = !WorldCorners(e.list, e.worldCorners);
         lastQuadCount += e.list.QuadCount();
         entries.push_back(std::move(e));
     }
@@ -69,9 +114,11 @@ void UIRenderer::DrawWorld(const Camera& camera, QuadBatch& batch) {
     Vector2Int size = RenderSystem::Current() ? RenderSystem::Current()->screenSize() : Canvas::ScreenSize();
     Prepare(size);
     batch.SetDepthTest(true);
+    const Matrix4x4 vp = camera.viewProjectionMatrix();
     for (const Entry& e : entries) {
-        if (!e.list.worldSpace || !e.canvas) continue;
+        if (!e.list.worldSpace || !e.canvas || e.empty) continue;
         if (!((camera.cullingMask >> e.layer) & 1u)) continue;
+        if (!MayBeVisible(vp, e.worldCorners)) continue;
         Draw(e.list, batch);
     }
     batch.Flush();

@@ -5,6 +5,8 @@
 // Main thread only. Depends on the canvases and the renderer's hook and quad batch.
 #pragma once
 
+#include <array>
+
 #include <vector>
 
 #include "engine/render/quad_batch.h"
@@ -36,6 +38,10 @@ private:
         Ref<Canvas> canvas;
         int layer = 0;
         UIDrawList list;
+        // World canvases: the corners of the box around their quads, in world space,
+        // so that a camera skips the canvases it cannot see.
+        std::array<Vector3, 8> worldCorners{};
+        bool empty = true;
     };
     std::vector<Entry> entries;
     int preparedFrame = -1;

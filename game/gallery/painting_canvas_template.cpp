@@ -3,6 +3,8 @@
 // rank text in front.
 #include "game/gallery/painting_canvas_template.h"
 
+#include <memory>
+
 #include "engine/core/game_object.h"
 #include "engine/core/layer_mask.h"
 #include "engine/physics/colliders.h"
@@ -144,10 +146,17 @@ GalleryPaintingCanvas* PaintingCanvasTemplate::Build(Transform& mount, const std
     const Vector3 railSize{frameSize + 0.3f, 0.05f, 0.05f};
     rail->transform()->SetLocalScale(railSize);
     rail->AddComponent<MeshFilter>()->mesh = Mesh::Cube();
-    auto railMaterial = Material::Create("Custom/SimpleOutline");
-    railMaterial->SetColor("_Color", UIStyle::INK);
-    railMaterial->SetColor("_Outline_Color", Color::Black());
-    railMaterial->SetVector("_WorldScale", Vector4(railSize, 1));
+    // Every rail has the same size and colours, so all share one material (one state
+    // change for the lot when drawing); it lives as long as some rail uses it.
+    static std::weak_ptr<Material> sharedRailMaterial;
+    std::shared_ptr<Material> railMaterial = sharedRailMaterial.lock();
+    if (!railMaterial) {
+        railMaterial = Material::Create("Custom/SimpleOutline");
+        railMaterial->SetColor("_Color", UIStyle::INK);
+        railMaterial->SetColor("_Outline_Color", Color::Black());
+        railMaterial->SetVector("_WorldScale", Vector4(railSize, 1));
+        sharedRailMaterial = railMaterial;
+    }
     rail->AddComponent<MeshRenderer>()->SetSharedMaterial(railMaterial);
     auto* blocker = barrier->AddComponent<BoxCollider>();
     blocker->SetSize({frameSize + 0.3f, BARRIER_HEIGHT, 0.1f});

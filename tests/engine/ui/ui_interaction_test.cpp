@@ -434,3 +434,32 @@ TEST_F(ScreenCanvasTest, VerticalListGrowsWithItsRowsInsideAScrollView) {
     Click({(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f});
     EXPECT_EQ(clicks, 1);
 }
+
+// Tint fades advance in the canvas's layout pass; one cut short (by a new colour or by
+// destroying its graphic) must not stop the others nor leave the pass thinking one runs.
+TEST_F(ScreenCanvasTest, TintFadesAdvanceWithLayoutUntilTheyEndWhicheverWayTheyEnd) {
+    Transform* root = canvas->transform();
+    Image* kept = UIFactory::CreatePanel(root, "Kept", CENTRE, {0, 0}, {10, 10}, Color(1, 1, 1, 1));
+    Image* replaced = UIFactory::CreatePanel(root, "Replaced", CENTRE, {20, 0}, {10, 10}, Color(1, 1, 1, 1));
+    Image* dropped = UIFactory::CreatePanel(root, "Dropped", CENTRE, {40, 0}, {10, 10}, Color(1, 1, 1, 1));
+    const Color red(1, 0, 0, 1), blue(0, 0, 1, 1);
+    for (Image* i : {kept, replaced, dropped}) i->CrossFadeColor(red, 1);
+    EXPECT_TRUE(Graphic::AnyFadeInFlight());
+    canvas->UpdateLayout(0.5f);
+    EXPECT_EQ(kept->tint, Color::Lerp(Color(1, 1, 1, 1), red, 0.5f));
+    replaced->CrossFadeColor(blue, 0);
+    EXPECT_EQ(replaced->tint, blue);
+    Object::DestroyImmediate(dropped->gameObject());
+    canvas->UpdateLayout(0.25f);
+    EXPECT_EQ(kept->tint, Color::Lerp(Color(1, 1, 1, 1), red, 0.75f));
+    EXPECT_TRUE(Graphic::AnyFadeInFlight());
+    canvas->UpdateLayout(0.5f);
+    EXPECT_EQ(kept->tint, red);
+    EXPECT_EQ(replaced->tint, blue);
+    EXPECT_FALSE(Graphic::AnyFadeInFlight());
+    // A fade started later still runs.
+    kept->CrossFadeColor(blue, 1);
+    canvas->UpdateLayout(2);
+    EXPECT_EQ(kept->tint, blue);
+    EXPECT_FALSE(Graphic::AnyFadeInFlight());
+}
