@@ -17,6 +17,8 @@
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_style.h"
 #include "game/settings/localizer.h"
+#include "game/settings/dark_mode_settings.h"
+#include "game/settings/dark_mode_theme.h"
 
 namespace game {
 
@@ -126,6 +128,8 @@ GalleryPaintingCanvas* PaintingCanvasTemplate::Build(Transform& mount, const std
     // that have no rank would be; the set-up shows or hides the text itself.
     TextLabel* rank = WorldText(*root->transform(), "Index Text", "", {0, above, -0.02f}, false, SIGN_SIZE, SIGN_SCALE, 80);
     rank->color = UIStyle::INK;
+    // It stands on the wall itself, not on a plate: ink on paper, paper on ink.
+    DarkModeTheme::Follow(rank->transform()->parent());
     rank->gameObject()->SetActive(false);
     canvas->indexText = Ref<TextLabel>(rank);
 
@@ -155,6 +159,9 @@ GalleryPaintingCanvas* PaintingCanvasTemplate::Build(Transform& mount, const std
         railMaterial->SetColor("_Color", UIStyle::INK);
         railMaterial->SetColor("_Outline_Color", Color::Black());
         railMaterial->SetVector("_WorldScale", Vector4(railSize, 1));
+        // An ink rail on a paper floor; in dark mode the floor is ink and the rail paper.
+        DarkModeSettings::Instance().AddMaterial(
+            {railMaterial, UIStyle::INK, Color::Black(), UIStyle::PAPER, Color::White()});
         sharedRailMaterial = railMaterial;
     }
     rail->AddComponent<MeshRenderer>()->SetSharedMaterial(railMaterial);
