@@ -94,7 +94,10 @@ case "$mode" in
     # A virtual X display, so the tests that read X11 devices run too.
     xrun=()
     command -v xvfb-run >/dev/null && xrun=(xvfb-run -a -s "-screen 0 1280x720x24")
-    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVERPAINT_WERROR=$werror
+    # Optimised without debug information: the sanitizer build below carries the
+    # debugging detail, and leaving it out here keeps a small machine's run short.
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
+      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DOVERPAINT_WERROR=$werror
     (cd build && "${xrun[@]}" ctest -j"$jobs" --output-on-failure --timeout 600)
     if [[ "${OVERPAINT_SKIP_SANITIZE:-}" != "1" ]]; then
       build build-asan -DCMAKE_BUILD_TYPE=Debug -DOVERPAINT_SANITIZE=ON -DOVERPAINT_BENCH=OFF \
