@@ -23,8 +23,6 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
-#include "engine/http/http_client.h"
-#include "engine/http/http_system.h"
 #include "engine/input/input.h"
 #include "engine/input/input_event.h"
 #include "engine/input/input_system.h"
@@ -49,79 +47,21 @@
 #include "server/embedded_server.h"
 #include "server/sqlite/sqlite_storage.h"
 #include "server/user_identity.h"
+#include "tests/e2e/headless_game.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using engine::InputEvent;
 using engine::Key;
-using engine::Vector2;
 using engine::Vector3;
 using game::GalleryPaintingCanvas;
 using game::PaintingStatus;
 
-constexpr int WIDTH = 640;
-constexpr int HEIGHT = 360;
-
-// One player's game: an engine with its own preferences and network state, on the shared
-// server. Made and torn down in turn, as one process can hold one game at a time.
-class Client {
+// One player's game on the shared server, with the steps the road needs.
+class Client : public e2e::HeadlessGame {
 public:
-    explicit Client(const std::string& serverUrl) {
-        engine::World::Reset();
-        engine::PlayerPrefs::UseInMemory();
-        eng = std::make_unique<engine::Engine>();
-        clock = &engine::Time::UseClock<engine::ManualClock>();
-        eng->AddSystem<engine::InputSystem>();
-        eng->AddSystem<engine::PhysicsSystem>();
-        graphics = engine::RenderSystem::CreateSurfaceless(WIDTH, HEIGHT, &error);
-        if (graphics) eng->AddSystem(std::move(graphics));
-        eng->AddSystem<engine::HttpSystem>(client, 2);
-        engine::Input::SetScreenSize(WIDTH, HEIGHT);
-        game::RegisterGameShaders();
-        game::InputUtil::ResetAll();
-        game::NetUtility::SetHttpClient(&client);
-        game::NetUtility::ResetForNewRun();
-        game::PNGLoader::ResetForNewRun();
-        game::LoginManager::SetUserRecord(std::nullopt);
-        game::WireGameSystems(*eng);
-        game::RegisterMainScenes();
-        ok = game::NetSettings::UseServer(serverUrl);
-    }
-    ~Client() {
-        eng.reset();
-        client.CancelAll();
-        game::NetUtility::SetHttpClient(nullptr);
-        game::NetSettings::Reset();
-        game::InputUtil::ResetAll();
-        game::LoginManager::SetUserRecord(std::nullopt);
-        engine::World::Reset();
-        engine::Input::Reset();
-    }
-    Client(const Client&) = delete;
-    Client& operator=(const Client&) = delete;
-
-    bool HasGraphics() const { return eng && engine::RenderSystem::Current(); }
-
-    void Frame(std::initializer_list<InputEvent> events = {}) {
-        for (const InputEvent& e : events) engine::Input::Queue(e);
-        clock->Advance(1.0 / 60.0);
-        eng->RunFrame();
-    }
-    bool RunUntil(const std::function<bool()>& done, int limit = 3000) {
-        for (int i = 0; i < limit && !done(); ++i) Frame();
-        return done();
-    }
-    void PointerTo(float fx, float fy, std::initializer_list<InputEvent> more = {}) {
-        Vector2 to{fx * WIDTH, fy * HEIGHT};
-        engine::Input::Queue(InputEvent::MouseMove(to, to - pointer));
-        pointer = to;
-        Frame(more);
-    }
-    void Press(Key key) {
-        Frame({InputEvent::KeyDown(key)});
-        Frame({InputEvent::KeyUp(key)});
-    }
+    using HeadlessGame::HeadlessGame;
 
     // Signs up through the game's own client and keeps the login, as the kiosk does.
     bool SignUp(const std::string& name) {
@@ -192,16 +132,6 @@ public:
         PointerTo(0.60f, y, {InputEvent::MouseUp(engine::MouseButton::Left)});
         return RunUntil([&] { return drawing.HasStrokes() && !drawing.IsWriting(); }, 300);
     }
-
-    std::string error;
-    bool ok = false;
-
-private:
-    engine::HttpClient client;
-    std::unique_ptr<engine::Engine> eng;
-    std::unique_ptr<engine::RenderSystem> graphics;
-    engine::ManualClock* clock = nullptr;
-    Vector2 pointer{WIDTH / 2.0f, HEIGHT / 2.0f};
 };
 
 // A hung canvas of the museum matching `match`, once one is usable.

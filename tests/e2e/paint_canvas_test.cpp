@@ -52,16 +52,13 @@
 #include "server/image_store.h"
 #include "server/user_identity.h"
 #include "server/sqlite/sqlite_storage.h"
+#include "tests/e2e/headless_game.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using engine::InputEvent;
 using engine::Key;
-using engine::Vector2;
-
-constexpr int WIDTH = 640;
-constexpr int HEIGHT = 360;
 
 class PaintCanvasTest : public ::testing::Test {
 protected:
@@ -69,69 +66,26 @@ protected:
         dir = fs::temp_directory_path() / ("overpaint-paint-canvas-" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        engine::World::Reset();
-        engine::PlayerPrefs::UseInMemory();
-        eng = std::make_unique<engine::Engine>();
-        clock = &engine::Time::UseClock<engine::ManualClock>();
-        eng->AddSystem<engine::InputSystem>();
-        eng->AddSystem<engine::PhysicsSystem>();
-        std::string error;
-        auto graphics = engine::RenderSystem::CreateSurfaceless(WIDTH, HEIGHT, &error);
-        if (!graphics) GTEST_SKIP() << "no surfaceless GL context to bake strokes with: " << error;
-        eng->AddSystem(std::move(graphics));
-        eng->AddSystem<engine::HttpSystem>(client, 2);
-        engine::Input::SetScreenSize(WIDTH, HEIGHT);
-        game::RegisterGameShaders();
-        game::InputUtil::ResetAll();
-        game::NetUtility::SetHttpClient(&client);
-        game::NetUtility::ResetForNewRun();
-        game::PNGLoader::ResetForNewRun();
-        game::LoginManager::SetUserRecord(std::nullopt);
-        game::WireGameSystems(*eng);
-        game::RegisterMainScenes();
-
         embedded = std::make_unique<server::EmbeddedServer>(dir.string(), 0);
+        std::string error;
         ASSERT_TRUE(embedded->Start(&error)) << error;
-        ASSERT_TRUE(game::NetSettings::UseServer(embedded->BaseUrl()));
+        game = std::make_unique<e2e::HeadlessGame>(embedded->BaseUrl());
+        ASSERT_TRUE(game->ok);
+        if (!game->HasGraphics()) GTEST_SKIP() << "no surfaceless GL context to bake strokes with: " << game->error;
     }
     void TearDown() override {
-        eng.reset();
-        client.CancelAll();
-        game::NetUtility::SetHttpClient(nullptr);
-        game::NetSettings::Reset();
-        game::InputUtil::ResetAll();
-        engine::World::Reset();
-        engine::Input::Reset();
+        game.reset();
         if (embedded) embedded->Stop();
         fs::remove_all(dir);
     }
 
-    // One frame in which `events` happen.
-    void Frame(std::initializer_list<InputEvent> events = {}) {
-        for (const InputEvent& e : events) engine::Input::Queue(e);
-        clock->Advance(1.0 / 60.0);
-        eng->RunFrame();
-    }
-    // Frames until `done`, at most `limit` (generous for a loaded machine).
-    bool RunUntil(const std::function<bool()>& done, int limit = 3000) {
-        for (int i = 0; i < limit && !done(); ++i) Frame();
-        return done();
-    }
-    // Moves the pointer to a point given in screen fractions (the cursor is free while
-    // painting), with the delta the move makes.
-    void PointerTo(float fx, float fy, std::initializer_list<InputEvent> more = {}) {
-        Vector2 to{fx * WIDTH, fy * HEIGHT};
-        engine::Input::Queue(InputEvent::MouseMove(to, to - pointer));
-        pointer = to;
-        Frame(more);
-    }
+    void Frame(std::initializer_list<InputEvent> events = {}) { game->Frame(events); }
+    bool RunUntil(const std::function<bool()>& done, int limit = 3000) { return game->RunUntil(done, limit); }
+    void PointerTo(float fx, float fy, std::initializer_list<InputEvent> more = {}) { game->PointerTo(fx, fy, more); }
 
     fs::path dir;
-    engine::HttpClient client;
-    std::unique_ptr<engine::Engine> eng;
-    engine::ManualClock* clock = nullptr;
     std::unique_ptr<server::EmbeddedServer> embedded;
-    Vector2 pointer{WIDTH / 2.0f, HEIGHT / 2.0f};
+    std::unique_ptr<e2e::HeadlessGame> game;
 };
 
 TEST_F(PaintCanvasTest, APlayerPaintsTheEaselCanvasAndTheServerStoresAStepOnePainting) {
@@ -162,7 +116,7 @@ TEST_F(PaintCanvasTest, APlayerPaintsTheEaselCanvasAndTheServerStoresAStepOnePai
     // Turn right with the mouse until the canvas is the target.
     ASSERT_TRUE(RunUntil(
         [&] {
-            engine::Input::Queue(InputEvent::MouseMove(pointer, {6, 0}));
+            engine::Input::Queue(InputEvent::MouseMove(game->pointer, {6, 0}));
             return player->CurrentObject() == canvas;
         },
         400))
