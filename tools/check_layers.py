@@ -141,31 +141,42 @@ class Denied:
 
 DENIED = [
     # The game's libraries form a one-way graph: frame <- settings, net <- player <- gallery
-    # <- painting <- rating <- scenes. Each row names the folders a layer must not reach up into.
+    # <- painting <- rating <- accounts, gallery <- dialogue <- attractions (which also sees
+    # painting), and every one of them <- scenes. Each row names the folders a layer must not reach up into.
     Denied("game/frame/", ("game/net/", "game/player/", "game/settings/", "game/rating/", "game/gallery/",
-                           "game/painting/", "game/scenes/"),
+                           "game/painting/", "game/scenes/", "game/accounts/", "game/dialogue/", "game/attractions/"),
            enabled=True,
            why="the frame is the game's base: the subsystems build on it, not the other way round"),
     Denied("game/settings/", ("game/net/", "game/player/", "game/rating/", "game/gallery/", "game/painting/",
-                              "game/scenes/"),
+                              "game/scenes/", "game/accounts/", "game/dialogue/", "game/attractions/"),
            enabled=True,
            why="settings build on the frame only; the player and the scenes read them"),
     Denied("game/net/", ("game/player/", "game/settings/", "game/rating/", "game/gallery/", "game/painting/",
-                         "game/scenes/"),
+                         "game/scenes/", "game/accounts/", "game/dialogue/", "game/attractions/"),
            enabled=True,
            why="the network layer serves the player and the scenes, which wire it up"),
-    Denied("game/player/", ("game/rating/", "game/gallery/", "game/painting/", "game/scenes/"),
+    Denied("game/player/", ("game/rating/", "game/gallery/", "game/painting/", "game/scenes/", "game/accounts/", "game/dialogue/", "game/attractions/"),
            enabled=True,
            why="scenes build players, never the reverse; the modes a player opens plug into it"),
-    Denied("game/gallery/", ("game/rating/", "game/painting/", "game/scenes/"),
+    Denied("game/gallery/", ("game/rating/", "game/painting/", "game/scenes/", "game/accounts/", "game/dialogue/", "game/attractions/"),
            enabled=True,
            why="canvases hold and send paintings; the painting and rating modes build on them"),
-    Denied("game/painting/", ("game/rating/", "game/scenes/"),
+    Denied("game/painting/", ("game/rating/", "game/scenes/", "game/accounts/", "game/dialogue/", "game/attractions/"),
            enabled=True,
            why="the painting mode is built and wired by the scenes, never the reverse"),
-    Denied("game/rating/", ("game/scenes/",),
+    Denied("game/rating/", ("game/scenes/", "game/accounts/", "game/dialogue/", "game/attractions/"),
            enabled=True,
            why="rating mode plugs into the player; the scenes build and wire it"),
+    Denied("game/accounts/", ("game/dialogue/", "game/attractions/", "game/scenes/"),
+           enabled=True,
+           why="the kiosk's screens sit on the feed and rating layers; the scenes place the kiosk"),
+    Denied("game/dialogue/", ("game/rating/", "game/painting/", "game/accounts/", "game/attractions/",
+                              "game/scenes/"),
+           enabled=True,
+           why="characters stand in the galleries and talk to the player; the scenes place them"),
+    Denied("game/attractions/", ("game/accounts/", "game/scenes/"),
+           enabled=True,
+           why="attractions build on the player, the galleries and the characters; the scenes place them"),
 ]
 
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>|([A-Za-z_]\w*))')
