@@ -39,6 +39,13 @@ public:
 
     // Publishes variables to the scripts before a conversation; nothing for a plain NPC.
     virtual void SetDialogueVariables() {}
+
+    // Placeholders until the character's own behaviour lands: the verb, whether it talks,
+    // whether it must be faced, and showing or hiding its bubble.
+    std::string InteractVerb() const override { return "talk"; }
+    bool Interactable() const override { return !dialogueStartNode.empty(); }
+    bool MustBeFacing() const override { return !biDirectional; }
+    void SetSpeechBubbleActive(bool active, bool facingFront) { (void)active; (void)facingFront; }
 };
 
 }  // namespace game
