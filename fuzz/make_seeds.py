@@ -19,6 +19,23 @@ def png(width, height, color_type=6, bit_depth=8, pixel=b"\x10\x20\x30\xff"):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
 
 
+def varint(v):
+    out = b""
+    while v >= 0x80:
+        out += bytes([(v & 0x7F) | 0x80])
+        v >>= 7
+    return out + bytes([v])
+
+
+def zigzag(v):
+    return (v << 1) ^ (v >> 31) if v >= 0 else ((-v) << 1) - 1
+
+
+def stroke_log(ops):
+    """A stroke log (docs/stroke-log.md) holding the given encoded operations."""
+    return b"OPSL\x01" + struct.pack("<HH", 512, 512) + bytes(32) + varint(len(ops)) + b"".join(ops)
+
+
 def b(first, text):
     """An input whose first byte is a choice and the rest a text."""
     return bytes([first]) + text.encode()
@@ -91,6 +108,21 @@ SEEDS = {
                     "device add Gamepad Pad \"X\"\n@Pad gamepad down buttonSouth\ngamepad axis leftX 0.5\n"
                     "editing \"ka\" 1 0\nframe 5\nkey up W\ndevice remove Pad\nend 240\n").encode(),
         "minimal": b"overpaint-input 1\n",
+    },
+    "stroke_log": {
+        "every_kind": stroke_log([
+            b"\x01\x00\x02" + varint(20) + b"8401877_1766430000_2",
+            b"\x02\x10" + b"\xc8\x1e\x28\xff" + struct.pack("<H", 1200) + b"\x03\x01" + varint(3)
+            + b"".join(varint(16) + varint(zigzag(dx)) + varint(zigzag(dy)) + bytes([p])
+                       for dx, dy, p in [(30000, 30000, 255), (-12, 40, 128), (300, -2, 7)]),
+            b"\x03\x20\x00\x00\x00\xff" + struct.pack("<HBHHHH", 65535, 63, 0, 0, 65535, 65535),
+            b"\x04\x05\x01\x02\x03\x04\x05\x03" + struct.pack("<HH", 32768, 1),
+            b"\x05\x05\x09\x09\x09\xff\x00\x00" + varint(4)
+            + b"".join(varint(zigzag(dx)) + varint(zigzag(dy)) for dx, dy in [(10, 10), (59990, 0), (0, 59990), (-59990, 0)]),
+            b"\x06\x01", b"\x07\x01", b"\x08\x01", b"\x09\x01",
+        ]),
+        "empty": stroke_log([]),
+        "cut": stroke_log([b"\x02\x00\x00\x00\x00\xff\x10\x00\x00\x00\x05"]),
     },
     "control_binding": {
         "full": b'{"keys":[40,15],"inputPaths":["<Gamepad>/buttonSouth"],"shift":true,"control":false,"alt":true}',
