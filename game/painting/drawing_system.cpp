@@ -182,10 +182,14 @@ bool DrawingSystem::HasStrokes() const { return runtime.undoSystem && runtime.un
 bool DrawingSystem::HasUndo() const { return runtime.undoSystem && runtime.undoSystem->HasUndo(); }
 bool DrawingSystem::HasRedo() const { return runtime.undoSystem && runtime.undoSystem->HasRedo(); }
 void DrawingSystem::Undo() {
-    if (runtime.undoSystem) runtime.undoSystem->Undo(currentTex);
+    if (!runtime.undoSystem) return;
+    if (runtime.undoSystem->HasUndo()) Recorder().Undo();
+    runtime.undoSystem->Undo(currentTex);
 }
 void DrawingSystem::Redo() {
-    if (runtime.undoSystem) runtime.undoSystem->Redo(currentTex);
+    if (!runtime.undoSystem) return;
+    if (runtime.undoSystem->HasRedo()) Recorder().Redo();
+    runtime.undoSystem->Redo(currentTex);
 }
 engine::Event<>& DrawingSystem::OnUndoStateChanged() { return EnsureUndoSystem().OnUndoStateChanged(); }
 
@@ -338,13 +342,15 @@ void DrawingSystem::FillInBetween(engine::Vector3 startPos, engine::Vector3 endP
 
 void DrawingSystem::DrawDot(engine::Vector3 spawnPoint, engine::Quaternion spawnRotation) {
     if (!runtime.brushPool) return;
-    DrawingBrush* dab = runtime.brushPool->GetItem(transform());
-    if (!dab) return;
-    dab->transform()->SetPositionAndRotation(spawnPoint, spawnRotation);
-    const float s = inStrokeFillMode ? BRUSH_SIZES[0] : BrushSize() * InputUtil::PenPressure();
-    dab->transform()->SetLocalScale({s, s, s});
-    dab->SetColorAndTexture(brushColor, CurrentBrushTexture());
-    brushInstances.emplace_back(*dab);
+    const float pressure = InputUtil::PenPressure();
+    PlaceDab(spawnPoint, spawnRotation, inStrokeFillMode ? BRUSH_SIZES[0] : BrushSize() * pressure);
+    if (!inStrokeFillMode) {
+        // The log keeps the brush's full size and the pressure apart, as the pen gave them.
+        const engine::Color32 c = DrawingUtil::ToColor32(brushColor);
+        Recorder().AddDab(CanvasUnitsAt(spawnPoint), static_cast<uint8_t>(std::lround(std::clamp(pressure, 0.0f, 1.0f) * 255.0f)),
+                          {c.r, c.g, c.b, c.a}, CanvasUnitsOfWidth(BrushSize()),
+                          static_cast<uint8_t>(std::max(brushTexIndex, 0)));
+    }
     if (inStrokeFillMode) {
         const PaintingCanvas* canvas = currentCanvas.Get();
         if (canvas && canvas->canvasT) {
@@ -356,14 +362,85 @@ void DrawingSystem::DrawDot(engine::Vector3 spawnPoint, engine::Quaternion spawn
 
 bool DrawingSystem::IsWriting() const { return runtime.writesInFlight > 0; }
 
+void DrawingSystem::PlaceDab(engine::Vector3 spawnPoint, engine::Quaternion spawnRotation, float size) {
+    if (!runtime.brushPool) return;
+    DrawingBrush* dab = runtime.brushPool->GetItem(transform());
+    if (!dab) return;
+    dab->transform()->SetPositionAndRotation(spawnPoint, spawnRotation);
+    dab->transform()->SetLocalScale({size, size, size});
+    dab->SetColorAndTexture(brushColor, CurrentBrushTexture());
+    brushInstances.emplace_back(*dab);
+}
+
+void DrawingSystem::BakeShapeFill(std::vector<engine::Vector2> outline) {
+    pathDots = std::move(outline);
+    ConvertPathDotsToMesh();
+    StartRoutine(WriteBrushesRoutine());
+}
+
+StrokeRecorder& DrawingSystem::Recorder() {
+    if (!runtime.recorder)
+        runtime.recorder = std::make_unique<StrokeRecorder>([] { return double(engine::Time::realtimeSinceStartup()); });
+    return *runtime.recorder;
+}
+
+protocol::CanvasPoint DrawingSystem::CanvasUnitsAt(engine::Vector3 worldPoint) const {
+    const PaintingCanvas* canvas = currentCanvas.Get();
+    if (!canvas || !canvas->canvasT) return {};
+    const engine::Vector3 local = canvas->canvasT->InverseTransformPoint(worldPoint);
+    return {protocol::ToCanvasUnits(local.x + 0.5f), protocol::ToCanvasUnits(local.y + 0.5f)};
+}
+
+engine::Vector3 DrawingSystem::WorldAtCanvasUnits(protocol::CanvasPoint at) const {
+    const PaintingCanvas* canvas = currentCanvas.Get();
+    if (!canvas || !canvas->canvasT) return {};
+    // Just in front of the surface, where the pointer's mapping puts dabs.
+    const engine::Transform& surface = *canvas->canvasT;
+    return surface.TransformPoint({protocol::FromCanvasUnits(at.x) - 0.5f, protocol::FromCanvasUnits(at.y) - 0.5f, 0}) -
+           surface.forward() * DrawingUtil::SURFACE_OFFSET;
+}
+
+uint16_t DrawingSystem::CanvasUnitsOfWidth(float worldWidth) const {
+    const PaintingCanvas* canvas = currentCanvas.Get();
+    if (!canvas || !canvas->canvasT) return 0;
+    return protocol::ToCanvasUnits(worldWidth / std::max(std::abs(canvas->canvasT->lossyScale().x), 1e-6f));
+}
+
+float DrawingSystem::WorldWidthOfCanvasUnits(uint16_t units) const {
+    const PaintingCanvas* canvas = currentCanvas.Get();
+    if (!canvas || !canvas->canvasT) return 0;
+    return protocol::FromCanvasUnits(units) * std::abs(canvas->canvasT->lossyScale().x);
+}
+
 void DrawingSystem::WriteBrushesToTexture() {
     engine::LineRenderer* line = lineBrush.Get();
     const bool lineActive = line && line->gameObject()->activeSelf();
     if (brushInstances.empty() && !lineActive) return;
     if (inStrokeFillMode) {
         // The dabs of a shape-fill stroke only guide the player; the fill mesh is baked.
+        std::vector<protocol::CanvasPoint> outline;
+        outline.reserve(pathDots.size());
+        for (engine::Vector2 p : pathDots)
+            outline.push_back({protocol::ToCanvasUnits(p.x + 0.5f), protocol::ToCanvasUnits(p.y + 0.5f)});
+        const engine::Color32 c = DrawingUtil::ToColor32(brushColor);
+        Recorder().ShapeFill(std::move(outline), {c.r, c.g, c.b, c.a}, static_cast<uint8_t>(std::max(fillTexIndex, 0)),
+                             fillTexIndex != 0 && invertPattern);
         ClearBrushes();
         ConvertPathDotsToMesh();
+    } else if (ZoomWasPinching()) {
+        Recorder().DropStroke();  // the write below drops it too
+    } else {
+        Recorder().EndStroke();
+        if (lineActive && line->positionCount() >= 2) {
+            engine::Vector3 a = line->GetPosition(0), b = line->GetPosition(line->positionCount() - 1);
+            if (!line->useWorldSpace) {
+                a = line->transform()->TransformPoint(a);
+                b = line->transform()->TransformPoint(b);
+            }
+            const engine::Color32 c = engine::Color32::FromColor(line->startColor);
+            Recorder().Line(CanvasUnitsAt(a), CanvasUnitsAt(b), {c.r, c.g, c.b, c.a}, CanvasUnitsOfWidth(line->startWidth),
+                            static_cast<uint8_t>(std::max(brushTexIndex, 0)));
+        }
     }
     StartRoutine(WriteBrushesRoutine());
 }
@@ -490,6 +567,7 @@ void DrawingSystem::EyeDropper(engine::Vector3 canvasLocation) {
 
 void DrawingSystem::FlipCanvas() {
     if (!currentTex || !currentTex->isReadable()) return;
+    Recorder().Flip();
     runtime.undoSystem->AddUndoState(currentTex, true);
     WriteTexToCurrentCanvas(DrawingUtil::FlipTexture(currentTex.get()));
 }

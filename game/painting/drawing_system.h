@@ -34,6 +34,7 @@
 #include "game/gallery/painting_canvas.h"
 #include "game/painting/drawing_brush.h"
 #include "game/painting/drawing_util.h"
+#include "game/painting/stroke_recorder.h"
 #include "game/painting/undo_system.h"
 
 namespace game {
@@ -192,6 +193,22 @@ public:
     void FlipCanvas();
     // Whether a stroke's write routine is still between its steps.
     bool IsWriting() const;
+    // Places one dab of diameter `size` (world units) with the brush's colour and tip.
+    void PlaceDab(engine::Vector3 spawnPoint, engine::Quaternion spawnRotation, float size);
+    // Fills `outline` (canvas-local points) with the brush colour and fill pattern and
+    // bakes it, as a drawn shape does when the pointer lifts.
+    void BakeShapeFill(std::vector<engine::Vector2> outline);
+
+    // ---- the stroke log of the session ----
+    StrokeRecorder& Recorder();
+    // A new log for a session on `canvas`: from its step-one painting, its easel draft or blank.
+    void StartStrokeLog(const PaintingCanvas* canvas);
+    // Canvas units (0..65535 across and up) of a world point on the current canvas, and back.
+    protocol::CanvasPoint CanvasUnitsAt(engine::Vector3 worldPoint) const;
+    engine::Vector3 WorldAtCanvasUnits(protocol::CanvasPoint at) const;
+    // A world width as a fraction of the canvas width in canvas units, and back.
+    uint16_t CanvasUnitsOfWidth(float worldWidth) const;
+    float WorldWidthOfCanvasUnits(uint16_t units) const;
 
     // ---- bucket and shape fill ----
     void TryPaintBucketFill();
@@ -235,6 +252,7 @@ private:
     struct Runtime {
         std::unique_ptr<SceneObjectPool<DrawingBrush>> brushPool;
         std::unique_ptr<UndoSystem> undoSystem;
+        std::unique_ptr<StrokeRecorder> recorder;
         engine::RoutineHandle writeRoutine;
         int writesInFlight = 0;
         uint64_t zoomChangedHandle = 0;

@@ -50,6 +50,9 @@ void DrawingSystem::PaintBucketFill(engine::Vector3 canvasLocation) {
     // alpha alone goes on, takes an undo state and fills nothing (same colour bytes).
     if (distance < 1e-10f) return;
 
+    const engine::Color32 c = DrawingUtil::ToColor32(brushColor);
+    Recorder().Fill({protocol::ToCanvasUnits(canvasLocation.x + 0.5f), protocol::ToCanvasUnits(canvasLocation.y + 0.5f)},
+                    {c.r, c.g, c.b, c.a}, static_cast<uint8_t>(std::max(fillTexIndex, 0)), invertPattern, globalFill);
     runtime.undoSystem->AddUndoState(currentTex, false);
     // A new texture, not an edit: the old one is the undo state. Being new, it has nothing
     // on the GPU yet, so it is uploaded whole; the fill's rectangle would not save that.

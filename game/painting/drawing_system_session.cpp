@@ -67,6 +67,15 @@ void DrawingSystem::EnterDrawingMode(PaintingCanvas* paintingCanvas, engine::Cam
     onExit = std::move(exitAction);
     MoveCameraInFrontOfCanvas();
     if (runtime.undoSystem) runtime.undoSystem->AddUndoState(prevTex, false);
+    StartStrokeLog(paintingCanvas);
+}
+
+void DrawingSystem::StartStrokeLog(const PaintingCanvas* paintingCanvas) {
+    if (!paintingCanvas) return Recorder().Start(protocol::StartSource::Blank);
+    if (paintingCanvas->IsEasel())
+        return Recorder().Start(protocol::StartSource::Draft, "easel-slot-" + std::to_string(CurrentEaselSlot()));
+    if (paintingCanvas->NeedsFixing()) return Recorder().Start(protocol::StartSource::StepOne, paintingCanvas->ImageID());
+    Recorder().Start(protocol::StartSource::Blank);
 }
 
 void DrawingSystem::MoveCameraInFrontOfCanvas() {
