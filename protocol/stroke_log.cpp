@@ -359,7 +359,9 @@ std::array<uint8_t, 32> Sha256(std::string_view bytes) {
     return out;
 }
 
-bool StrokeLogMatchesImage(const StrokeLog& log, std::string_view pngBytes) { return log.imageSha256 == Sha256(pngBytes); }
+bool StrokeLogMatchesImage(const StrokeLog& log, std::string_view rgbaPixels) {
+    return log.imageSha256 == Sha256(rgbaPixels);
+}
 
 uint16_t ToCanvasUnits(float fraction) {
     if (!(fraction > 0.0f)) return 0;  // NaN too

@@ -80,7 +80,8 @@ struct StrokeOp {
 
 struct StrokeLog {
     uint16_t canvasWidth = 512, canvasHeight = 512;
-    // SHA-256 of the PNG the log ends in; all zero while painting is still going on.
+    // SHA-256 of the pixels the log ends in (8-bit RGBA, bottom row first, as decoding the
+    // painting's PNG gives them: re-encoding keeps it); all zero while painting goes on.
     std::array<uint8_t, 32> imageSha256{};
     std::vector<StrokeOp> ops;
     bool operator==(const StrokeLog&) const = default;
@@ -97,10 +98,10 @@ std::optional<StrokeLog> DecodeStrokeLog(std::string_view bytes, StrokeLogError*
 // Whether an encoded log is already over the limits without reading it whole.
 bool StrokeLogTooLarge(size_t bytes);
 
-// SHA-256 of `bytes`, for the log's image hash.
+// SHA-256 of `bytes`: of a picture's RGBA pixels, for the log's image hash.
 std::array<uint8_t, 32> Sha256(std::string_view bytes);
-// Whether the log says it ends in exactly this image.
-bool StrokeLogMatchesImage(const StrokeLog& log, std::string_view pngBytes);
+// Whether the log says it ends in exactly these pixels (8-bit RGBA, bottom row first).
+bool StrokeLogMatchesImage(const StrokeLog& log, std::string_view rgbaPixels);
 
 // Canvas units from a 0..1 fraction (clamped) and back.
 uint16_t ToCanvasUnits(float fraction);

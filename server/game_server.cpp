@@ -6,6 +6,7 @@
 
 #include "protocol/file_id.h"
 #include "protocol/fixed_paintings.h"
+#include "protocol/stroke_log.h"
 #include "protocol/uri_escape.h"
 #include "server/handlers.h"
 #include "server/image_folder.h"
@@ -53,6 +54,8 @@ const std::vector<Route>& Routes() {
         {"POST", RoutePattern("upload/draft/{user}/{slot}"), Access::Token, HandleUploadDraft, false},
         {"GET", RoutePattern("upload/cleardraft/{user}/{slot}"), Access::Token, HandleClearDraft, false},
         {"GET", RoutePattern("upload/sendtodraft/{user}/{id}/{slot}"), Access::Token, HandleSendToDraft, false},
+        {"POST", RoutePattern("upload/log/{id}"), Access::Token, HandleUploadStrokeLog, false},
+        {"GET", RoutePattern("strokelog/{id}"), Access::Token, HandleGetStrokeLog, false},
         {"GET", RoutePattern("likes/like/{id}/{user?}"), Access::Token, HandleLike, false},
         {"GET", RoutePattern("likes/dislike/{id}"), Access::Token, HandleReport, false},
         {"POST", RoutePattern("users/login"), Access::Token, HandleLogin, true},
@@ -320,11 +323,13 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
     }
     const Route& route = *match.route;
     const bool emptyUser = match.emptyUser;
-    // Only image uploads may be large; forms and JSON stay small.
+    // Only image uploads and stroke logs may be large; forms and JSON stay small.
     bool upload = route.handler == HandleUploadStep1 || route.handler == HandleUploadStep2 ||
                   route.handler == HandleUploadDraft;
-    if (request.body.size() > (upload ? config.maxUploadBytes : config.maxFormBytes))
-        return ApiResponse::Text(413, "request body too large");
+    const size_t bodyLimit = route.handler == HandleUploadStrokeLog ? protocol::MAX_STROKE_LOG_BYTES
+                             : upload                               ? config.maxUploadBytes
+                                                                    : config.maxFormBytes;
+    if (request.body.size() > bodyLimit) return ApiResponse::Text(413, "request body too large");
     int64_t now = clock();
     int retryAfter = 1;
     const std::string addressKey = "a:" + request.remoteAddress;

@@ -103,6 +103,8 @@ ApiResponse HandleUploadStep2(RequestContext& ctx);         // upload/2/<id>[/<t
 ApiResponse HandleUploadDraft(RequestContext& ctx);         // upload/draft/<user>/<slot>
 ApiResponse HandleClearDraft(RequestContext& ctx);          // upload/cleardraft/<user>/<slot>
 ApiResponse HandleSendToDraft(RequestContext& ctx);         // upload/sendtodraft/<user>/<id>/<slot>
+ApiResponse HandleUploadStrokeLog(RequestContext& ctx);     // upload/log/<id>
+ApiResponse HandleGetStrokeLog(RequestContext& ctx);        // strokelog/<id>
 ApiResponse HandleLike(RequestContext& ctx);                // likes/like/<id>[/<user>]
 // The answer to a like (or report) this process already knows was counted, from
 // its own memory only; nothing when it must be asked elsewhere.

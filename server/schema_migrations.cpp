@@ -151,6 +151,16 @@ CREATE TABLE IF NOT EXISTS login_attempts (
 CREATE INDEX IF NOT EXISTS login_attempts_window ON login_attempts(window_start);
 )SQL";
 
+// How each painting was made, for replays: the blob's hash in the image store.
+constexpr std::string_view MIGRATION_STROKE_LOGS = R"SQL(
+CREATE TABLE IF NOT EXISTS stroke_logs (
+  painting_id TEXT PRIMARY KEY,
+  log_hash TEXT NOT NULL,
+  created BIGINT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS stroke_logs_hash ON stroke_logs(log_hash);
+)SQL";
+
 constexpr std::string_view VERSION_TABLE =
     "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY, applied BIGINT NOT NULL)";
 
@@ -171,6 +181,7 @@ const std::vector<SchemaMigration>& SchemaMigrations() {
         {3, MIGRATION_IMAGE_HASH_INDEXES},
         {4, MIGRATION_USER_KEYS},
         {5, MIGRATION_LOGIN_ATTEMPTS},
+        {6, MIGRATION_STROKE_LOGS},
     };
     return migrations;
 }

@@ -538,12 +538,34 @@ std::optional<std::string> SqlStorage::DraftImage(const std::string& draftKey) {
     return result.rows[0].Text(0);
 }
 
+InsertResult SqlStorage::AddStrokeLog(const std::string& paintingId, const std::string& logHash, int64_t when) {
+    try {
+        With([&](SqlConnection& c) {
+            return c.Execute("INSERT INTO stroke_logs (painting_id, log_hash, created) VALUES ($1, $2, $3)",
+                             {paintingId, logHash, when});
+        });
+    } catch (const SqlError& e) {
+        if (e.uniqueViolation) return InsertResult::Duplicate;
+        throw;
+    }
+    return InsertResult::Inserted;
+}
+
+std::optional<std::string> SqlStorage::StrokeLogOf(const std::string& paintingId) {
+    auto result = With([&](SqlConnection& c) {
+        return c.Execute("SELECT log_hash FROM stroke_logs WHERE painting_id = $1", {paintingId});
+    });
+    if (result.rows.empty()) return std::nullopt;
+    return result.rows[0].Text(0);
+}
+
 bool SqlStorage::ImageReferenced(const std::string& hash) {
     auto result = With([&](SqlConnection& c) {
         return c.Execute(
             "SELECT 1 WHERE EXISTS (SELECT 1 FROM paintings WHERE image_hash = $1) "
             "OR EXISTS (SELECT 1 FROM paintings WHERE original_hash = $1) "
-            "OR EXISTS (SELECT 1 FROM drafts WHERE image_hash = $1)",
+            "OR EXISTS (SELECT 1 FROM drafts WHERE image_hash = $1) "
+            "OR EXISTS (SELECT 1 FROM stroke_logs WHERE log_hash = $1)",
             {hash});
     });
     return !result.rows.empty();
@@ -553,7 +575,7 @@ std::vector<std::string> SqlStorage::ReferencedImages() {
     auto result = With([](SqlConnection& c) {
         return c.Execute(
             "SELECT image_hash FROM paintings UNION SELECT original_hash FROM paintings "
-            "UNION SELECT image_hash FROM drafts WHERE image_hash <> ''",
+            "UNION SELECT image_hash FROM drafts WHERE image_hash <> '' UNION SELECT log_hash FROM stroke_logs",
             {});
     });
     std::vector<std::string> out;

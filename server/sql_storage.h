@@ -68,6 +68,8 @@ public:
     void ClearDraft(const std::string& userId, int slot, const std::string& newDraftKey, int64_t when) override;
     std::optional<std::string> DraftImage(const std::string& draftKey) override;
 
+    InsertResult AddStrokeLog(const std::string& paintingId, const std::string& logHash, int64_t when) override;
+    std::optional<std::string> StrokeLogOf(const std::string& paintingId) override;
     bool ImageReferenced(const std::string& hash) override;
     std::vector<std::string> ReferencedImages() override;
 

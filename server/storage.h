@@ -205,6 +205,10 @@ public:
     virtual std::optional<std::string> DraftImage(const std::string& draftKey) = 0;
 
     // Images: whether any painting or draft names this hash, and every hash named.
+    // The stroke log of a painting: the hash its blob is kept under in the image store.
+    // A painting has at most one; Duplicate when it has one already.
+    virtual InsertResult AddStrokeLog(const std::string& paintingId, const std::string& logHash, int64_t when) = 0;
+    virtual std::optional<std::string> StrokeLogOf(const std::string& paintingId) = 0;
     virtual bool ImageReferenced(const std::string& hash) = 0;
     virtual std::vector<std::string> ReferencedImages() = 0;
 

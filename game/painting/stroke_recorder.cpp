@@ -132,10 +132,10 @@ void StrokeRecorder::ShapeFill(std::vector<protocol::CanvasPoint> outline, proto
     Push(std::move(op));
 }
 
-protocol::StrokeLog StrokeRecorder::Finish(std::string_view pngBytes) const {
+protocol::StrokeLog StrokeRecorder::Finish(std::string_view rgbaPixels) const {
     protocol::StrokeLog closed = log;
     if (openStroke) closed.ops.push_back(*openStroke);
-    closed.imageSha256 = protocol::Sha256(pngBytes);
+    closed.imageSha256 = protocol::Sha256(rgbaPixels);
     return closed;
 }
 

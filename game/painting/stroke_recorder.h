@@ -41,8 +41,9 @@ public:
 
     // The log so far; an open stroke is not in it yet.
     const protocol::StrokeLog& Log() const { return log; }
-    // The log closed on the image it ends in (its hash set), ready to send.
-    protocol::StrokeLog Finish(std::string_view pngBytes) const;
+    // The log closed on the picture it ends in (the hash of its RGBA pixels, bottom row
+    // first, set), ready to send.
+    protocol::StrokeLog Finish(std::string_view rgbaPixels) const;
     // Whether the log has reached a limit and stopped taking operations; what it holds
     // still replays, and the replay then ends on the uploaded image.
     bool Full() const { return full; }

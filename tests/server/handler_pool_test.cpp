@@ -115,6 +115,10 @@ public:
     void ClearDraft(const std::string& u, int s, const std::string& k, int64_t w) override {
         inner.ClearDraft(u, s, k, w);
     }
+    server::InsertResult AddStrokeLog(const std::string& id, const std::string& h, int64_t when) override {
+        return inner.AddStrokeLog(id, h, when);
+    }
+    std::optional<std::string> StrokeLogOf(const std::string& id) override { return inner.StrokeLogOf(id); }
     bool ImageReferenced(const std::string& h) override { return inner.ImageReferenced(h); }
     std::vector<std::string> ReferencedImages() override { return inner.ReferencedImages(); }
     std::optional<std::string> DraftImage(const std::string& k) override { return inner.DraftImage(k); }

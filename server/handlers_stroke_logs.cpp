@@ -1,0 +1,76 @@
+// The stroke logs of paintings: a painter adds the log of how they made their step of a
+// painting right after uploading it, and anyone may fetch it to watch the painting being
+// made. A log is checked whole before anything is stored (its layout and ranges, and that
+// it ends in exactly the painting's pixels), and kept as a content-addressed blob beside
+// the images, named by a row of its own, so the painting itself never depends on it.
+#include <string>
+
+#include "engine/image/png_codec.h"
+#include "protocol/file_id.h"
+#include "protocol/stroke_log.h"
+#include "server/handlers.h"
+#include "server/passwords.h"
+
+namespace server {
+
+ApiResponse HandleUploadStrokeLog(RequestContext& ctx) {
+    const std::string& id = ctx.route.Get("id");
+    if (!protocol::IsValidFileId(id)) return ApiResponse::Text(400, "bad painting id");
+    const std::string& body = ctx.request.body;
+    if (protocol::StrokeLogTooLarge(body.size())) return ApiResponse::Text(413, "stroke log too large");
+    auto painting = ctx.storage.GetPainting(id);
+    if (!painting) return ApiResponse::Text(404, "no such painting");
+    // Only the painter of this step may say how it was made. Anonymous painters cannot
+    // prove a painting is theirs, so their paintings keep no log.
+    const std::string& painter = painting->step == 2 ? painting->creator2Id : painting->creator1Id;
+    if (ctx.userId.empty() || painter != ctx.userId)
+        return ApiResponse::Text(403, "only the painter of this painting can add its stroke log");
+
+    protocol::StrokeLogError error;
+    auto log = protocol::DecodeStrokeLog(body, &error);
+    if (!log)
+        return ApiResponse::Text(400, "stroke log refused: " + error.message + " (byte " + std::to_string(error.offset) + ")");
+    auto png = ctx.images.Get(painting->imageHash);
+    if (!png) return ApiResponse::Text(500, "cannot read the painting's image");
+    auto decoded = engine::DecodePng(*png);
+    if (!decoded.Ok()) return ApiResponse::Text(500, "cannot read the painting's image");
+    const std::string_view pixels(reinterpret_cast<const char*>(decoded.image.rgba.data()), decoded.image.rgba.size());
+    if (log->canvasWidth != decoded.image.width || log->canvasHeight != decoded.image.height ||
+        !protocol::StrokeLogMatchesImage(*log, pixels))
+        return ApiResponse::Text(400, "stroke log refused: it does not end in this painting's picture");
+
+    // Sending the same log again is harmless; a different one never replaces the first.
+    const std::string logHash = Sha256Hex(body.data(), body.size());
+    auto alreadyKept = [&] {
+        auto existing = ctx.storage.StrokeLogOf(id);
+        return existing && *existing == logHash ? ApiResponse::Text(200, "ok")
+                                                : ApiResponse::Text(409, "this painting already has a stroke log");
+    };
+    if (ctx.storage.StrokeLogOf(id)) return alreadyKept();
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+    auto hash = ctx.images.Put(bytes, &ctx.uploadHold);
+    if (!hash) return ApiResponse::Text(500, "cannot store the stroke log");
+    if (ctx.storage.AddStrokeLog(id, *hash, ctx.now) == InsertResult::Duplicate) return alreadyKept();
+    return ApiResponse::Text(200, "ok");
+}
+
+ApiResponse HandleGetStrokeLog(RequestContext& ctx) {
+    const std::string& id = ctx.route.Get("id");
+    if (!protocol::IsValidFileId(id)) return ApiResponse::Text(400, "bad painting id");
+    auto painting = ctx.storage.GetPainting(id);
+    if (!painting || painting->hidden) return ApiResponse::Text(404, "no such painting");
+    auto hash = ctx.storage.StrokeLogOf(id);
+    if (!hash) return ApiResponse::Text(404, "this painting has no stroke log");
+    auto bytes = ctx.images.Get(*hash);
+    if (!bytes) return ApiResponse::Text(500, "cannot read the stroke log");
+    ApiResponse reply;
+    reply.status = 200;
+    reply.contentType = "application/octet-stream";
+    reply.body.assign(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    // A painting's log never changes once stored.
+    reply.headers.emplace_back("Cache-Control", "public, max-age=31536000, immutable");
+    reply.headers.emplace_back("ETag", "\"" + *hash + "\"");
+    return reply;
+}
+
+}  // namespace server
