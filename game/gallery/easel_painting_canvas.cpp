@@ -146,9 +146,14 @@ void EaselPaintingCanvas::SubmitDrawing(engine::Texture2DPtr tex, engine::Textur
     const std::optional<std::string> draftId = LoginManager::GetDraftPaintingID(slot);
     runtime.uploading = true;
     engine::Ref<EaselPaintingCanvas> self(this);
-    Completion<std::string> done([self, slot, tex, user = LoginManager::CurrentID()](engine::Result<std::string> reply) {
+    Completion<std::string> done([self, slot, tex, user = LoginManager::CurrentID(),
+                                  log = std::move(pendingStrokeLog)](engine::Result<std::string> reply) mutable {
         EaselPaintingCanvas* easel = self.Get();
         if (!easel) return;
+        if (reply.ok()) {
+            easel->pendingStrokeLog = std::move(log);
+            easel->SendPendingStrokeLog(*reply);
+        }
         // Another account's slots are not this painting's.
         if (user != LoginManager::CurrentID()) {
             easel->runtime.uploading = false;

@@ -203,14 +203,29 @@ void GalleryPaintingCanvas::SubmitDrawing(engine::Texture2DPtr tex, engine::Text
     switch (paintingStatus) {
         case PaintingStatus::Blank: {
             auto record = std::make_shared<protocol::FileData>();
-            if (net) record->id = net->SendUnfinishedImage(tex, ArtNetworking::TextCallback());
+            engine::Ref<GalleryPaintingCanvas> self(this);
+            if (net)
+                record->id = net->SendUnfinishedImage(tex, [self, log = std::move(pendingStrokeLog)](const std::string& id) mutable {
+                    if (GalleryPaintingCanvas* canvas = self.Get()) {
+                        canvas->pendingStrokeLog = std::move(log);
+                        canvas->SendPendingStrokeLog(id);
+                    }
+                });
             fileData = std::move(record);
             locked = true;
             SetPaintingStatus(PaintingStatus::NeedsFixingViewOnly);
             break;
         }
         case PaintingStatus::NeedsFixing:
-            if (net) net->SendFinishedImage(tex, fileData, ArtNetworking::TextCallback());
+            if (net) {
+                engine::Ref<GalleryPaintingCanvas> self(this);
+                net->SendFinishedImage(tex, fileData, [self, log = std::move(pendingStrokeLog)](const std::string& id) mutable {
+                    if (GalleryPaintingCanvas* canvas = self.Get()) {
+                        canvas->pendingStrokeLog = std::move(log);
+                        canvas->SendPendingStrokeLog(id);
+                    }
+                });
+            }
             SetPaintingStatus(PaintingStatus::CompleteViewOnly);
             SetOriginalTexture(std::move(prevTex));
             break;

@@ -69,6 +69,17 @@ std::string PaintingCanvas::ImageID() const { return fileData ? fileData->id : s
 
 bool PaintingCanvas::IsEasel() const { return false; }
 
+void PaintingCanvas::SendPendingStrokeLog(const std::string& paintingId) {
+    std::string log = std::move(pendingStrokeLog);
+    pendingStrokeLog.clear();
+    ArtNetworking* net = ArtNetworking::Instance();
+    if (!net || log.empty()) return;
+    net->SendStrokeLog(paintingId, std::move(log), Completion<void>([](engine::Status status) {
+        // The painting is in; only its replay is missing.
+        if (!status.ok()) engine::Log::Warning("The stroke log was not kept: " + status.error().message);
+    }));
+}
+
 void PaintingCanvas::SubmitDrawing(engine::Texture2DPtr tex, engine::Texture2DPtr prevTex) {
     (void)tex;
     (void)prevTex;

@@ -30,6 +30,9 @@ public:
     engine::Texture2DPtr originalTex;  // the step-one painting it was painted over, if loaded
     std::shared_ptr<protocol::FileData> fileData;
     bool hasBeenDisabled = false;
+    // How the painting being submitted was made (an encoded stroke log), handed over by the
+    // painting mode just before SubmitDrawing; sent once the upload has succeeded.
+    std::string pendingStrokeLog;
 
     // ---- creation and the interactable's slots ----
     void Awake() override;
@@ -54,6 +57,8 @@ public:
     virtual void AnimateSendCanvasToEasel();
 
     // ---- shared behaviour ----
+    // Sends pendingStrokeLog as the log of painting `paintingId`, which was just uploaded.
+    void SendPendingStrokeLog(const std::string& paintingId);
     bool IsSingleImageFile() const;
     bool CurrentPaintingOwnedByCurrentUser() const;
     void SetCanvasTexture(engine::Texture2DPtr tex);

@@ -18,6 +18,7 @@
 #include "protocol/file_id.h"
 #include "protocol/json_mapping.h"
 #include "protocol/uri_escape.h"
+#include "protocol/stroke_log.h"
 
 namespace game {
 namespace {
@@ -431,6 +432,36 @@ void ArtNetworking::FireAndForget(std::string uri, Completion<void> onDone, bool
         } else {
             onDone(engine::Status());
         }
+    })));
+}
+
+void ArtNetworking::SendStrokeLog(std::string_view paintingId, std::string log, Completion<void> onDone) {
+    if (log.empty()) {
+        onDone(engine::Status());
+        return;
+    }
+    if (!CheckPaintingId("upload/log/", paintingId)) {
+        onDone(NotAPaintingId());
+        return;
+    }
+    Run(NetUtility::Send(NetRequest::Binary("upload/log/" + std::string(paintingId), std::move(log)),
+                         Completion<std::string>([onDone](NetReply reply) {
+                             if (reply.ok()) onDone(engine::Status());
+                             else onDone(reply.error());
+                         }),
+                         false));
+}
+
+void ArtNetworking::GetStrokeLog(std::string_view paintingId, Completion<std::string> onDone) {
+    if (!CheckPaintingId("strokelog/", paintingId)) {
+        onDone(NotAPaintingId());
+        return;
+    }
+    NetRequest request = NetRequest::Get("strokelog/" + std::string(paintingId));
+    request.maxReplyBytes = protocol::MAX_STROKE_LOG_BYTES;
+    Run(NetUtility::Send(std::move(request), Completion<std::string>([onDone](NetReply reply) {
+        if (!reply.ok() && reply.error().status == 404) onDone(NoSuchRecord("the painting has no stroke log"));
+        else onDone(std::move(reply));
     })));
 }
 

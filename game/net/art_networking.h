@@ -84,6 +84,12 @@ public:
     void ClearDraft(std::string_view userID, int easelSlot, Completion<std::string> onDone);
     void SendToEasel(std::string_view imageID, int easelSlot, Completion<std::string> onDone);
 
+    // How a painting was made, sent after its upload succeeded (only its painter may) and
+    // fetched for a replay; a painting without one is NotFound. A refused log costs only
+    // the replay, never the painting.
+    void SendStrokeLog(std::string_view paintingId, std::string log, Completion<void> onDone = Completion<void>());
+    void GetStrokeLog(std::string_view paintingId, Completion<std::string> onDone);
+
     // Rating and removal: fire and forget. The game passes no `onDone`; tools that must
     // report the outcome pass one. A like or report the server answers "false" (it did
     // not count) is Refused without an HTTP status. Painting ids are checked against the

@@ -93,6 +93,9 @@ HttpRequest BuildHttpRequest(const NetRequest& request) {
         case NetRequest::Kind::JsonWithToken:
             return HttpRequest::PostJson(NetSettings::apiBaseUrl + request.uri + NetUtility::GetTokenParam(), request.body);
         case NetRequest::Kind::Png: break;
+        case NetRequest::Kind::Binary:
+            return HttpRequest::PostRaw(NetSettings::apiBaseUrl + request.uri + NetUtility::GetParams(), request.body,
+                                        "application/octet-stream");
     }
     return HttpRequest::PostRaw(NetSettings::apiBaseUrl + request.uri + NetUtility::GetParams(), request.body,
                                 "application/x-www-form-urlencoded");
@@ -101,7 +104,7 @@ HttpRequest BuildHttpRequest(const NetRequest& request) {
 // Every server reply is a record or a short text (an id, a URL), whatever was sent.
 HttpRequest ToHttpRequest(const NetRequest& request) {
     HttpRequest http = BuildHttpRequest(request);
-    http.maxResponseBytes = NetUtility::MAX_RECORD_REPLY_BYTES;
+    http.maxResponseBytes = request.maxReplyBytes ? request.maxReplyBytes : NetUtility::MAX_RECORD_REPLY_BYTES;
     return http;
 }
 
@@ -303,6 +306,14 @@ NetRequest NetRequest::Json(std::string uri, std::string json) {
 NetRequest NetRequest::JsonWithToken(std::string uri, std::string json) {
     NetRequest request = Json(std::move(uri), std::move(json));
     request.kind = Kind::JsonWithToken;
+    return request;
+}
+
+NetRequest NetRequest::Binary(std::string uri, std::string bytes) {
+    NetRequest request;
+    request.kind = Kind::Binary;
+    request.uri = std::move(uri);
+    request.body = std::move(bytes);
     return request;
 }
 

@@ -51,17 +51,20 @@ struct NetRequest {
         // POST of `body` as JSON with the token query alone; not counted by the
         // limiter (position reports, which come far more often than the rest)
         JsonWithToken,
+        Binary,  // POST of the bytes in `body` as application/octet-stream, with the token query
     };
     Kind kind = Kind::Get;
     std::string uri;
     FormFields fields;
     std::string body;
+    size_t maxReplyBytes = 0;  // 0: the limit of records and short texts
 
     static NetRequest Get(std::string uri);
     static NetRequest Form(std::string uri, FormFields fields);
     static NetRequest Json(std::string uri, std::string json);
     static NetRequest JsonWithToken(std::string uri, std::string json);
     static NetRequest Png(std::string uri, const Bytes& png);
+    static NetRequest Binary(std::string uri, std::string bytes);
 };
 
 // The reply body of a request, or why there is none.

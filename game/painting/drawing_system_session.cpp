@@ -153,7 +153,14 @@ void DrawingSystem::SubmitCurrentDrawing() {
     if (uiAnimating) return;
     Play(Sound::Save, SAVE_VOLUME);
     if (!inDrawingMode) return;
-    if (PaintingCanvas* canvas = currentCanvas.Get()) canvas->SubmitDrawing(currentTex, prevTex);
+    if (PaintingCanvas* canvas = currentCanvas.Get()) {
+        if (currentTex && currentTex->isReadable()) {
+            const std::span<const engine::Color32> pixels = currentTex->GetPixels32();
+            const std::string_view rgba(reinterpret_cast<const char*>(pixels.data()), pixels.size_bytes());
+            canvas->pendingStrokeLog = protocol::EncodeStrokeLog(Recorder().Finish(rgba));
+        }
+        canvas->SubmitDrawing(currentTex, prevTex);
+    }
     ReturnCameraToPlayer();
 }
 

@@ -201,6 +201,9 @@ TEST_F(MuseumRoadTest, TwoPaintersMakeAPaintingAndAThirdPlayerLikesIt) {
         ASSERT_NE(store, nullptr);
         ASSERT_TRUE(alice.RunUntil([&] { return store->GetPainting(stepOneId).has_value(); }))
             << "the server never stored " << stepOneId;
+        // How she painted it goes with it, so it can be watched.
+        EXPECT_TRUE(alice.RunUntil([&] { return store->StrokeLogOf(stepOneId).has_value(); }))
+            << "the server never kept the stroke log of " << stepOneId;
         ASSERT_TRUE(alice.RunUntil([&] { return game::Player::instance && game::Player::instance->HasControl(); }, 300));
     }
 
@@ -234,6 +237,8 @@ TEST_F(MuseumRoadTest, TwoPaintersMakeAPaintingAndAThirdPlayerLikesIt) {
                 if (row.parentId == stepOneId) completedId = row.id;
             return !completedId.empty();
         })) << "the server never stored the completion";
+        EXPECT_TRUE(bob.RunUntil([&] { return store->StrokeLogOf(completedId).has_value(); }))
+            << "the server never kept the stroke log of the completion";
         ASSERT_TRUE(bob.RunUntil([&] { return game::Player::instance && game::Player::instance->HasControl(); }, 300));
     }
 
