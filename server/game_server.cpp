@@ -55,7 +55,7 @@ const std::vector<Route>& Routes() {
         {"GET", RoutePattern("upload/cleardraft/{user}/{slot}"), Access::Token, HandleClearDraft, false},
         {"GET", RoutePattern("upload/sendtodraft/{user}/{id}/{slot}"), Access::Token, HandleSendToDraft, false},
         {"POST", RoutePattern("upload/log/{id}"), Access::Token, HandleUploadStrokeLog, false},
-        {"GET", RoutePattern("strokelog/{id}"), Access::Token, HandleGetStrokeLog, false},
+        {"GET", RoutePattern("strokelog/{id}/{part?}"), Access::Token, HandleGetStrokeLog, false},
         {"GET", RoutePattern("likes/like/{id}/{user?}"), Access::Token, HandleLike, false},
         {"GET", RoutePattern("likes/dislike/{id}"), Access::Token, HandleReport, false},
         {"POST", RoutePattern("users/login"), Access::Token, HandleLogin, true},

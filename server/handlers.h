@@ -104,7 +104,7 @@ ApiResponse HandleUploadDraft(RequestContext& ctx);         // upload/draft/<use
 ApiResponse HandleClearDraft(RequestContext& ctx);          // upload/cleardraft/<user>/<slot>
 ApiResponse HandleSendToDraft(RequestContext& ctx);         // upload/sendtodraft/<user>/<id>/<slot>
 ApiResponse HandleUploadStrokeLog(RequestContext& ctx);     // upload/log/<id>
-ApiResponse HandleGetStrokeLog(RequestContext& ctx);        // strokelog/<id>
+ApiResponse HandleGetStrokeLog(RequestContext& ctx);        // strokelog/<id>[/1]
 ApiResponse HandleLike(RequestContext& ctx);                // likes/like/<id>[/<user>]
 // The answer to a like (or report) this process already knows was counted, from
 // its own memory only; nothing when it must be asked elsewhere.

@@ -1,6 +1,6 @@
 // The stroke logs of paintings: a painter adds the log of how they made their step of a
 // painting right after uploading it, and anyone may fetch it to watch the painting being
-// made. A log is checked whole before anything is stored (its layout and ranges, and that
+// made (a completed painting's first step under "strokelog/<id>/1"). A log is checked whole before anything is stored (its layout and ranges, and that
 // it ends in exactly the painting's pixels), and kept as a content-addressed blob beside
 // the images, named by a row of its own, so the painting itself never depends on it.
 #include <string>
@@ -59,7 +59,14 @@ ApiResponse HandleGetStrokeLog(RequestContext& ctx) {
     if (!protocol::IsValidFileId(id)) return ApiResponse::Text(400, "bad painting id");
     auto painting = ctx.storage.GetPainting(id);
     if (!painting || painting->hidden) return ApiResponse::Text(404, "no such painting");
-    auto hash = ctx.storage.StrokeLogOf(id);
+    // "/1" asks for the first step of the painting: a completed painting's replay plays
+    // its step-one painting's log before its own.
+    std::string logOf = id;
+    if (ctx.route.Has("part")) {
+        if (ctx.route.Get("part") != "1") return ApiResponse::Text(400, "the part of a painting is 1 or none");
+        if (painting->step == 2) logOf = painting->parentId;
+    }
+    auto hash = ctx.storage.StrokeLogOf(logOf);
     if (!hash) return ApiResponse::Text(404, "this painting has no stroke log");
     auto bytes = ctx.images.Get(*hash);
     if (!bytes) return ApiResponse::Text(500, "cannot read the stroke log");

@@ -452,12 +452,12 @@ void ArtNetworking::SendStrokeLog(std::string_view paintingId, std::string log, 
                          false));
 }
 
-void ArtNetworking::GetStrokeLog(std::string_view paintingId, Completion<std::string> onDone) {
+void ArtNetworking::GetStrokeLog(std::string_view paintingId, bool firstStep, Completion<std::string> onDone) {
     if (!CheckPaintingId("strokelog/", paintingId)) {
         onDone(NotAPaintingId());
         return;
     }
-    NetRequest request = NetRequest::Get("strokelog/" + std::string(paintingId));
+    NetRequest request = NetRequest::Get("strokelog/" + std::string(paintingId) + (firstStep ? "/1" : ""));
     request.maxReplyBytes = protocol::MAX_STROKE_LOG_BYTES;
     Run(NetUtility::Send(std::move(request), Completion<std::string>([onDone](NetReply reply) {
         if (!reply.ok() && reply.error().status == 404) onDone(NoSuchRecord("the painting has no stroke log"));

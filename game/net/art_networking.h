@@ -88,7 +88,8 @@ public:
     // fetched for a replay; a painting without one is NotFound. A refused log costs only
     // the replay, never the painting.
     void SendStrokeLog(std::string_view paintingId, std::string log, Completion<void> onDone = Completion<void>());
-    void GetStrokeLog(std::string_view paintingId, Completion<std::string> onDone);
+    // `firstStep`: the log of the painting's step one (a completed painting's parent's).
+    void GetStrokeLog(std::string_view paintingId, bool firstStep, Completion<std::string> onDone);
 
     // Rating and removal: fire and forget. The game passes no `onDone`; tools that must
     // report the outcome pass one. A like or report the server answers "false" (it did

@@ -23,10 +23,11 @@ StrokeReplayer::StrokeReplayer(DrawingSystem& d, protocol::StrokeLog l) : drawin
 bool StrokeReplayer::Finished() const { return opIndex >= log.ops.size() && !drawing.IsWriting(); }
 
 double StrokeReplayer::Duration() const {
+    auto step = [this](uint32_t ms) { return longestPauseMs > 0 ? std::min<double>(ms, longestPauseMs) : ms; };
     double ms = 0;
     for (const protocol::StrokeOp& op : log.ops) {
-        ms += op.stepMs;
-        for (const protocol::StrokeDab& dab : op.dabs) ms += dab.stepMs;
+        ms += step(op.stepMs);
+        for (const protocol::StrokeDab& dab : op.dabs) ms += step(dab.stepMs);
     }
     return ms / 1000.0;
 }
@@ -45,10 +46,12 @@ void StrokeReplayer::Advance(double seconds) {
 
 bool StrokeReplayer::Apply(const protocol::StrokeOp& op) {
     using Kind = protocol::StrokeOpKind;
-    auto spend = [this](uint32_t ms) {
-        if (skipping) return true;
+    auto spend = [this](uint32_t stepMs) {
+        if (skipping) return true;  // Elapsed() jumps to the end once finished
+        const double ms = longestPauseMs > 0 ? std::min<double>(stepMs, longestPauseMs) : stepMs;
         if (available * 1000.0 < ms) return false;
         available -= ms / 1000.0;
+        spentMs += ms;
         return true;
     };
     if (!opStarted) {

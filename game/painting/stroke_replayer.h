@@ -23,11 +23,16 @@ public:
     void Advance(double seconds);
     // From now on every operation is applied as soon as the previous bake is done.
     void SkipToEnd() { skipping = true; }
+    // Pauses longer than this (between operations or within a stroke) are shortened to it:
+    // a painter who stopped for tea need not be watched sitting still.
+    void SetLongestPause(double seconds) { longestPauseMs = seconds > 0 ? seconds * 1000.0 : 0; }
     bool Finished() const;
     size_t OpIndex() const { return opIndex; }
     const protocol::StrokeLog& Log() const { return log; }
-    // The painting time the whole log spans, in seconds.
+    // The painting time the whole log spans, in seconds, pauses shortened as set.
     double Duration() const;
+    // The painting time replayed so far, in seconds (all of it once finished).
+    double Elapsed() const { return Finished() ? Duration() : spentMs / 1000.0; }
 
 private:
     // Applies the op at opIndex as far as the time allows; true once it is done.
@@ -40,6 +45,8 @@ private:
     bool opStarted = false;
     bool skipping = false;
     double available = 0;  // seconds of painting time not yet spent
+    double longestPauseMs = 0;  // 0: every pause as painted
+    double spentMs = 0;
 };
 
 }  // namespace game

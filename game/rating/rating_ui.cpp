@@ -79,6 +79,15 @@ void RatingUI::Wire() {
     bind(exitButton, [](RatingUI& ui) { ui.Exit(); });
     bind(showBackButton, [](RatingUI& ui) { ui.ShowBack(); });
     bind(showFrontButton, [](RatingUI& ui) { ui.ShowFront(); });
+    bind(watchButton, [](RatingUI& ui) { ui.Watch(); });
+    if (TimelapseViewer* viewer = timelapseViewer.Get())
+        viewer->onClosed = [self] {
+            RatingUI* ui = self.Get();
+            RatingSystem* rs = ui ? ui->ratingSystem.Get() : nullptr;
+            if (!ui || !rs || !rs->InRatingMode() || !ui->mainContainer) return;
+            ui->mainContainer->gameObject()->SetActive(true);
+            ui->Arrange();
+        };
     bind(shareLinkButton, [](RatingUI& ui) {
         if (GalleryPaintingCanvas* canvas = ui.CurrentCanvas()) ShareLink(canvas->ImageID());
     });
@@ -121,6 +130,7 @@ void RatingUI::Update() {
     if (!rs || !rs->InRatingMode()) return;
     GalleryPaintingCanvas* canvas = CurrentCanvas();
     const bool twoStep = canvas && !canvas->IsSingleImageFile();
+    if (Watching()) return;  // the viewer owns the canvas while it plays
     if (InputUtil::ShowPreviousTexture.WasPressed() && twoStep) ShowBack();
     else if (InputUtil::ShowPreviousTexture.WasReleased() && twoStep) ShowFront();
     // Zoom and edge panning only: the rating view does not roll.
@@ -257,12 +267,40 @@ void RatingUI::RemoveFromMyLikes() {
     LeaveAndRemoveCanvas();
 }
 
+bool RatingUI::Watching() const {
+    const TimelapseViewer* viewer = timelapseViewer.Get();
+    return viewer && viewer->Phase() != TimelapsePhase::Idle;
+}
+
+void RatingUI::Watch() {
+    TimelapseViewer* viewer = timelapseViewer.Get();
+    GalleryPaintingCanvas* canvas = CurrentCanvas();
+    if (!viewer || !canvas || IsMoving()) return;
+    if (canvas->IsSingleImageFile()) ShowBack();
+    else ShowFront();
+    if (engine::RectTransform* container = mainContainer.Get()) container->gameObject()->SetActive(false);
+    viewer->Watch(*canvas);
+}
+
 void RatingUI::Move(bool moveIn) {
     engine::RectTransform* container = mainContainer.Get();
+    if (!moveIn) {
+        if (TimelapseViewer* viewer = timelapseViewer.Get()) viewer->Close();
+    }
     if (moveIn) {
         GalleryPaintingCanvas* canvas = CurrentCanvas();
         if (canvas && canvas->IsSingleImageFile()) ShowBack();
         else ShowFront();
+        SetShown(watchButton, false);
+        if (TimelapseViewer* viewer = timelapseViewer.Get(); viewer && canvas) {
+            engine::Ref<RatingUI> self(this);
+            viewer->CheckAvailable(*canvas, [self](bool available) {
+                RatingUI* ui = self.Get();
+                if (!ui) return;
+                SetShown(ui->watchButton, available);
+                ui->Arrange();
+            });
+        }
         if (container) container->gameObject()->SetActive(true);
         Wire();
         // Shown, the labels are in the current language: measure them again.
@@ -301,8 +339,9 @@ void RatingUI::RemapRefs(const engine::RefRemap& remap) {
     remap(canvasT);
     remap(eventSystem);
     for (auto* b : {&likeButton, &reportButton, &exitButton, &showBackButton, &showFrontButton, &shareLinkButton,
-                    &paintedByButton, &removeButton, &removeFromMyLikesButton})
+                    &paintedByButton, &removeButton, &removeFromMyLikesButton, &watchButton})
         remap(*b);
+    remap(timelapseViewer);
     remap(paintedByText);
     remap(confirmModal);
     remap(zoomManager);

@@ -25,6 +25,7 @@
 #include "engine/ui/text_label.h"
 #include "game/gallery/gallery_painting_canvas.h"
 #include "game/painting/zoom_and_rotate_manager.h"
+#include "game/rating/timelapse_viewer.h"
 #include "game/settings/confirm_modal.h"
 
 namespace game {
@@ -47,6 +48,8 @@ public:
     engine::Ref<engine::EventSystem> eventSystem;      // none: the current one
     engine::Ref<engine::Button> likeButton, reportButton, exitButton, showBackButton, showFrontButton, shareLinkButton,
         paintedByButton, removeButton, removeFromMyLikesButton;
+    engine::Ref<engine::Button> watchButton;  // shown when the painting can be watched being made
+    engine::Ref<TimelapseViewer> timelapseViewer;
     engine::Ref<engine::TextLabel> paintedByText;
     engine::Ref<ConfirmModal> confirmModal;
     engine::Ref<ZoomAndRotateManager> zoomManager;
@@ -77,6 +80,9 @@ public:
     void ShowFront();
     void RemoveFromMyPaintings();
     void RemoveFromMyLikes();
+    // Hands the painting to the timelapse viewer; the panel steps aside until it closes.
+    void Watch();
+    bool Watching() const;
     // Slides the panel in (true) or out (false), from wherever a slide in progress is.
     void Move(bool moveIn);
     // The caption for the side shown: the first author on the back (or a single image),

@@ -115,6 +115,8 @@ RatingUI* RatingUI::Build(RatingSystem* system, ZoomAndRotateManager* zoom) {
     ui->showBackButton = MakeButton(b, "ShowBack", "show_original", UIStyle::INK);
     ui->showFrontButton = MakeButton(b, "ShowFront", "show_finished", UIStyle::INK);
     ui->shareLinkButton = MakeButton(b, "ShareLink", "share_link", UIStyle::INK);
+    ui->watchButton = MakeButton(b, "Watch", "watch", UIStyle::INK);
+    ui->watchButton->gameObject()->SetActive(false);
     ui->removeButton = MakeButton(b, "Remove", "remove_from_my_paintings", UIStyle::INK);
     ui->removeFromMyLikesButton = MakeButton(b, "RemoveFromMyLikes", "remove_from_my_likes", UIStyle::INK);
     ui->exitButton = MakeButton(b, "Exit", "back", UIStyle::INK);
@@ -128,8 +130,8 @@ void RatingUI::ArrangeFor(engine::Vector2 canvasSize) {
     RectTransform* bar = barPanel.Get();
     if (!bar) return;
     std::vector<Button*> shown;
-    for (auto* ref : {&likeButton, &reportButton, &showBackButton, &showFrontButton, &shareLinkButton, &removeButton,
-                      &removeFromMyLikesButton, &exitButton})
+    for (auto* ref : {&likeButton, &reportButton, &showBackButton, &showFrontButton, &watchButton, &shareLinkButton,
+                      &removeButton, &removeFromMyLikesButton, &exitButton})
         if (Button* button = ref->Get(); button && button->gameObject()->activeSelf()) shown.push_back(button);
     Button* author = paintedByButton.Get();
     const bool hasAuthor = author && author->gameObject()->activeSelf();

@@ -9,7 +9,7 @@
 #include "engine/render/render_texture.h"
 #include "game/net/net_utility.h"
 #include "game/painting/drawing_util.h"
-#include "game/painting/paint_textures.h"
+#include "game/painting/stroke_engine_parts.h"
 #include "game/painting/uploading_indicator.h"
 #include "game/settings/dark_mode_theme.h"
 
@@ -19,36 +19,6 @@ namespace {
 
 using engine::GameObject;
 using engine::Ref;
-
-// The dab every pooled dab is cloned from: a quad whose material the dab recolours.
-DrawingBrush* BuildBrushTemplate(engine::Transform* parent) {
-    GameObject* go = GameObject::Create("Brush Template", parent);
-    go->AddComponent<engine::MeshFilter>()->mesh = engine::Mesh::Quad();
-    auto* renderer = go->AddComponent<engine::MeshRenderer>();
-    renderer->SetSharedMaterial(engine::Material::Create("Sprites/Default"));
-    auto* dab = go->AddComponent<DrawingBrush>();
-    dab->mainRenderer = Ref<engine::Renderer>(renderer);
-    go->SetActive(false);
-    return dab;
-}
-
-engine::LineRenderer* BuildLineBrush(engine::Transform* parent) {
-    GameObject* go = GameObject::Create("Line Brush", parent);
-    auto* line = go->AddComponent<engine::LineRenderer>();
-    line->SetSharedMaterial(engine::Material::Create("Sprites/Default"));
-    go->SetActive(false);
-    return line;
-}
-
-// The shape fill's mesh: the fill code gives it its mesh and places it on the canvas.
-void BuildFillMesh(engine::Transform* parent, DrawingSystem& ds) {
-    GameObject* go = GameObject::Create("Fill Mesh", parent);
-    auto* filter = go->AddComponent<engine::MeshFilter>();
-    auto* renderer = go->AddComponent<engine::MeshRenderer>();
-    renderer->SetSharedMaterial(engine::Material::Create("Custom/ShapeFillMask"));
-    ds.fillMeshFilter = Ref<engine::MeshFilter>(filter);
-    ds.fillMeshRenderer = Ref<engine::MeshRenderer>(renderer);
-}
 
 // Kept square in front of the canvas for the session; the bake draws with a draw list,
 // so this camera never renders on its own.
@@ -109,13 +79,8 @@ PaintingRig BuildPaintingRig(engine::Scene scene, Player* player) {
     go->SetActive(false);
     auto* ds = go->AddComponent<DrawingSystem>();
     engine::Transform* t = go->transform();
-    ds->brush = Ref<DrawingBrush>(BuildBrushTemplate(t));
-    ds->lineBrush = Ref<engine::LineRenderer>(BuildLineBrush(t));
-    BuildFillMesh(t, *ds);
+    BuildStrokeEngineParts(*ds, t);
     ds->renderCamera = Ref<engine::Camera>(BuildRenderCamera(t));
-    ds->RTexture = engine::RenderTexture::Create(DrawingUtil::CANVAS_SIZE, DrawingUtil::CANVAS_SIZE, 0);
-    ds->brushTextures = PaintTextures::DefaultBrushTextures();
-    ds->fillTextures = PaintTextures::DefaultFillPatterns();
     ds->layerMask = PaintingCanvasMask();
     ds->zoomManager = Ref<ZoomAndRotateManager>(rig.zoomManager);
     go->SetActive(true);

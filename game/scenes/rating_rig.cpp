@@ -20,6 +20,7 @@ RatingRig BuildRatingRig(engine::Scene scene, Player* player) {
     rig.ratingSystem = rating;
 
     RatingUI* ui = RatingUI::Build(rating, rig.zoomManager);
+    ui->timelapseViewer = engine::Ref<TimelapseViewer>(TimelapseViewer::Build());
     DarkModeTheme::Follow(ui->canvasT->transform());
     rating->ratingUI = engine::Ref<RatingUI>(ui);
     rig.ratingUI = ui;

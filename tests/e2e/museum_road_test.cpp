@@ -38,6 +38,8 @@
 #include "game/net/net_utility.h"
 #include "game/net/png_loader.h"
 #include "game/painting/drawing_system.h"
+#include "game/rating/rating_ui.h"
+#include "game/rating/timelapse_viewer.h"
 #include "game/player/first_person_controller.h"
 #include "game/player/input_util.h"
 #include "game/player/player.h"
@@ -259,6 +261,25 @@ TEST_F(MuseumRoadTest, TwoPaintersMakeAPaintingAndAThirdPlayerLikesIt) {
         ASSERT_NE(rating, nullptr);
         carol.Press(Key::E);
         ASSERT_TRUE(carol.RunUntil([&] { return rating->InRatingMode(); }, 300)) << "rating mode never opened";
+
+        // She watches it being made: Alice's part, a card for Bob, Bob's part.
+        game::RatingUI* ui = rating->ratingUI.Get();
+        ASSERT_NE(ui, nullptr);
+        ASSERT_TRUE(carol.RunUntil([&] { return ui->watchButton && ui->watchButton->gameObject()->activeSelf(); }, 300))
+            << "the painting was never offered to watch";
+        const engine::Texture2DPtr shown = finished->GetCanvasTexture();
+        ui->Watch();
+        game::TimelapseViewer* viewer = ui->timelapseViewer.Get();
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(viewer->Phase(), game::TimelapsePhase::FirstPart);
+        EXPECT_EQ(viewer->PainterShown(), "alice");
+        ASSERT_TRUE(carol.RunUntil([&] { return viewer->Phase() == game::TimelapsePhase::TitleCard; }, 2000));
+        EXPECT_EQ(viewer->PainterShown(), "bob");
+        ASSERT_TRUE(carol.RunUntil([&] { return viewer->Phase() == game::TimelapsePhase::Done; }, 2000));
+        EXPECT_EQ(finished->GetCanvasTexture(), shown) << "the watch ends on the painting as it hangs";
+        viewer->Close();
+        EXPECT_EQ(finished->GetCanvasTexture(), shown);
+        EXPECT_TRUE(ui->mainContainer->gameObject()->activeSelf()) << "the rating panel comes back";
         rating->Like();
         EXPECT_EQ(finished->GetPaintingStatus(), PaintingStatus::CompleteViewOnly);
         auto store = Store();

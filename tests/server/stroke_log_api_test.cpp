@@ -75,6 +75,10 @@ TEST_P(StrokeLogApiTest, ThePainterAddsTheLogOfTheirStepAndAnyoneWatchesIt) {
     EXPECT_EQ(ann.PostPng("upload/log/" + done, LogEndingIn(2)).status, 403);
     EXPECT_EQ(bob.PostPng("upload/log/" + done, LogEndingIn(2)).status, 200);
     EXPECT_EQ(visitor.Get("strokelog/" + done).body, LogEndingIn(2));
+    // A replay of the completed painting starts with its first step's log.
+    EXPECT_EQ(visitor.Get("strokelog/" + done + "/1").body, log);
+    EXPECT_EQ(visitor.Get("strokelog/" + first + "/1").body, log);
+    EXPECT_EQ(visitor.Get("strokelog/" + done + "/2").status, 400);
 
     // A kept log's blob is named by a row, so no sweep of unreferenced images takes it.
     const auto referenced = store->ReferencedImages();
