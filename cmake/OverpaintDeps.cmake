@@ -23,6 +23,8 @@ pkg_check_modules(HIREDIS REQUIRED IMPORTED_TARGET hiredis)
 pkg_check_modules(EPOXY   REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(XI REQUIRED IMPORTED_TARGET xi x11)
+# Video and animation files of timelapses.
+pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavcodec libavformat libavutil libswscale)
 if(OVERPAINT_TESTS OR OVERPAINT_BENCH)
   find_package(GTest REQUIRED)
 endif()

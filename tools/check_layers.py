@@ -47,6 +47,7 @@ LIBRARIES = {
     "fontconfig": r"fontconfig/",
     "x11": r"X11/",
     "pcre2": r"pcre2\.h$",
+    "ffmpeg": r"lib(avcodec|avformat|avutil|swscale)/",
     "png": r"png(conf)?\.h$",
     "zlib": r"zlib\.h$",
     "sqlite": r"sqlite3\.h$",
@@ -63,7 +64,7 @@ LIBRARIES = {
 ANY_LIBRARY = frozenset(LIBRARIES)
 # What the game and the programs must never touch: the platform behind the engine.
 PLATFORM = frozenset({"sdl", "gl", "openal", "sndfile", "bullet", "curl", "freetype", "harfbuzz",
-                      "fontconfig", "x11", "pcre2"})
+                      "fontconfig", "x11", "pcre2", "ffmpeg"})
 
 # Angle includes that are the C and POSIX system rather than a library (C++ standard
 # headers have no suffix and are always fine).
@@ -102,6 +103,7 @@ LAYERS = [
     _row("engine/audio/", ("engine/audio/",) + ENGINE_CORE, {"openal", "sndfile"}),
     _row("engine/http/", ("engine/http/",) + ENGINE_CORE, {"curl"}),
     _row("engine/dialogue/", ("engine/dialogue/",) + ENGINE_CORE, {"pcre2"}),
+    _row("engine/video/", ("engine/video/",) + ENGINE_BASE, {"ffmpeg"}),
     _row("protocol/", ("protocol/",) + ENGINE_BASE, {"json", "sodium"}),
     _row("server/", ("server/", "protocol/", "engine/image/") + ENGINE_BASE,
          {"boost", "sqlite", "libpq", "hiredis", "sodium", "json"}),
