@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 
+#include "apps/overpaint-cli/timelapse_export.h"
 #include "engine/image/png_codec.h"
 #include "game/net/art_networking.h"
 #include "game/net/login_manager.h"
@@ -228,6 +229,86 @@ int Commands::Themes() {
     return Run<ArtNetworking::ThemeList>(
         "loading the themes", [&](Completion<ArtNetworking::ThemeList> done) { session.Net().GetWeeklyThemes(std::move(done)); },
         [&](ArtNetworking::ThemeList& themes) { return Print(protocol::ToJson(themes)); });
+}
+
+// ---- timelapses ----
+
+int Commands::Timelapse(const CommandArgs& a) {
+    if (!engine::VideoWriter::SupportsPath(a.out))
+        return Fail("cannot tell the kind of file from " + a.out + ": use .webm, .mp4, .gif or .png", EXIT_CODE_USAGE);
+    if (!(a.speed >= 1 && a.speed <= 64) || a.fps < 1 || a.fps > 60)
+        return Fail("--speed is 1 to 64 and --fps 1 to 60", EXIT_CODE_USAGE);
+    auto piece = Await<protocol::FileData>(
+        [&](Completion<protocol::FileData> done) { session.Net().GetPieceById(a.id, std::move(done)); });
+    if (!piece) return Failure("loading the painting", engine::Error::Make(ErrorKind::Unreachable, "no answer in time"));
+    if (!piece->ok()) {
+        const engine::Error& error = piece->error();
+        if (error.kind == ErrorKind::Refused && error.status == 0) return Fail("no painting with the id " + a.id);
+        return Failure("loading the painting", error);
+    }
+    const protocol::FileData& data = piece->value();
+    TimelapseParts parts;
+    parts.twoParts = !data.IsSingleImageFile();
+
+    auto fetchLog = [&](bool firstStep, std::optional<protocol::StrokeLog>& into) -> std::optional<int> {
+        auto reply = Await<std::string>(
+            [&](Completion<std::string> done) { session.Net().GetStrokeLog(data.id, firstStep, std::move(done)); });
+        if (!reply) return Failure("loading the stroke log", engine::Error::Make(ErrorKind::Unreachable, "no answer in time"));
+        if (!reply->ok()) {
+            if (reply->error().kind == ErrorKind::Refused && reply->error().status == 0) return std::nullopt;  // none kept
+            return Failure("loading the stroke log", reply->error());
+        }
+        protocol::StrokeLogError error;
+        into = protocol::DecodeStrokeLog(reply->value(), &error);
+        if (!into) err << "overpaint-cli: a stroke log of " << data.id << " does not read (" << error.message
+                       << "); that part shows its finished picture\n";
+        return std::nullopt;
+    };
+    if (auto failed = fetchLog(parts.twoParts, parts.first)) return *failed;
+    if (parts.twoParts)
+        if (auto failed = fetchLog(false, parts.second)) return *failed;
+    if (!parts.first && !parts.second) return Fail("the painting " + data.id + " has no stroke log to replay");
+
+    std::string graphicsError;
+    if (!session.EnableGraphics(&graphicsError)) return Fail("no off-screen GL context: " + graphicsError);
+    auto download = [&](const std::string& url) -> engine::Texture2DPtr {
+        if (url.empty()) return nullptr;
+        auto slot = std::make_shared<std::optional<engine::Texture2DPtr>>();
+        session.Net().StartRoutine(game::NetUtility::GetTexture(
+            url, [slot](game::NetTexture tex, const game::Bytes&) { slot->emplace(std::move(tex)); },
+            [slot] { slot->emplace(nullptr); }, true));
+        session.RunUntil([&] { return slot->has_value(); });
+        return slot->value_or(nullptr);
+    };
+    parts.finished = download(data.path);
+    if (parts.twoParts) parts.stepOne = download(data.originalPath);
+    if (!parts.finished) return Fail("cannot download the painting's picture");
+
+    engine::VideoWriter writer;
+    if (auto opened = writer.Open(a.out, 512, 512, a.fps); !opened.ok())
+        return Fail("cannot write " + a.out + ": " + opened.error().message);
+    TimelapseOptions options;
+    options.speed = a.speed;
+    options.framesPerSecond = a.fps;
+    int shown = -1;
+    auto progress = [&](double fraction) {
+        const int percent = static_cast<int>(fraction * 100);
+        if (percent == shown) return;
+        shown = percent;
+        const int filled = percent * 30 / 100;
+        err << "\rtimelapse [" << std::string(filled, '#') << std::string(30 - filled, '.') << "] " << percent << " %"
+            << std::flush;
+    };
+    auto rendered = RenderTimelapse(session, parts, writer, options, progress);
+    err << "\n";
+    if (!rendered.ok()) return Fail("rendering the timelapse failed: " + rendered.error().message);
+    if (auto closed = writer.Close(); !closed.ok()) return Fail("cannot finish " + a.out + ": " + closed.error().message);
+    nlohmann::ordered_json result;
+    result["file"] = a.out;
+    result["frames"] = writer.FramesWritten();
+    result["seconds"] = static_cast<double>(writer.FramesWritten()) / a.fps;
+    result["parts"] = parts.twoParts ? 2 : 1;
+    return Print(result);
 }
 
 // ---- paintings ----

@@ -29,6 +29,9 @@ struct CommandArgs {
     std::string id;
     std::string png;
     int slot = 1;
+    std::string out;   // timelapse: the file to write
+    double speed = 8;  // timelapse: painting seconds per second of video
+    int fps = 15;
 };
 
 // Reads one line from standard input (a password given as "-"); false when there is none.
@@ -54,6 +57,9 @@ public:
     int DraftClear(const CommandArgs& a);
     int DraftSend(const CommandArgs& a);
     int Themes();
+    // Renders painting `a.id`'s replay into `a.out` (.webm, .mp4, .gif or .png), with a
+    // progress bar on standard error.
+    int Timelapse(const CommandArgs& a);
 
 private:
     int Print(const nlohmann::ordered_json& value);

@@ -8,6 +8,8 @@
 #include "engine/core/log.h"
 #include "engine/http/http_client.h"
 #include "engine/http/http_system.h"
+#include "engine/render/render_system.h"
+#include "game/frame/game_shaders.h"
 #include "game/net/art_networking.h"
 
 namespace cli {
@@ -40,6 +42,16 @@ CliSession::~CliSession() {
 }
 
 game::ArtNetworking& CliSession::Net() { return *game::ArtNetworking::Instance(); }
+
+bool CliSession::EnableGraphics(std::string* error) {
+    auto graphics = engine::RenderSystem::CreateSurfaceless(512, 512, error);
+    if (!graphics) return false;
+    engine->AddSystem(std::move(graphics));
+    game::RegisterGameShaders();
+    return true;
+}
+
+void CliSession::RunFrame() { engine->RunFrame(); }
 
 bool CliSession::RunUntil(const std::function<bool()>& finished, std::chrono::seconds limit) {
     auto deadline = std::chrono::steady_clock::now() + limit;

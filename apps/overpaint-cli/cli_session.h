@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace engine {
 class Engine;
@@ -27,6 +28,10 @@ public:
     CliSession& operator=(const CliSession&) = delete;
 
     game::ArtNetworking& Net();
+    // Adds an off-screen GL context, for commands that paint (timelapse export). False
+    // with the reason in `error` when the machine offers none.
+    bool EnableGraphics(std::string* error);
+    void RunFrame();
 
     // Runs frames until `finished()` is true or `limit` passed. True when finished.
     bool RunUntil(const std::function<bool()>& finished, std::chrono::seconds limit = std::chrono::seconds(120));

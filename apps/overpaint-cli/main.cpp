@@ -74,6 +74,11 @@ int main(int argc, char** argv) {
     draftSend->add_option("ID", a.id)->required();
     draftSend->add_option("SLOT", a.slot)->required()->check(CLI::Range(1, 3));
     auto* themes = app.add_subcommand("themes", "the weekly themes");
+    auto* timelapse = app.add_subcommand("timelapse", "render a painting's making into a video or an animation");
+    timelapse->add_option("ID", a.id, "the painting's id or link")->required();
+    timelapse->add_option("OUT", a.out, "the file to write: .webm, .mp4, .gif or .png (animated)")->required();
+    timelapse->add_option("--speed", a.speed, "painting seconds per second of the file (1 to 64; default 8)");
+    timelapse->add_option("--fps", a.fps, "frames per second (1 to 60; default 15)");
 
     try {
         app.parse(argc, argv);
@@ -138,6 +143,7 @@ int main(int argc, char** argv) {
         else if (like->parsed()) code = commands.Like(a);
         else if (report->parsed()) code = commands.Report(a);
         else if (draftSave->parsed()) code = commands.DraftSave(a);
+        else if (timelapse->parsed()) code = commands.Timelapse(a);
         else if (draftClear->parsed()) code = commands.DraftClear(a);
         else if (draftSend->parsed()) code = commands.DraftSend(a);
         else if (themes->parsed()) code = commands.Themes();

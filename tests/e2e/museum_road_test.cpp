@@ -38,17 +38,18 @@
 #include "game/net/net_utility.h"
 #include "game/net/png_loader.h"
 #include "game/painting/drawing_system.h"
-#include "game/rating/rating_ui.h"
-#include "game/rating/timelapse_viewer.h"
 #include "game/player/first_person_controller.h"
 #include "game/player/input_util.h"
 #include "game/player/player.h"
 #include "game/rating/rating_system.h"
+#include "game/rating/rating_ui.h"
+#include "game/rating/timelapse_viewer.h"
 #include "game/scenes/game_wiring.h"
 #include "game/scenes/main_scene.h"
 #include "server/embedded_server.h"
 #include "server/sqlite/sqlite_storage.h"
 #include "server/user_identity.h"
+#include "tests/e2e/animation_frames.h"
 #include "tests/e2e/headless_game.h"
 
 namespace {
@@ -296,6 +297,44 @@ TEST_F(MuseumRoadTest, TwoPaintersMakeAPaintingAndAThirdPlayerLikesIt) {
     EXPECT_EQ(done->step, 2);
     EXPECT_EQ(done->likes, 1);
     EXPECT_EQ(done->parentId, stepOneId);
+
+    // The command-line client exports the painting's making as a GIF: Alice's part shows
+    // alone before Bob's joins it.
+    const fs::path gif = dir / "road.gif";
+    const std::string cli = std::string(OVERPAINT_BINARY_DIR) + "/apps/overpaint-cli";
+    const std::string command = cli + " --server " + embedded->BaseUrl() + " --profile " + (dir / "cli").string() +
+                                " timelapse " + completedId + " " + gif.string() + " --speed 16 > " +
+                                (dir / "cli.out").string() + " 2> " + (dir / "cli.err").string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::vector<e2e::RgbaFrame> frames = e2e::ReadAnimationFrames(gif.string());
+    ASSERT_GE(frames.size(), 4u);
+    // Rows holding ink: the two painters' strokes lie at different heights.
+    auto inkRows = [](const e2e::RgbaFrame& f) {
+        std::vector<int> rows;
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x) {
+                const uint8_t* p = &f.rgba[(size_t(y) * f.width + x) * 4];
+                if (p[0] + p[1] + p[2] < 150) {
+                    rows.push_back(y);
+                    break;
+                }
+            }
+        return rows;
+    };
+    EXPECT_TRUE(inkRows(frames.front()).empty()) << "the replay starts from a blank canvas";
+    const std::vector<int> all = inkRows(frames.back());
+    ASSERT_FALSE(all.empty());
+    size_t firstInk = frames.size();
+    for (size_t i = 0; i < frames.size() && firstInk == frames.size(); ++i)
+        if (!inkRows(frames[i]).empty()) firstInk = i;
+    ASSERT_LT(firstInk, frames.size());
+    // Wherever ink first appears, part of the finished painting's ink is still missing.
+    size_t aloneUntil = firstInk;
+    while (aloneUntil + 1 < frames.size() && inkRows(frames[aloneUntil + 1]).size() < all.size()) ++aloneUntil;
+    const std::vector<int> firstPart = inkRows(frames[firstInk]);
+    EXPECT_LT(firstPart.size(), all.size()) << "the first part shows one painter's stroke, not both";
+    EXPECT_LT(aloneUntil + 1, frames.size()) << "the second part's stroke joins later";
+    for (int row : firstPart) EXPECT_NE(std::find(all.begin(), all.end(), row), all.end());
 }
 
 }  // namespace
