@@ -246,8 +246,24 @@ std::optional<ApiResponse> GameServer::Dispatch(const ApiRequest& request, bool 
         }
         if (read && p.rfind("/view/", 0) == 0) {
             if (atOnce) return std::nullopt;
-            auto id = protocol::DecodePathSegment(p.substr(6));
+            std::string rest = p.substr(6);
+            // "<id>/strokelog" and "<id>/strokelog/1": the page's player reads the logs here.
+            for (const bool firstStep : {true, false}) {
+                const std::string suffix = firstStep ? "/strokelog/1" : "/strokelog";
+                if (rest.size() > suffix.size() && rest.compare(rest.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                    auto id = protocol::DecodePathSegment(rest.substr(0, rest.size() - suffix.size()));
+                    return HandlePublicStrokeLog(storage, images, id.value_or(""), firstStep);
+                }
+            }
+            auto id = protocol::DecodePathSegment(rest);
             return HandleViewPage(storage, config, id.value_or(""));
+        }
+        if (read && p == "/timelapse.js") {
+            ApiResponse r = ApiResponse::Text(200, TimelapseScript());
+            r.contentType = "text/javascript; charset=utf-8";
+            r.headers.emplace_back("Cache-Control", "public, max-age=3600");
+            r.headers.emplace_back("X-Content-Type-Options", "nosniff");
+            return r;
         }
         if (read && p.rfind("/user/", 0) == 0) {
             if (atOnce) return std::nullopt;
@@ -507,7 +523,8 @@ std::string RedactedRoute(const ApiRequest& request) {
         return "/api/" + Join(shown);
     }
     if (p.rfind("/drafts/", 0) == 0) return "/drafts/{key}";
-    if (p.rfind("/images/", 0) == 0 || p.rfind("/view/", 0) == 0 || p.rfind("/user/", 0) == 0 || p == "/") {
+    if (p.rfind("/images/", 0) == 0 || p.rfind("/view/", 0) == 0 || p.rfind("/user/", 0) == 0 || p == "/" ||
+        p == "/timelapse.js") {
         if (p.size() > 200) return p.substr(0, 200) + "...";
         return p;
     }

@@ -129,6 +129,11 @@ ApiResponse HandleUserPage(Storage& storage, const ServerConfig& config, const s
 std::string HtmlEscape(const std::string& text);
 // The headers every HTML page carries: no sniffing, no scripts, no framing.
 void AddPageHeaders(ApiResponse& response);
+// The painting page's timelapse player script, served at "/timelapse.js".
+const std::string& TimelapseScript();
+// "/view/<id>/strokelog[/1]": a painting's stroke log for the page's player, as public as
+// the painting itself.
+ApiResponse HandlePublicStrokeLog(Storage& storage, ImageStore& images, const std::string& paintingId, bool firstStep);
 
 // A new draft key: 128 random bits as hex.
 std::string RandomHexKey();

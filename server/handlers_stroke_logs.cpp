@@ -54,21 +54,18 @@ ApiResponse HandleUploadStrokeLog(RequestContext& ctx) {
     return ApiResponse::Text(200, "ok");
 }
 
-ApiResponse HandleGetStrokeLog(RequestContext& ctx) {
-    const std::string& id = ctx.route.Get("id");
+namespace {
+
+ApiResponse StrokeLogReply(Storage& storage, ImageStore& images, const std::string& id, bool firstStep) {
     if (!protocol::IsValidFileId(id)) return ApiResponse::Text(400, "bad painting id");
-    auto painting = ctx.storage.GetPainting(id);
+    auto painting = storage.GetPainting(id);
     if (!painting || painting->hidden) return ApiResponse::Text(404, "no such painting");
-    // "/1" asks for the first step of the painting: a completed painting's replay plays
-    // its step-one painting's log before its own.
-    std::string logOf = id;
-    if (ctx.route.Has("part")) {
-        if (ctx.route.Get("part") != "1") return ApiResponse::Text(400, "the part of a painting is 1 or none");
-        if (painting->step == 2) logOf = painting->parentId;
-    }
-    auto hash = ctx.storage.StrokeLogOf(logOf);
+    // The first step of a completed painting is its parent's: a replay plays that log
+    // before the painting's own.
+    const std::string logOf = firstStep && painting->step == 2 ? painting->parentId : id;
+    auto hash = storage.StrokeLogOf(logOf);
     if (!hash) return ApiResponse::Text(404, "this painting has no stroke log");
-    auto bytes = ctx.images.Get(*hash);
+    auto bytes = images.Get(*hash);
     if (!bytes) return ApiResponse::Text(500, "cannot read the stroke log");
     ApiResponse reply;
     reply.status = 200;
@@ -78,6 +75,21 @@ ApiResponse HandleGetStrokeLog(RequestContext& ctx) {
     reply.headers.emplace_back("Cache-Control", "public, max-age=31536000, immutable");
     reply.headers.emplace_back("ETag", "\"" + *hash + "\"");
     return reply;
+}
+
+}  // namespace
+
+ApiResponse HandleGetStrokeLog(RequestContext& ctx) {
+    bool firstStep = false;
+    if (ctx.route.Has("part")) {
+        if (ctx.route.Get("part") != "1") return ApiResponse::Text(400, "the part of a painting is 1 or none");
+        firstStep = true;
+    }
+    return StrokeLogReply(ctx.storage, ctx.images, ctx.route.Get("id"), firstStep);
+}
+
+ApiResponse HandlePublicStrokeLog(Storage& storage, ImageStore& images, const std::string& paintingId, bool firstStep) {
+    return StrokeLogReply(storage, images, paintingId, firstStep);
 }
 
 }  // namespace server

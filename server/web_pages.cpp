@@ -75,7 +75,37 @@ ApiResponse HandleViewPage(Storage& storage, const ServerConfig& config, const s
                 (painting->creator1Username.empty() ? HtmlEscape(first) : UserLink(config, first)) +
                 ", waiting for someone to complete it.</p>";
     }
-    return Page(200, "Overpaint painting " + painting->id, body);
+    // The player, when the painting's making can be watched. Its pictures and logs are
+    // read from this page's own origin, so the canvas may read its pixels back.
+    const bool hasLog = storage.StrokeLogOf(painting->id) ||
+                        (painting->step == 2 && storage.StrokeLogOf(painting->parentId));
+    if (hasLog) {
+        const std::string second = painting->creator2Username.empty() ? "someone" : painting->creator2Username;
+        const std::string firstName = painting->creator1Username.empty() ? "someone" : painting->creator1Username;
+        body += "<h2>Watch it being made</h2><p><button id=\"timelapse-play\">watch</button></p>"
+                "<p><canvas id=\"timelapse\" width=\"512\" height=\"512\" hidden"
+                " data-id=\"" + HtmlEscape(painting->id) + "\" data-step=\"" + std::to_string(painting->step) +
+                "\" data-log=\"/view/" + HtmlEscape(protocol::EscapePathSegment(painting->id)) + "/strokelog\"" +
+                " data-first=\"" + HtmlEscape(firstName) + "\" data-second=\"" + HtmlEscape(second) + "\"" +
+                " data-step-one=\"/images/" + HtmlEscape(painting->originalHash) + ".png\"" +
+                " data-finished=\"/images/" + HtmlEscape(painting->imageHash) + ".png\"></canvas></p>"
+                "<p id=\"timelapse-controls\" hidden><span id=\"timelapse-painter\"></span> "
+                "<button id=\"timelapse-pause\">pause</button> <select id=\"timelapse-speed\">"
+                "<option value=\"1\">1x</option><option value=\"2\">2x</option><option value=\"4\" selected>4x</option>"
+                "<option value=\"8\">8x</option><option value=\"16\">16x</option></select> "
+                "<button id=\"timelapse-skip\">skip</button> <button id=\"timelapse-download\">download video</button></p>"
+                "<p><button id=\"timelapse-download-start\" hidden></button></p>"
+                "<script src=\"/timelapse.js\"></script>";
+    }
+    ApiResponse page = Page(200, "Overpaint painting " + painting->id, body);
+    if (hasLog) {
+        // The page runs its one script, from this server, and reads logs from it too.
+        for (auto& [name, value] : page.headers)
+            if (name == "Content-Security-Policy")
+                value = "default-src 'none'; img-src *; style-src 'unsafe-inline'; script-src 'self'; connect-src 'self'; "
+                        "media-src blob:; frame-ancestors 'none'";
+    }
+    return page;
 }
 
 ApiResponse HandleUserPage(Storage& storage, const ServerConfig& config, const std::string& username) {

@@ -80,6 +80,16 @@ TEST_P(StrokeLogApiTest, ThePainterAddsTheLogOfTheirStepAndAnyoneWatchesIt) {
     EXPECT_EQ(visitor.Get("strokelog/" + first + "/1").body, log);
     EXPECT_EQ(visitor.Get("strokelog/" + done + "/2").status, 400);
 
+    // The painting's web page plays it too, reading the logs without a token.
+    HttpReply page = HttpRequest(srv->Port(), "GET", "/view/" + done);
+    EXPECT_NE(page.body.find("<script src=\"/timelapse.js\"></script>"), std::string::npos);
+    EXPECT_NE(page.headers["content-security-policy"].find("script-src 'self'"), std::string::npos);
+    EXPECT_EQ(HttpRequest(srv->Port(), "GET", "/view/" + done + "/strokelog/1").body, log);
+    EXPECT_EQ(HttpRequest(srv->Port(), "GET", "/view/" + done + "/strokelog").body, LogEndingIn(2));
+    HttpReply script = HttpRequest(srv->Port(), "GET", "/timelapse.js");
+    EXPECT_EQ(script.status, 200);
+    EXPECT_NE(script.headers["content-type"].find("javascript"), std::string::npos);
+
     // A kept log's blob is named by a row, so no sweep of unreferenced images takes it.
     const auto referenced = store->ReferencedImages();
     ASSERT_TRUE(store->StrokeLogOf(first));
@@ -115,6 +125,12 @@ TEST_P(StrokeLogApiTest, LogsThatMustNotBeStoredAreRefusedAndThePaintingStands) 
     }
     EXPECT_FALSE(store->StrokeLogOf(id));
     EXPECT_EQ(ann.Get("piece/id/" + id).status, 200);
+    // Without a log the page has no player and runs no script.
+    HttpReply page = HttpRequest(srv->Port(), "GET", "/view/" + id);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.body.find("<script"), std::string::npos);
+    EXPECT_EQ(page.headers["content-security-policy"].find("script-src"), std::string::npos);
+    EXPECT_EQ(HttpRequest(srv->Port(), "GET", "/view/" + id + "/strokelog").status, 404);
     EXPECT_EQ(ann.PostPng("upload/log/" + id, LogEndingIn(3)).status, 200);  // a good one still goes in
 }
 
