@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/random.h"
 
@@ -68,6 +69,18 @@ void SplatSprites::Build() {
                                   engine::Color32(255, 255, 255, static_cast<uint8_t>(cover * 255.0f + 0.5f)));
             }
     atlas->Apply();
+    cellSprites.assign(CELL_COUNT, nullptr);
+}
+
+std::shared_ptr<engine::Sprite> SplatSprites::SpriteOf(int sprite) {
+    const int cell = std::clamp(sprite, 0, CELL_COUNT - 1);
+    auto& made = cellSprites[static_cast<size_t>(cell)];
+    if (!made) {
+        const engine::Rect rect(static_cast<float>(CELL_PIXELS * cell), 0, CELL_PIXELS, CELL_PIXELS);
+        made = engine::Sprite::Create(atlas, rect, {0.5f, 0.5f}, PIXELS_PER_UNIT);
+        made->name = "Splat " + std::to_string(cell);
+    }
+    return made;
 }
 
 SplatSprites::Cell SplatSprites::CellOf(int sprite) const {

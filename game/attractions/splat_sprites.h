@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/math/vector.h"
+#include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 
 namespace game {
@@ -29,11 +30,15 @@ public:
     std::vector<int> sprites;  // the splat shapes
     int hoofSprite = SPLAT_SHAPES;
     std::shared_ptr<engine::Texture2D> atlas;
+    std::vector<std::shared_ptr<engine::Sprite>> cellSprites;
 
     static SplatSprites& Instance();
     Cell CellOf(int sprite) const;
     // A uniformly drawn splat shape.
     int RandomSprite() const;
+    // The shape as a sprite of its own (for sprite renderers), PIXELS_PER_UNIT to the unit.
+    std::shared_ptr<engine::Sprite> SpriteOf(int sprite);
+    static constexpr float PIXELS_PER_UNIT = CELL_PIXELS / 0.4f;
 
 private:
     void Build();
