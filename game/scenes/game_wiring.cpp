@@ -8,7 +8,6 @@
 
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_factory.h"
-#include "game/attractions/attractions_wiring.h"
 #include "game/frame/platform_hooks.h"
 #include "game/gallery/art_manager.h"
 #include "game/gallery/top_rated_manager.h"
@@ -89,8 +88,6 @@ void WireGameSystems(engine::Engine& eng) {
         feedHooked = feedHooked || (function && *function == &ResetFeedForNewPlayer);
     }
     if (!feedHooked) services.creationHooks.emplace_back(&ResetFeedForNewPlayer);
-    // The paint gun and grenades run with the player; each new player starts clean splats.
-    ConnectAttractionsToPlayer(services);
     services.presence = [](const std::string& activity) {
         DiscordController* presence = DiscordController::Instance();
         if (!presence) return;

@@ -9,6 +9,7 @@
 #include "attractions_fixture.h"
 
 #include "game/frame/easing.h"
+#include "game/gallery/painting_canvas.h"
 #include "game/player/input_util.h"
 
 using namespace engine;
@@ -38,6 +39,12 @@ class Target : public Clonable<Target>, public game::PaintShotReceiver {
 public:
     std::vector<Color> shots;
     void OnPaintShot(Color c) override { shots.push_back(c); }
+};
+
+class Canvas : public Clonable<Canvas, game::PaintingCanvas> {
+public:
+    game::PaintingStatus GetPaintingStatus() const override { return game::PaintingStatus::Blank; }
+    void SetPaintingStatus(game::PaintingStatus) override {}
 };
 
 TEST_F(PaintGunTest, EquipSlidesUpOverOneSecondAndPutAwayHidesTheGunOnlyAtTheEnd) {
@@ -196,6 +203,23 @@ TEST_F(PaintGunTest, APickedColourHoldsUntilTheGunIsTakenOutAgain) {
     gun->Shoot();
     ASSERT_FALSE(brushes.empty());
     EXPECT_NE(std::find(brushes.begin(), brushes.end(), game::SplatManager::Entry(5).color), brushes.end());
+}
+
+TEST_F(PaintGunTest, OpeningACanvasPutsTheGunAwayFirst) {
+    Equip();
+    GameObject* go = GameObject::Create("Canvas");
+    auto* canvas = go->AddComponent<Canvas>();
+    bool opened = false;
+    game::Player::RegisterInteraction("test canvas", game::Player::ORDER_CANVAS, [&](game::Player&, auto& io) {
+        opened = dynamic_cast<Canvas*>(&io) != nullptr;
+        return opened;
+    });
+    player->InteractWithObject(canvas);
+    game::Player::UnregisterInteraction("test canvas");
+    EXPECT_TRUE(opened) << "the canvas still opens";
+    EXPECT_FALSE(gun->PaintGunEquipped());
+    Frames(55);
+    EXPECT_FALSE(gun->gameObject()->activeSelf());
 }
 
 }  // namespace
