@@ -112,6 +112,13 @@ void BuildSplats(Walk& s, Scene scene) {
     const auto& rooms = s.spawner->ChunkList();
     // A 32-pixel sprite at 64 per unit is half a unit across; so is a ring splat of this scale.
     const float ringScale = 0.5f / game::SplatManager::UNIT_SIZE;
+    struct RingSplat {
+        Vector3 pos;
+        Quaternion rotation;
+        int sprite;
+        Color tint;
+    };
+    std::vector<std::vector<RingSplat>> ring(rooms.size());
     for (int i = 0; i < SPLATS; ++i) {
         const size_t r = static_cast<size_t>(i) % rooms.size();
         const Vector3 local{Random::Range(-10.0f, 10.0f), 0.01f, Random::Range(-10.0f, 10.0f)};
@@ -127,11 +134,14 @@ void BuildSplats(Walk& s, Scene scene) {
         sr->color = tint;
         sr->sortingOrder = 1;
 
-        // The same splat in the ring, in world space (rooms do not turn once risen).
-        game::SplatManager::CreateSplat(rooms[r]->t->position() + local, Quaternion::Euler(90, turn, 0),
-                                        static_cast<int>(shape) % game::SplatSprites::SPLAT_SHAPES, tint, ringScale,
-                                        false);
+        // The same splat for the ring, in world space (rooms do not turn once risen).
+        ring[r].push_back({rooms[r]->t->position() + local, Quaternion::Euler(90, turn, 0),
+                           static_cast<int>(shape) % game::SplatSprites::SPLAT_SHAPES, tint});
     }
+    // Into the ring room by room, as play paints them (one room's splats, then the next's),
+    // so each of its meshes covers a few rooms and the rest are culled.
+    for (const auto& room : ring)
+        for (const RingSplat& p : room) game::SplatManager::CreateSplat(p.pos, p.rotation, p.sprite, p.tint, ringScale, false);
     s.meshSplats = game::SplatManager::Root();
 }
 

@@ -15,7 +15,11 @@
 #include "game/frame/bob_up_and_down.h"
 #include "game/frame/rotator.h"
 #include "game/gallery/gallery_spawner.h"
+#include "game/scenes/endless_gallery.h"
+#include "game/scenes/paint_gun_builder.h"
+#include "game/scenes/scene_player.h"
 #include "game/settings/sound_library.h"
+#include "game/player/player.h"
 
 namespace game {
 
@@ -83,7 +87,32 @@ LightDiamond* BuildDiamond(engine::Scene scene, const char* name, Color light, C
     return diamond;
 }
 
+void BuildLightDiamondPreview(engine::Scene scene) {
+    constexpr float AT_DISTANCE = 9;
+    const engine::Vector3 start = GallerySpawner::IndexToPosition({-2, 0});
+    // The rooms rise out of the floor as the gallery grows: the player stands on this
+    // meanwhile, level with their floors.
+    GameObject* ground = GameObject::Create("Preview Ground", scene);
+    ground->transform()->SetPosition(start + engine::Vector3{0, -0.5f, 0});
+    ground->AddComponent<engine::BoxCollider>()->SetSize({GallerySpawner::CHUNK_SIZE, 1, GallerySpawner::CHUNK_SIZE});
+    ScenePlayer made = BuildScenePlayer(scene, start + engine::Vector3{0, 0.05f, 0}, 0);
+    if (!made.player) return;
+    GallerySpawner* gallery = BuildEndlessGallery(scene, *made.player->t).spawner;
+    const LightDiamondTemplates templates = BuildLightDiamondTemplates(scene);
+    LightDiamond* diamond = engine::Object::Instantiate(*templates.normal, start + engine::Vector3{0, 2.0f, AT_DISTANCE},
+                                                        engine::Quaternion::Identity(),
+                                                        static_cast<engine::Transform*>(nullptr));
+    diamond->gameObject()->SetActive(true);
+    (void)gallery;
+    BuildPaintGun(scene, *made.player);
+    BuildSceneFade(scene);
+}
+
 }  // namespace
+
+void RegisterLightDiamondPreviewScene() {
+    engine::SceneManager::RegisterScene("LightDiamondPreview", BuildLightDiamondPreview);
+}
 
 LightDiamondTemplates BuildLightDiamondTemplates(engine::Scene scene) {
     LightDiamondTemplates t;

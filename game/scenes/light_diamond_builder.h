@@ -22,4 +22,10 @@ LightDiamondTemplates BuildLightDiamondTemplates(engine::Scene scene);
 // The templates and the spawner following `gallery`.
 LightDiamondSpawner* BuildLightDiamondSpawner(engine::Scene scene, GallerySpawner& gallery);
 
+// "LightDiamondPreview": the endless gallery with the player in a room at cell (-2, 0)
+// looking along +z, carrying the paint gun, and a light diamond hanging in the room ahead
+// (AT_DISTANCE units away, at the height of the view), to see the diamonds, the gun, the
+// grenades and the attack without first wandering a hundred rooms deep.
+void RegisterLightDiamondPreviewScene();
+
 }  // namespace game

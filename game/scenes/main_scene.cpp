@@ -153,6 +153,7 @@ void RegisterMainScenes() {
     SceneManager::RegisterScene(ScenesExtensions::MAIN_SCENE_NAME, BuildMainScene);
     SceneManager::RegisterScene(ScenesExtensions::TOP_RATED_SCENE_NAME, BuildTopRatedScene);
     RegisterRoomsPreviewScenes();
+    RegisterLightDiamondPreviewScene();
 }
 
 }  // namespace game
