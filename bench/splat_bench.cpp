@@ -67,14 +67,16 @@ struct Gallery {
     }
 };
 
-// Shoots the whole ring onto the rooms: rays from each room's middle at chest height in
-// random directions, as a gun or grenade would paint them.
+// Shoots the whole ring onto the rooms, room by room as play paints them: rays from each
+// room's middle at chest height in random directions, as a gun or grenade would.
 void FillRing(Gallery& g) {
     game::SplatManager::ForgetAll();
     const auto& rooms = g.spawner->ChunkList();
+    const int perRoom = game::SplatManager::POOL_SIZE / static_cast<int>(rooms.size()) + 1;
     int made = 0, tries = 0;
     while (made < game::SplatManager::POOL_SIZE && tries < 10 * game::SplatManager::POOL_SIZE) {
-        const auto& room = rooms[static_cast<size_t>(tries++) % rooms.size()];
+        ++tries;
+        const auto& room = rooms[static_cast<size_t>(made / perRoom) % rooms.size()];
         const Vector3 from = room->t->position() + Vector3{Random::Range(-4.0f, 4.0f), 1.5f, Random::Range(-4.0f, 4.0f)};
         RaycastHit hit;
         if (!Physics::Raycast(from, Random::onUnitSphere(), hit, 30, game::PaintShotMask())) continue;
