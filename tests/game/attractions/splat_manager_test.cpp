@@ -1,5 +1,6 @@
 // The splat ring: pose at a hit, the wrap onto the oldest entry, hiding, the layer the
-// painting camera leaves out, survival across scene loads, and splats on objects that go.
+// painting camera leaves out, survival across scene loads, a clean ring for each new
+// player, and splats on objects that go.
 #include <gtest/gtest.h>
 
 #include "attractions_fixture.h"
@@ -106,6 +107,13 @@ TEST_F(SplatManagerTest, SplatsSurviveASceneLoad) {
     EXPECT_EQ(root->scene(), SceneManager::DontDestroyOnLoadScene());
     EXPECT_TRUE(SplatManager::Entry(0).active);
     EXPECT_EQ(DrawnVertices(), 4);
+}
+
+TEST_F(SplatManagerTest, ANewPlayerStartsWithEveryEarlierSplatHidden) {
+    for (int i = 0; i < 3; ++i) Splat({0, 1, static_cast<float>(i)});
+    MakePlayer({0, 0.05f, 0});  // as each newly loaded scene makes its player
+    EXPECT_EQ(SplatManager::ActiveCount(), 0);
+    EXPECT_EQ(SplatManager::splatPoolIndex(), 3);
 }
 
 TEST_F(SplatManagerTest, ASplatOnADestroyedObjectStaysWhereItWas) {
