@@ -12,6 +12,7 @@
 #include "game/attractions/light_diamond.h"
 #include "game/attractions/light_diamond_spawner.h"
 #include "game/attractions/mini_diamond.h"
+#include "game/attractions/paint_splat_generator.h"
 #include "game/frame/bob_up_and_down.h"
 #include "game/frame/rotator.h"
 #include "game/gallery/gallery_spawner.h"
@@ -104,6 +105,15 @@ void BuildLightDiamondPreview(engine::Scene scene) {
                                                         static_cast<engine::Transform*>(nullptr));
     diamond->gameObject()->SetActive(true);
     (void)gallery;
+    // A spiral of paint on the floor beside the start, as the decoration scatters it.
+    GameObject* spiral = GameObject::Create("Splat Spiral", scene);
+    spiral->transform()->SetPosition(start + engine::Vector3{-5, 0.015f, 3});
+    auto* splats = spiral->AddComponent<PaintSplatGenerator>();
+    splats->spawnCenter = Ref<engine::Transform>(spiral->transform());
+    splats->radiusMin = 0.4f;
+    splats->radiusMax = 2.6f;
+    splats->xyRatio = 0.8f;
+    splats->splatCount = 36;
     BuildPaintGun(scene, *made.player);
     BuildSceneFade(scene);
 }
