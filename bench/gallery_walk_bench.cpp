@@ -141,7 +141,8 @@ void BuildSplats(Walk& s, Scene scene) {
     // Into the ring room by room, as play paints them (one room's splats, then the next's),
     // so each of its meshes covers a few rooms and the rest are culled.
     for (const auto& room : ring)
-        for (const RingSplat& p : room) game::SplatManager::CreateSplat(p.pos, p.rotation, p.sprite, p.tint, ringScale, false);
+        for (const RingSplat& p : room)
+            game::SplatManager::CreateSplat(p.pos, p.rotation, p.sprite, p.tint, ringScale, false);
     s.meshSplats = game::SplatManager::Root();
 }
 

@@ -77,7 +77,8 @@ void FillRing(Gallery& g) {
     while (made < game::SplatManager::POOL_SIZE && tries < 10 * game::SplatManager::POOL_SIZE) {
         ++tries;
         const auto& room = rooms[static_cast<size_t>(made / perRoom) % rooms.size()];
-        const Vector3 from = room->t->position() + Vector3{Random::Range(-4.0f, 4.0f), 1.5f, Random::Range(-4.0f, 4.0f)};
+        const Vector3 from =
+            room->t->position() + Vector3{Random::Range(-4.0f, 4.0f), 1.5f, Random::Range(-4.0f, 4.0f)};
         RaycastHit hit;
         if (!Physics::Raycast(from, Random::onUnitSphere(), hit, 30, game::PaintShotMask())) continue;
         game::SplatManager::CreateSplat(hit, Color(Random::value(), Random::value(), Random::value(), 1),

@@ -132,7 +132,8 @@ engine::MeshPtr AttractionModels::Grenade(float radius, Color band) {
     auto point = [&](int ring, int seg) {
         const float lat = PI * static_cast<float>(ring) / RINGS - PI / 2;
         const float lon = 2 * PI * static_cast<float>(seg) / SEGMENTS;
-        return Vector3{radius * std::cos(lat) * std::cos(lon), radius * std::sin(lat), radius * std::cos(lat) * std::sin(lon)};
+        return Vector3{radius * std::cos(lat) * std::cos(lon), radius * std::sin(lat),
+                       radius * std::cos(lat) * std::sin(lon)};
     };
     const Color inkLight(0.3f, 0.3f, 0.32f, 1);
     const Color bandDark = band * 0.55f + Color(0, 0, 0, 0.45f);
@@ -203,10 +204,11 @@ std::shared_ptr<engine::Texture2D> AttractionModels::PaintGunTexture() {
 std::shared_ptr<engine::Texture2D> AttractionModels::SmokeTexture(int size) {
     Picture p(size, size);
     const float s = static_cast<float>(size);
-    const float puffs[4][3] = {{0.5f, 0.45f, 0.26f}, {0.32f, 0.6f, 0.18f}, {0.68f, 0.62f, 0.17f}, {0.52f, 0.74f, 0.15f}};
+    const float puffs[4][3] = {
+        {0.5f, 0.45f, 0.26f}, {0.32f, 0.6f, 0.18f}, {0.68f, 0.62f, 0.17f}, {0.52f, 0.74f, 0.15f}};
     for (const auto& puff : puffs)
-        p.Shape([&](float x, float y) { return Circle(x, y, puff[0] * s, puff[1] * s, puff[2] * s); }, Color(1, 1, 1, 0.9f),
-                3);
+        p.Shape([&](float x, float y) { return Circle(x, y, puff[0] * s, puff[1] * s, puff[2] * s); },
+                Color(1, 1, 1, 0.9f), 3);
     return p.Texture("Muzzle Smoke");
 }
 

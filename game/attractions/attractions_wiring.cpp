@@ -35,11 +35,13 @@ void ConnectAttractionsToPlayer(PlayerServices& services) {
     AddOnce(services.controlUpdates, &UpdateGunAndGrenades);
     AddOnce(services.creationHooks, &ResetSplatsForNewPlayer);
     // Tried before the canvases' own step, which it never takes from: it only puts the gun away.
-    Player::RegisterInteraction("put away the paint gun", Player::ORDER_CANVAS - 1, [](Player&, InteractableObject& io) {
-        if (dynamic_cast<PaintingCanvas*>(&io) == nullptr) return false;
-        if (PaintGun* gun = PaintGun::instance.Get(); gun && gun->PaintGunEquipped()) gun->SetPaintGunEquipped(false);
-        return false;
-    });
+    Player::RegisterInteraction("put away the paint gun", Player::ORDER_CANVAS - 1,
+                                [](Player&, InteractableObject& io) {
+                                    if (dynamic_cast<PaintingCanvas*>(&io) == nullptr) return false;
+                                    if (PaintGun* gun = PaintGun::instance.Get(); gun && gun->PaintGunEquipped())
+                                        gun->SetPaintGunEquipped(false);
+                                    return false;
+                                });
 }
 
 }  // namespace game

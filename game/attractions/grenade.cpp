@@ -36,7 +36,8 @@ Grenade::Stopwatch& Grenade::BurstClock() {
 }
 
 float Grenade::SplatScale(float distance) {
-    return NEAR_SPLAT_SCALE + (FAR_SPLAT_SCALE - NEAR_SPLAT_SCALE) * std::clamp(distance / RAYCAST_DISTANCE, 0.0f, 1.0f);
+    return NEAR_SPLAT_SCALE +
+           (FAR_SPLAT_SCALE - NEAR_SPLAT_SCALE) * std::clamp(distance / RAYCAST_DISTANCE, 0.0f, 1.0f);
 }
 
 void Grenade::Execute(engine::Vector3 throwVelocity) {

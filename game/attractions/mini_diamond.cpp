@@ -34,17 +34,19 @@ engine::Routine MiniDiamond::Flight(engine::Vector3 endOffset) {
     const engine::Vector3 start = t->position();
     engine::Vector3 camera = CameraPosition(start);
     engine::Ref<engine::Transform> self(t);
-    engine::RoutineHandle flyIn = AnimRoutines::CreateWorldAnimRoutine(*this, MOVE_TIME, [self, start, endOffset](float p) {
-        if (!self) return;
-        const engine::Vector3 target = CameraPosition(start) + endOffset;
-        self->SetPosition(start + (target - start) * std::clamp(p, 0.0f, 1.0f));
-    });
+    engine::RoutineHandle flyIn =
+        AnimRoutines::CreateWorldAnimRoutine(*this, MOVE_TIME, [self, start, endOffset](float p) {
+            if (!self) return;
+            const engine::Vector3 target = CameraPosition(start) + endOffset;
+            self->SetPosition(start + (target - start) * std::clamp(p, 0.0f, 1.0f));
+        });
     co_await flyIn;
-    engine::RoutineHandle closeIn = AnimRoutines::CreateWorldAnimRoutine(*this, CLOSE_IN_TIME, [self, endOffset](float p) {
-        if (!self) return;
-        const float k = 1.0f - (1.0f - END_SCALE) * std::clamp(p, 0.0f, 1.0f);
-        self->SetPosition(CameraPosition(self->position() - endOffset * k) + endOffset * k);
-    });
+    engine::RoutineHandle closeIn =
+        AnimRoutines::CreateWorldAnimRoutine(*this, CLOSE_IN_TIME, [self, endOffset](float p) {
+            if (!self) return;
+            const float k = 1.0f - (1.0f - END_SCALE) * std::clamp(p, 0.0f, 1.0f);
+            self->SetPosition(CameraPosition(self->position() - endOffset * k) + endOffset * k);
+        });
     co_await closeIn;
     for (;;) {
         camera = CameraPosition(camera);
@@ -87,7 +89,8 @@ void MiniDiamond::FadeOutShimmerSources(float fadeTime) {
     AnimRoutines::CreateUIAnimRoutine(
         *host, fadeTime,
         [startVolume](float p) {
-            for (engine::AudioSource* s : ShimmerSources()) s->volume = startVolume * (1.0f - std::clamp(p, 0.0f, 1.0f));
+            for (engine::AudioSource* s : ShimmerSources())
+                s->volume = startVolume * (1.0f - std::clamp(p, 0.0f, 1.0f));
         },
         [] {
             for (engine::AudioSource* s : ShimmerSources()) s->Stop();

@@ -32,8 +32,8 @@ void PlaySound(const std::shared_ptr<engine::AudioClip>& clip, float pitch) {
 KeyboardColorSelector PaletteSelector(std::function<void(engine::Color)> onSelect) {
     const auto& p = BrushColorSelector::DefaultPalette();
     auto family = [&](size_t i) { return i < p.size() ? p[i].shades : KeyboardColorSelector::Colors{}; };
-    return KeyboardColorSelector(family(0), family(1), family(2), family(3), family(4), family(5), family(6),
-                                 family(7), family(8), std::move(onSelect));
+    return KeyboardColorSelector(family(0), family(1), family(2), family(3), family(4), family(5), family(6), family(7),
+                                 family(8), std::move(onSelect));
 }
 
 }  // namespace
@@ -56,9 +56,7 @@ void PaintGun::OnDestroy() {
     if (instance.Get() == this) instance.Reset();
 }
 
-engine::Vector2 PaintGun::AnchoredPosition() const {
-    return rectT ? rectT->anchoredPosition : engine::Vector2{};
-}
+engine::Vector2 PaintGun::AnchoredPosition() const { return rectT ? rectT->anchoredPosition : engine::Vector2{}; }
 
 void PaintGun::SetAnchoredPosition(engine::Vector2 p) {
     if (engine::RectTransform* rect = rectT.Get()) rect->SetAnchoredPosition(p);
@@ -100,7 +98,8 @@ void PaintGun::SetEquipped(bool equipped) {
     runtime.equipRoutine = AnimRoutines::CreateWorldAnimRoutine(
         *this, EQUIP_TIME,
         [self, start, end](float p) {
-            if (self) self->SetAnchoredPosition(Lerp(start, end, std::clamp(Easing::easeInOutSine(0, 1, p), 0.0f, 1.0f)));
+            if (self)
+                self->SetAnchoredPosition(Lerp(start, end, std::clamp(Easing::easeInOutSine(0, 1, p), 0.0f, 1.0f)));
         },
         [self, equipped] {
             if (self && !equipped) self->gameObject()->SetActive(false);

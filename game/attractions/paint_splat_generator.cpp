@@ -24,7 +24,8 @@ void PaintSplatGenerator::Start() {
         go->transform()->SetLocalRotation(
             engine::Quaternion::Euler(270, static_cast<float>(engine::Random::Range(0, 360)), 0));
         auto* sr = go->AddComponent<engine::SpriteRenderer>();
-        const int shape = pool.empty() ? 0 : pool[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(pool.size())))];
+        const int shape =
+            pool.empty() ? 0 : pool[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(pool.size())))];
         sr->sprite = shapes.SpriteOf(shape);
         sr->color = colors.empty()
                         ? engine::Color(1, 1, 1, 1)

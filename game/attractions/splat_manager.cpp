@@ -67,8 +67,8 @@ engine::GameObject* EnsureRoot() {
         // Later splats over earlier ones, and all of them over the surfaces they lie on.
         renderer->sortingOrder = 1;
         renderer->SetEnabled(false);
-        ring.meshes[static_cast<size_t>(m)] = MeshSlot{engine::Ref<engine::MeshFilter>(filter),
-                                                       engine::Ref<engine::MeshRenderer>(renderer), true};
+        ring.meshes[static_cast<size_t>(m)] =
+            MeshSlot{engine::Ref<engine::MeshFilter>(filter), engine::Ref<engine::MeshRenderer>(renderer), true};
     }
     ring.root = engine::Ref<engine::GameObject>(root);
     // Entries made before this object existed (in an earlier engine) are drawn again.

@@ -16,11 +16,11 @@
 #include "game/frame/bob_up_and_down.h"
 #include "game/frame/rotator.h"
 #include "game/gallery/gallery_spawner.h"
+#include "game/player/player.h"
 #include "game/scenes/endless_gallery.h"
 #include "game/scenes/paint_gun_builder.h"
 #include "game/scenes/scene_player.h"
 #include "game/settings/sound_library.h"
-#include "game/player/player.h"
 
 namespace game {
 
@@ -100,9 +100,9 @@ void BuildLightDiamondPreview(engine::Scene scene) {
     if (!made.player) return;
     GallerySpawner* gallery = BuildEndlessGallery(scene, *made.player->t).spawner;
     const LightDiamondTemplates templates = BuildLightDiamondTemplates(scene);
-    LightDiamond* diamond = engine::Object::Instantiate(*templates.normal, start + engine::Vector3{0, 2.0f, AT_DISTANCE},
-                                                        engine::Quaternion::Identity(),
-                                                        static_cast<engine::Transform*>(nullptr));
+    LightDiamond* diamond =
+        engine::Object::Instantiate(*templates.normal, start + engine::Vector3{0, 2.0f, AT_DISTANCE},
+                                    engine::Quaternion::Identity(), static_cast<engine::Transform*>(nullptr));
     diamond->gameObject()->SetActive(true);
     (void)gallery;
     // A spiral of paint on the floor beside the start, as the decoration scatters it.

@@ -45,17 +45,17 @@ engine::Image* PictureOn(engine::Transform* parent, const char* name, Vector2 po
 
 PaintGun* BuildGunPicture(Player& player, DrawingUI* drawingUI) {
     engine::Canvas* canvas = engine::UIFactory::CreateScreenCanvas("Paint Gun Canvas", GUN_CANVAS_ORDER);
-    const Vector2 size{static_cast<float>(AttractionModels::GUN_WIDTH), static_cast<float>(AttractionModels::GUN_HEIGHT)};
+    const Vector2 size{static_cast<float>(AttractionModels::GUN_WIDTH),
+                       static_cast<float>(AttractionModels::GUN_HEIGHT)};
     engine::Image* picture = PictureOn(canvas->transform(), "Paint Gun", PaintGun::UNEQUIPPED_POS, size,
                                        AttractionModels::PaintGunTexture());
     GameObject* go = picture->gameObject();
     // Wired while inactive: the gun starts put away.
     go->SetActive(false);
     const Vector2 centre = size * 0.5f;
-    engine::Image* dot =
-        PictureOn(go->transform(), "Colour Dot",
-                  Vector2{AttractionModels::DOT_X, AttractionModels::DOT_Y} - centre,
-                  Vector2{AttractionModels::DOT_RADIUS, AttractionModels::DOT_RADIUS} * 2, AttractionModels::DotTexture());
+    engine::Image* dot = PictureOn(
+        go->transform(), "Colour Dot", Vector2{AttractionModels::DOT_X, AttractionModels::DOT_Y} - centre,
+        Vector2{AttractionModels::DOT_RADIUS, AttractionModels::DOT_RADIUS} * 2, AttractionModels::DotTexture());
     engine::Image* smoke = PictureOn(go->transform(), "Muzzle Smoke",
                                      Vector2{AttractionModels::MUZZLE_X, AttractionModels::MUZZLE_Y + 40} - centre,
                                      {170, 170}, AttractionModels::SmokeTexture());

@@ -6,7 +6,6 @@
 #include "../player/player_fixture.h"
 #include "engine/core/resources.h"
 #include "engine/physics/physics.h"
-#include "game/settings/audio_manager.h"
 #include "engine/ui/rect_transform.h"
 #include "game/attractions/attractions_wiring.h"
 #include "game/attractions/light_diamond.h"
@@ -14,6 +13,7 @@
 #include "game/attractions/paint_gun.h"
 #include "game/attractions/splat_manager.h"
 #include "game/player/player_services.h"
+#include "game/settings/audio_manager.h"
 
 namespace attractionstest {
 

@@ -79,8 +79,8 @@ protected:
         return d;
     }
     static LightDiamond* Diamond(Vector3 pos) {
-        LightDiamond* d = Object::Instantiate(*DiamondTemplate(), pos, Quaternion::Identity(),
-                                              static_cast<Transform*>(nullptr));
+        LightDiamond* d =
+            Object::Instantiate(*DiamondTemplate(), pos, Quaternion::Identity(), static_cast<Transform*>(nullptr));
         d->gameObject()->SetActive(true);
         return d;
     }
@@ -107,9 +107,7 @@ TEST_F(LightDiamondTest, TheNewestRoomStrictlyBetween100And200UnitsIsChosen) {
     const Case cases[] = {
         {{150, 120, 50}, 1},  // the newest (50) is too near; the next newest fits
         {{100, 200}, -1},     // both limits are exclusive
-        {{100.5f, 199.5f}, 1},
-        {{99, 201, 250}, -1},
-        {{}, -1},
+        {{100.5f, 199.5f}, 1}, {{99, 201, 250}, -1}, {{}, -1},
     };
     for (const Case& c : cases) {
         std::vector<Ref<GalleryChunk>> rooms;
@@ -205,7 +203,8 @@ TEST_F(LightDiamondTest, TheFirstAttackEndsTheRunAfterSixAndAHalfSecondsALaterOn
 TEST_F(LightDiamondTest, SmallDiamondsCloseInOnTheViewAndStayWithIt) {
     LightDiamond* d = Diamond({0, 5, 30});
     d->OnGunHit();
-    Frames(LightDiamond::MINI_DIAMOND_COUNT + static_cast<int>((MiniDiamond::MOVE_TIME + MiniDiamond::CLOSE_IN_TIME) / DT) + 5);
+    Frames(LightDiamond::MINI_DIAMOND_COUNT +
+           static_cast<int>((MiniDiamond::MOVE_TIME + MiniDiamond::CLOSE_IN_TIME) / DT) + 5);
     const Vector3 eye = player->mainCameraTransform->position();
     for (MiniDiamond* m : FindObjectsOfType<MiniDiamond>()) {
         const float d2 = (m->transform()->position() - eye).Magnitude();
@@ -215,7 +214,8 @@ TEST_F(LightDiamondTest, SmallDiamondsCloseInOnTheViewAndStayWithIt) {
     Frames(2);
     const Vector3 moved = player->mainCameraTransform->position();
     for (MiniDiamond* m : FindObjectsOfType<MiniDiamond>())
-        ASSERT_LE((m->transform()->position() - moved).Magnitude(), LightDiamond::BURST_RADIUS * MiniDiamond::END_SCALE + 1e-3f);
+        ASSERT_LE((m->transform()->position() - moved).Magnitude(),
+                  LightDiamond::BURST_RADIUS * MiniDiamond::END_SCALE + 1e-3f);
 }
 
 TEST_F(LightDiamondTest, ShimmerSoundsThatWentWithTheirSceneDropOutOfTheFade) {

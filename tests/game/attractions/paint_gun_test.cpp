@@ -54,7 +54,8 @@ TEST_F(PaintGunTest, EquipSlidesUpOverOneSecondAndPutAwayHidesTheGunOnlyAtTheEnd
     Release(Key::G);
     Frames(24);  // 0.5 s after the press
     const float mid = game::Easing::easeInOutSine(0, 1, 0.5f);
-    EXPECT_NEAR(GunPos().y, PaintGun::UNEQUIPPED_POS.y + (PaintGun::EQUIPPED_POS.y - PaintGun::UNEQUIPPED_POS.y) * mid, 1);
+    EXPECT_NEAR(GunPos().y, PaintGun::UNEQUIPPED_POS.y + (PaintGun::EQUIPPED_POS.y - PaintGun::UNEQUIPPED_POS.y) * mid,
+                1);
     Frames(26);
     EXPECT_NEAR(GunPos().y, PaintGun::EQUIPPED_POS.y, 1e-3f);
     EXPECT_NEAR(GunPos().x, PaintGun::EQUIPPED_POS.x, 1e-3f);
