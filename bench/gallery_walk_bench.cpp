@@ -1,8 +1,8 @@
 // A walk through the endless gallery: the real room designs grown by the GallerySpawner
 // around a walker, 60 rooms, 700 blank canvases on their mounts (distance-culled as loaded
-// paintings are), and 20,000 splat stand-ins (small textured quads on the floors: the
-// paint splats do not exist yet), drawn either as 20,000 sprite renderers (/0) or batched
-// into one static mesh per room (/1). Two more runs break the cost down: /2 as /1 with the
+// paintings are), and 20,000 paint splats on the floors, drawn either as 20,000 sprite
+// renderers (/0, the naive form, for comparison) or by the game's own splat ring, a few
+// dynamic meshes of quads (/1). Two more runs break the cost down: /2 as /1 with the
 // canvases' signs hidden, /3 as /1 without canvases. The walker strolls along the rooms at walking
 // pace with the camera at eye height, through the headless GL context and the physics.
 // Each iteration is one whole engine frame (game update, physics, culling, drawing);
@@ -26,8 +26,9 @@
 #include "engine/render/mesh.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
-#include "engine/render/shader.h"
 #include "engine/render/sprite_renderer.h"
+#include "game/attractions/splat_manager.h"
+#include "game/attractions/splat_sprites.h"
 #include "game/frame/cull_when_far_from_player.h"
 #include "game/frame/game_shaders.h"
 #include "game/frame/player_body.h"
@@ -55,7 +56,7 @@ struct Walk {
     int canvases = 0;
     float walked = 0;
     GameObject* spriteSplats = nullptr;  // parent of the splats as sprite renderers
-    GameObject* meshSplats = nullptr;    // parent of the per-room splat meshes
+    GameObject* meshSplats = nullptr;    // the splat ring's meshes
     std::vector<game::GalleryPaintingCanvas*> hung;
 
     void Frame() {
@@ -94,58 +95,30 @@ Color32 SplatTexel(int shape, int x, int y) {
     return Color32(255, 255, 255, dx * dx + dy * dy < (9 + shape) * (9 + shape) ? 255 : 0);
 }
 
-// Splats in the batched form draw with this: an atlas texel times the vertex colour.
-constexpr const char* SPLAT_BATCH_FRAGMENT = R"(
-in vec2 v_UV;
-in vec4 v_Color;
-in vec3 v_Local;
-in vec3 v_Normal;
-void main() {
-    vec4 c = texture(_MainTex, v_UV) * v_Color;
-    if (c.a < 0.01) discard;
-    o_Color = c;
-}
-)";
-
-// The same 20,000 splats twice: as sprite renderers, and merged per room into one mesh
-// over an atlas of the eight blots. Each form under its own parent, switched per run.
+// The same 20,000 splats twice: as sprite renderers, and in the game's splat ring. Each
+// form under its own parent, switched per run.
 void BuildSplats(Walk& s, Scene scene) {
     std::vector<std::shared_ptr<Sprite>> sprites;
-    auto atlas = Texture2D::Create(32 * 8, 32);
     for (int i = 0; i < 8; ++i) {
         auto tex = Texture2D::Create(32, 32);
         for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) {
-                tex->SetPixel32(x, y, SplatTexel(i, x, y));
-                atlas->SetPixel32(32 * i + x, y, SplatTexel(i, x, y));
-            }
+            for (int x = 0; x < 32; ++x) tex->SetPixel32(x, y, SplatTexel(i, x, y));
         tex->Apply();
         sprites.push_back(Sprite::Create(tex, 64));
     }
-    atlas->Apply();
-    Shader::Definition d;
-    d.name = "Bench/SplatBatch";
-    d.properties = {{"_MainTex", ShaderPropertyType::Texture, {1, 1, 1, 1}}};
-    d.fragmentSource = SPLAT_BATCH_FRAGMENT;
-    d.renderQueue = RenderQueue::Transparent;
-    d.blend = BlendMode::Alpha;
-    d.depthWrite = false;
-    d.cull = CullMode::Off;
-    Shader::Register(std::move(d));
-    auto material = Material::Create("Bench/SplatBatch");
-    material->SetMainTexture(atlas);
 
     s.spriteSplats = GameObject::Create("Splats (sprites)", scene);
-    s.meshSplats = GameObject::Create("Splats (meshes)", scene);
+    game::SplatManager::ForgetAll();
     const auto& rooms = s.spawner->ChunkList();
-    struct Batch {
-        std::vector<Vector3> pos;
-        std::vector<Vector2> uv;
-        std::vector<Color32> col;
-        std::vector<uint32_t> tri;
+    // A 32-pixel sprite at 64 per unit is half a unit across; so is a ring splat of this scale.
+    const float ringScale = 0.5f / game::SplatManager::UNIT_SIZE;
+    struct RingSplat {
+        Vector3 pos;
+        Quaternion rotation;
+        int sprite;
+        Color tint;
     };
-    std::vector<Batch> batches(rooms.size());
-    const float half = 0.25f;  // a 32-pixel sprite at 64 per unit is half a unit across
+    std::vector<std::vector<RingSplat>> ring(rooms.size());
     for (int i = 0; i < SPLATS; ++i) {
         const size_t r = static_cast<size_t>(i) % rooms.size();
         const Vector3 local{Random::Range(-10.0f, 10.0f), 0.01f, Random::Range(-10.0f, 10.0f)};
@@ -161,32 +134,16 @@ void BuildSplats(Walk& s, Scene scene) {
         sr->color = tint;
         sr->sortingOrder = 1;
 
-        // The same quad in the room's batch, in world space (rooms do not turn once risen).
-        Batch& b = batches[r];
-        const uint32_t base = static_cast<uint32_t>(b.pos.size());
-        const Quaternion q = Quaternion::Euler(90, turn, 0);
-        const Vector3 centre = rooms[r]->t->position() + local;
-        const float u0 = static_cast<float>(shape) / 8.0f, u1 = static_cast<float>(shape + 1) / 8.0f;
-        const Vector2 corners[4] = {{-half, -half}, {-half, half}, {half, half}, {half, -half}};
-        const Vector2 uvs[4] = {{u0, 0}, {u0, 1}, {u1, 1}, {u1, 0}};
-        for (int k = 0; k < 4; ++k) {
-            b.pos.push_back(centre + q * Vector3{corners[k].x, corners[k].y, 0});
-            b.uv.push_back(uvs[k]);
-            b.col.push_back(Color32::FromColor(tint));
-        }
-        b.tri.insert(b.tri.end(), {base, base + 1, base + 2, base + 2, base + 3, base});
+        // The same splat for the ring, in world space (rooms do not turn once risen).
+        ring[r].push_back({rooms[r]->t->position() + local, Quaternion::Euler(90, turn, 0),
+                           static_cast<int>(shape) % game::SplatSprites::SPLAT_SHAPES, tint});
     }
-    for (Batch& b : batches) {
-        auto mesh = Mesh::Create();
-        mesh->SetVertices(std::move(b.pos));
-        mesh->SetUVs(std::move(b.uv));
-        mesh->SetColors(std::move(b.col));
-        mesh->SetTriangles(std::move(b.tri));
-        mesh->RecalculateBounds();
-        GameObject* go = GameObject::Create("Splat Batch", s.meshSplats->transform());
-        go->AddComponent<MeshFilter>()->mesh = mesh;
-        go->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
-    }
+    // Into the ring room by room, as play paints them (one room's splats, then the next's),
+    // so each of its meshes covers a few rooms and the rest are culled.
+    for (const auto& room : ring)
+        for (const RingSplat& p : room)
+            game::SplatManager::CreateSplat(p.pos, p.rotation, p.sprite, p.tint, ringScale, false);
+    s.meshSplats = game::SplatManager::Root();
 }
 
 Walk& Gallery() {

@@ -7,7 +7,7 @@ namespace engine {
 
 namespace {
 // The engine's built-in layers (0-5) and the game's own (8 on).
-constexpr std::array<std::pair<int, const char*>, 11> DEFAULT_LAYER_NAMES{{
+constexpr std::array<std::pair<int, const char*>, 12> DEFAULT_LAYER_NAMES{{
     {0, "Default"},
     {1, "TransparentFX"},
     {2, "Ignore Raycast"},
@@ -19,6 +19,7 @@ constexpr std::array<std::pair<int, const char*>, 11> DEFAULT_LAYER_NAMES{{
     {11, "Brush"},
     {12, "Interactable"},
     {13, "Shootable"},
+    {14, "Splat"},
 }};
 
 std::array<std::string, LayerMask::LAYER_COUNT>& Names() {

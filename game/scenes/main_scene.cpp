@@ -10,18 +10,23 @@
 #include "engine/core/scene_manager.h"
 #include "game/frame/scenes.h"
 #include "game/gallery/art_manager.h"
+#include "game/gallery/deactivate_if_theme_missing.h"
+#include "game/gallery/gallery_spawner.h"
 #include "game/gallery/hard_coded_painting_canvas.h"
 #include "game/gallery/painting_canvas_template.h"
 #include "game/gallery/portal.h"
 #include "game/gallery/top_rated_manager.h"
-#include "game/gallery/deactivate_if_theme_missing.h"
 #include "game/gallery/weekly_theme_manager.h"
+#include "game/painting/drawing_system.h"
+#include "game/painting/drawing_ui.h"
 #include "game/player/player.h"
+#include "game/scenes/architecture.h"
 #include "game/scenes/easel_station.h"
 #include "game/scenes/endless_gallery.h"
 #include "game/scenes/ghost_avatar.h"
+#include "game/scenes/light_diamond_builder.h"
+#include "game/scenes/paint_gun_builder.h"
 #include "game/scenes/painting_mode.h"
-#include "game/scenes/architecture.h"
 #include "game/scenes/portal_builder.h"
 #include "game/scenes/rating_rig.h"
 #include "game/scenes/rooms/corridor_rooms.h"
@@ -121,8 +126,10 @@ void BuildMainScene(Scene scene) {
     for (Transform* mount : hall.fixedCanvasMounts) BuildFixedCanvas(*mount);
     BuildGotWPreviewHallOfFame(scene, Refs(hall.hallOfFamePreviewMounts));
     BuildEastWingGalleries(scene, BuildEastWing(scene));
-    if (made.player) BuildEndlessGallery(scene, *made.player->t);
-    PaintingMode::Build(scene, made.player);
+    GallerySpawner* gallery = made.player ? BuildEndlessGallery(scene, *made.player->t).spawner : nullptr;
+    if (gallery) BuildLightDiamondSpawner(scene, *gallery);
+    DrawingSystem* drawing = PaintingMode::Build(scene, made.player);
+    if (made.player) BuildPaintGun(scene, *made.player, drawing ? drawing->drawingUI.Get() : nullptr);
     BuildRatingRig(scene, made.player);
     BuildPresence(scene, made.player);
     BuildSceneFade(scene);
@@ -134,6 +141,7 @@ void BuildTopRatedScene(Scene scene) {
     ScenePlayer made = BuildPlayerAt(scene, *hall.playerStart);
     if (hall.returnPortal) BuildTopRatedReturnPortal(scene, PoseOn(*hall.returnPortal));
     if (made.player) BuildTopRatedRooms(scene, ToSpecial(BuildTopRatedRoomTemplate()), *made.player->t);
+    if (made.player) BuildPaintGun(scene, *made.player);
     BuildRatingRig(scene, made.player);
     BuildPresence(scene, made.player);
     BuildSceneFade(scene);
@@ -145,6 +153,7 @@ void RegisterMainScenes() {
     SceneManager::RegisterScene(ScenesExtensions::MAIN_SCENE_NAME, BuildMainScene);
     SceneManager::RegisterScene(ScenesExtensions::TOP_RATED_SCENE_NAME, BuildTopRatedScene);
     RegisterRoomsPreviewScenes();
+    RegisterLightDiamondPreviewScene();
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_texture.h"
+#include "game/attractions/splat_manager.h"
 #include "game/net/net_utility.h"
 #include "game/painting/drawing_util.h"
 #include "game/painting/stroke_engine_parts.h"
@@ -27,6 +28,8 @@ engine::Camera* BuildRenderCamera(engine::Transform* parent) {
     auto* cam = go->AddComponent<engine::Camera>();
     cam->orthographic = true;
     cam->orthographicSize = 0.5f;
+    // Paint shot onto the wall behind a canvas must never end up in the painting.
+    cam->cullingMask = engine::LayerMask::EVERYTHING & ~engine::LayerMask::GetMask(SplatManager::SPLAT_LAYER_NAME);
     cam->SetEnabled(false);
     return cam;
 }
