@@ -115,7 +115,12 @@ void NPC::SetSpeechBubbleActive(bool active, bool facingFront) {
             return;
         }
         speechBubble = Ref<SpeechBubble>(made);
-        if (RectTransform* bg = made->backgroundT.Get()) bg->transform()->SetLocalPosition(BG_STANDARD_POS + speechBubblePosAdjust);
+        // Through the layout's own position, so that resizing the bubble keeps it there.
+        if (RectTransform* bg = made->backgroundT.Get()) {
+            const Vector3 p = BG_STANDARD_POS + speechBubblePosAdjust;
+            bg->SetAnchoredPosition({p.x, p.y});
+            bg->transform()->SetLocalPosition({bg->transform()->localPosition().x, bg->transform()->localPosition().y, p.z});
+        }
     }
     speechBubble->Fade(true, facingFront);
 }
