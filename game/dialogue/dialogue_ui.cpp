@@ -6,6 +6,7 @@
 
 #include "game/player/input_util.h"
 #include "game/settings/audio_manager.h"
+#include "game/settings/localizer.h"
 
 namespace game {
 
@@ -52,6 +53,11 @@ Routine DialogueUI::RunLineRoutine(std::string text, std::function<void()> onLin
     }
     std::string processed;
     std::vector<DialogueCommand> commands = DialogueUtility::ProcessInputString(withBreaks, processed);
+
+    if (TextLabel* name = speakerName.Get()) {
+        const NPC* npc = currentNPC.Get();
+        name->SetText(npc && !npc->displayNameKey.empty() ? Localizer::GetText(npc->displayNameKey) : std::string());
+    }
 
     DialogueVertexAnimator* animator = dialogueVertexAnimator();
     animator->textBox = dialogueText;

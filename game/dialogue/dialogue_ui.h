@@ -25,6 +25,7 @@ public:
     engine::Ref<engine::TextLabel> dialogueText;  // the panel's text
     engine::Ref<engine::Button> dialogueButton;   // over the whole panel: a click advances
     engine::Ref<NPC> currentNPC;                  // whose voice pitch the sounds use
+    engine::Ref<engine::TextLabel> speakerName;   // optional: the speaker's name over the text
     bool dialogueAdvanced = false;
 
     // Made with the view; the clone of a panel makes its own.
@@ -42,6 +43,7 @@ public:
         remap(dialogueText);
         remap(dialogueButton);
         remap(currentNPC);
+        remap(speakerName);
     }
 
 private:

@@ -46,6 +46,7 @@ public:
     float chanceOfSpeechBubbleText = 1.0f;
     engine::Vector3 speechBubblePosAdjust{};
     engine::Ref<SpeechBubble> speechBubble;
+    std::string displayNameKey;        // localisation key of the name the dialogue panel shows
 
     // `text` cut at every separator of DOUBLE_NEW_LINE; empty pieces are kept.
     static std::vector<std::string> SplitBubbleLines(std::string_view text);
