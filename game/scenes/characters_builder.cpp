@@ -166,8 +166,8 @@ PlacedCharacters BuildCharacters(Scene scene, const EntranceArea& hall) {
     if (!hall.fixedCanvasMounts.empty()) place(RESTORER, Beside(*hall.fixedCanvasMounts.front(), 1.4f, 1.3f));
     if (!hall.hallOfFamePreviewMounts.empty())
         place(COLLECTOR, Beside(*hall.hallOfFamePreviewMounts[hall.hallOfFamePreviewMounts.size() / 2], 1.8f, 0.9f));
-    place(CRITIC, root->TransformPoint({5.2f, 0, -4.3f}));
-    place(DOORKEEPER, root->TransformPoint({2.9f, 0, 9.3f}));
+    place(CRITIC, root->TransformPoint({4.7f, 0, -3.7f}));
+    place(DOORKEEPER, root->TransformPoint({2.7f, 0, -8.6f}));
     place(PIGEON, root->TransformPoint({-4.2f, 0, 2.6f}), 120.0f);
     place(SLEEPY, root->TransformPoint({-5.6f, 0, -4.62f}), 180.0f + root->eulerAngles().y);
 

@@ -1,7 +1,7 @@
 // Places the museum's characters: the cast of the entrance hall in "MainScene" (the guide
 // by the easel, the theme herald by the weekly-theme portal, the restorer by the fixed
 // canvases, the collector by the hall-of-fame wall, the critic by the sculpture, the
-// doorkeeper by the north door, a pigeon and a visitor asleep on the bench), the ghost
+// doorkeeper by the south door, a pigeon and a visitor asleep on the bench), the ghost
 // and guard spawners of the gallery rooms with their looks, and a few characters in
 // "TopRatedScene". Each character has its own drawn frame loop and voice pitch; names and
 // bubble lines come from the localisation table and follow the language.
