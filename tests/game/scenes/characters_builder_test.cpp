@@ -22,7 +22,11 @@
 #include "game/dialogue/ghost_spawner.h"
 #include "game/dialogue/guard_spawner.h"
 #include "game/dialogue/weekly_theme_npc.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
 #include "game/gallery/gallery_chunk.h"
+#include "game/gallery/gallery_spawner.h"
+#include "game/scenes/endless_gallery.h"
 #include "game/scenes/characters_builder.h"
 #include "game/scenes/rooms/room_kit.h"
 #include "game/settings/localizer.h"
@@ -133,6 +137,32 @@ TEST_F(CharactersBuilderTest, GhostsAndGuardsAnswerTheRooms) {
     }
     for (const auto& g : GuardSpawner::instance->guardTemplates) EXPECT_EQ(g->dialogueStartNode, "Guard");
     EXPECT_FALSE(BuildTopRatedCharacters(scene, BuildTopRatedArchitecture(scene)).empty());
+}
+
+TEST_F(CharactersBuilderTest, GalleryRoomsRiseWithGhostsInTheirSpots) {
+    Random::InitState(3);
+    ManualClock& clock = Time::UseClock<ManualClock>();
+    Transform* player = GameObject::Create("Player")->transform();
+    player->SetPosition({-22.0f * 4 + 3, 0, 1});
+    EndlessGallery gallery = BuildEndlessGallery(scene, *player);
+    for (int i = 0; i < 40; ++i) {
+        clock.Advance(0.1);
+        eng->RunFrame();
+    }
+    int ghostSpots = 0, ghosts = 0;
+    for (const auto& room : gallery.spawner->ChunkList())
+        for (const auto& spot : room->ghostSpawnLocations) {
+            ++ghostSpots;
+            for (Transform* child : spot->Children())
+                if (NPC* g = child->gameObject()->GetComponent<NPC>()) {
+                    ++ghosts;
+                    EXPECT_TRUE(g->gameObject()->activeInHierarchy());
+                    EXPECT_EQ(g->dialogueStartNode, "Ghost");
+                }
+        }
+    ASSERT_GT(ghostSpots, 0);
+    EXPECT_GT(ghosts, 0);
+    EXPECT_LE(ghosts, ghostSpots);
 }
 
 TEST_F(CharactersBuilderTest, NamesAndLinesAreInEveryLanguageAndFollowTheLanguage) {
