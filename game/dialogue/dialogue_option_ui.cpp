@@ -67,6 +67,12 @@ void DialogueOptionUI::ChooseOption(int32_t index) {
     Choose(selectedOptionIndex);
 }
 
+void DialogueOptionUI::HideOptions() {
+    runtime.onOptionSelected = nullptr;
+    StopRoutine(runtime.optionsRoutine);
+    if (GameObject* c = mainContainer.Get()) c->SetActive(false);
+}
+
 void DialogueOptionUI::Choose(int32_t index) {
     std::function<void(int)> chosen = std::move(runtime.onOptionSelected);
     runtime.onOptionSelected = nullptr;

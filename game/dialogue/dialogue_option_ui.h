@@ -43,6 +43,9 @@ public:
                     std::function<void(int)> onOptionSelected) override;
     // What a click or tap on option `index` does: choose it, when it is shown.
     void ChooseOption(int32_t index);
+    // A conversation that ends or is cancelled takes its unchosen options with it.
+    void DialogueComplete() override { HideOptions(); }
+    void OnDisable() override { HideOptions(); }
 
     void RemapRefs(const engine::RefRemap& remap) override {
         engine::Component::RemapRefs(remap);
@@ -60,6 +63,7 @@ private:
     engine::ResetOnCopy<Runtime> runtime;
     engine::Routine OptionsRoutine();
     void Choose(int32_t index);
+    void HideOptions();
 };
 
 }  // namespace game

@@ -209,6 +209,22 @@ TEST_F(OptionViewTest, ThePressThatEndedTheLineDoesNotAlsoChoose) {
     EXPECT_EQ(chosen, std::vector<int>{0});
 }
 
+TEST_F(OptionViewTest, ACancelledConversationTakesItsOptionsAway) {
+    view->RunOptions(Options(3), [&](int i) { chosen.push_back(i); });
+    Step();
+    view->gameObject()->SetActive(false);  // the panel hides: the player cancelled
+    view->gameObject()->SetActive(true);   // the next conversation shows it again
+    EXPECT_FALSE(view->mainContainer->activeSelf()) << "no stale options on show";
+    Press(Key::E);
+    view->ChooseOption(1);
+    EXPECT_TRUE(chosen.empty());
+    view->RunOptions(Options(2), [&](int i) { chosen.push_back(10 + i); });
+    view->DialogueComplete();
+    EXPECT_FALSE(view->mainContainer->activeSelf());
+    Press(Key::E);
+    EXPECT_TRUE(chosen.empty());
+}
+
 TEST_F(OptionViewTest, NoOptionsNeverReportsAChoice) {
     LogCapture log;
     view->RunOptions({}, [&](int i) { chosen.push_back(i); });
