@@ -1,6 +1,6 @@
 // The panel stretches across the bottom of the screen with a margin; on a tall screen it
 // grows taller (the text wraps more) and the options stand centred above it instead of
-// at its right end.
+// at its right end; with touch controls the option list is scaled up to finger size.
 #include "game/scenes/dialogue_panel_builder.h"
 
 #include <string>
@@ -8,6 +8,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_style.h"
+#include "game/player/input_util.h"
 #include "game/settings/dark_mode_theme.h"
 
 namespace game {
@@ -26,8 +27,9 @@ public:
     void Update() override {
         const Vector2Int screen = Canvas::ScreenSize();
         const int tall = screen.y > screen.x ? 1 : 0;
-        if (tall == applied) return;
-        applied = tall;
+        const int touch = InputUtil::IsMobile() ? 1 : 0;
+        if (tall + 2 * touch == applied) return;
+        applied = tall + 2 * touch;
         if (RectTransform* b = body.Get()) {
             b->sizeDelta = {-2 * L::MARGIN, tall ? L::TALL_HEIGHT : L::WIDE_HEIGHT};
             b->ApplyLayout();
@@ -37,6 +39,10 @@ public:
             o->anchorMin = o->anchorMax = o->pivot = tall ? Vector2{0.5f, 0} : Vector2{1, 0};
             o->anchoredPosition = {tall ? 0.0f : -L::MARGIN, above};
             o->ApplyLayout();
+            // Rows sized for a pointer are too small for a finger: the list grows as a
+            // whole, so every row stays a full touch target.
+            const float scale = touch ? UIStyle::TOUCH_TARGET / DialogueOptionUI::OPTION_HEIGHT : 1.0f;
+            o->transform()->SetLocalScale({scale, scale, 1});
         }
     }
     void RemapRefs(const RefRemap& remap) override {

@@ -1,6 +1,6 @@
 // A fresh engine stepped by a manual clock, with the player's input (keys queued per
 // frame), a loopback sound device with the talking sound, and a screen canvas holding the
-// label a line is typed into. Helpers read what the label shows: which characters are
+// label a line is typed into. Small readers tell what the label shows: which characters are
 // revealed (their quads are not transparent) and where their quads are.
 #pragma once
 

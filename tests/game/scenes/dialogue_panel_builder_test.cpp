@@ -11,6 +11,7 @@
 #include "engine/core/preferences.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_style.h"
 #include "game/scenes/dialogue_panel_builder.h"
@@ -32,6 +33,7 @@ protected:
     }
     void TearDown() override {
         eng.reset();
+        Input::SetTouchMode(false);
         Canvas::SetScreenSize({1920, 1080});
     }
     void Step(int frames = 1) {
@@ -94,6 +96,19 @@ TEST_F(DialoguePanelBuilderTest, TallScreensGetATallerPanelAndCentredOptions) {
     Canvas::SetScreenSize({1920, 1080});
     Step();
     EXPECT_FLOAT_EQ(panel.body->sizeDelta.y, wide);
+}
+
+TEST_F(DialoguePanelBuilderTest, WithTouchControlsEveryOptionRowIsAFullTouchTarget) {
+    panel.root->SetActive(true);
+    Step();
+    Transform* list = panel.dialogueOptionUI->mainT->transform();
+    EXPECT_FLOAT_EQ(list->localScale().y * DialogueOptionUI::OPTION_HEIGHT, DialogueOptionUI::OPTION_HEIGHT);
+    Input::SetTouchMode(true);
+    Step();
+    EXPECT_GE(list->localScale().y * DialogueOptionUI::OPTION_HEIGHT, UIStyle::TOUCH_TARGET - 1e-3f);
+    Input::SetTouchMode(false);
+    Step();
+    EXPECT_FLOAT_EQ(list->localScale().y, 1);
 }
 
 }  // namespace
