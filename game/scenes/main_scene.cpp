@@ -21,6 +21,8 @@
 #include "game/painting/drawing_ui.h"
 #include "game/player/player.h"
 #include "game/scenes/architecture.h"
+#include "game/scenes/characters_builder.h"
+#include "game/scenes/dialogue_preview.h"
 #include "game/scenes/easel_station.h"
 #include "game/scenes/endless_gallery.h"
 #include "game/scenes/ghost_avatar.h"
@@ -125,6 +127,7 @@ void BuildMainScene(Scene scene) {
     if (hall.easelStation) BuildEaselStation(scene, {hall.easelStation->position(), YawOf(*hall.easelStation) + 180});
     for (Transform* mount : hall.fixedCanvasMounts) BuildFixedCanvas(*mount);
     BuildGotWPreviewHallOfFame(scene, Refs(hall.hallOfFamePreviewMounts));
+    BuildCharacters(scene, hall);
     BuildEastWingGalleries(scene, BuildEastWing(scene));
     GallerySpawner* gallery = made.player ? BuildEndlessGallery(scene, *made.player->t).spawner : nullptr;
     if (gallery) BuildLightDiamondSpawner(scene, *gallery);
@@ -140,6 +143,7 @@ void BuildTopRatedScene(Scene scene) {
     TopRatedArchitecture hall = BuildTopRatedArchitecture(scene);
     ScenePlayer made = BuildPlayerAt(scene, *hall.playerStart);
     if (hall.returnPortal) BuildTopRatedReturnPortal(scene, PoseOn(*hall.returnPortal));
+    BuildTopRatedCharacters(scene, hall);
     if (made.player) BuildTopRatedRooms(scene, ToSpecial(BuildTopRatedRoomTemplate()), *made.player->t);
     if (made.player) BuildPaintGun(scene, *made.player);
     BuildRatingRig(scene, made.player);
@@ -154,6 +158,7 @@ void RegisterMainScenes() {
     SceneManager::RegisterScene(ScenesExtensions::TOP_RATED_SCENE_NAME, BuildTopRatedScene);
     RegisterRoomsPreviewScenes();
     RegisterLightDiamondPreviewScene();
+    RegisterDialoguePreviewScene();
 }
 
 }  // namespace game
