@@ -38,11 +38,20 @@ class Painter {
 public:
     Painter(int size, uint32_t seed) : n(size), px(static_cast<size_t>(size) * size), rng(seed) {}
 
+    // What was painted, as stroke-log operations; dabs inside a Stroke call go into one.
+    std::vector<protocol::StrokeOp> ops;
+
     float Rand(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
     int RandInt(int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); }
 
     // Vertical gradient; y grows downwards while painting.
     void Gradient(Rgb top, Rgb bottom, int y0, int y1) {
+        constexpr int BANDS = 12;
+        for (int b = 0; b < BANDS; ++b) {
+            const float a = y0 + (y1 - y0) * static_cast<float>(b) / BANDS;
+            const float z = y0 + (y1 - y0) * static_cast<float>(b + 1) / BANDS;
+            RecordShape({{0, a}, {float(n), a}, {float(n), z}, {0, z}}, Mix(top, bottom, (b + 0.5f) / BANDS));
+        }
         for (int y = std::max(0, y0); y < std::min(n, y1); ++y) {
             float t = static_cast<float>(y - y0) / std::max(1, y1 - y0);
             Rgb c = Mix(top, bottom, t);
@@ -55,6 +64,7 @@ public:
 
     // A soft round dab: full colour inside, fading over the outer fifth.
     void Dab(float cx, float cy, float radius, Rgb color, float alpha) {
+        RecordDab(cx, cy, radius, color, alpha);
         int x0 = std::max(0, static_cast<int>(cx - radius - 1)), x1 = std::min(n - 1, static_cast<int>(cx + radius + 1));
         int y0 = std::max(0, static_cast<int>(cy - radius - 1)), y1 = std::min(n - 1, static_cast<int>(cy + radius + 1));
         for (int y = y0; y <= y1; ++y)
@@ -68,6 +78,9 @@ public:
 
     // A brush stroke along a quadratic curve with a width that swells and tapers.
     void Stroke(float x0, float y0, float cx, float cy, float x1, float y1, float width, Rgb color, float alpha) {
+        inStroke = true;
+        strokeOpen = false;
+        strokeWidth = width;
         float length = std::hypot(cx - x0, cy - y0) + std::hypot(x1 - cx, y1 - cy);
         int steps = std::max(4, static_cast<int>(length / std::max(1.0f, width * 0.25f)));
         for (int i = 0; i <= steps; ++i) {
@@ -78,10 +91,19 @@ public:
             Rgb jitter = {color.r + Rand(-0.03f, 0.03f), color.g + Rand(-0.03f, 0.03f), color.b + Rand(-0.03f, 0.03f)};
             Dab(x + Rand(-0.6f, 0.6f), y + Rand(-0.6f, 0.6f), w * 0.5f, jitter, alpha);
         }
+        inStroke = false;
+        strokeOpen = false;
     }
 
     // Everything below a wavy ridge line.
     void Hills(float baseY, float amplitude, float frequency, float phase, Rgb top, Rgb bottom) {
+        std::vector<std::pair<float, float>> outline{{float(n), float(n)}, {0, float(n)}};
+        for (int x = 0; x <= n; x += 16) {
+            float fx = static_cast<float>(x) / n;
+            outline.push_back({float(x), baseY - amplitude * (0.6f * std::sin(fx * frequency + phase) +
+                                                              0.4f * std::sin(fx * frequency * 2.3f + phase * 1.7f))});
+        }
+        RecordShape(outline, Mix(top, bottom, 0.35f));
         for (int x = 0; x < n; ++x) {
             float fx = static_cast<float>(x) / n;
             float ridge = baseY - amplitude * (0.6f * std::sin(fx * frequency + phase) +
@@ -131,6 +153,42 @@ public:
     int Size() const { return n; }
 
 private:
+    // Painter pixels (y down) to canvas units (y up).
+    protocol::CanvasPoint At(float x, float y) const {
+        return {protocol::ToCanvasUnits(x / n), protocol::ToCanvasUnits(1 - y / n)};
+    }
+    static protocol::Rgba8 Color(Rgb c, float alpha) {
+        auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+        return {byte(c.r), byte(c.g), byte(c.b), byte(alpha)};
+    }
+    void RecordShape(const std::vector<std::pair<float, float>>& outline, Rgb color) {
+        protocol::StrokeOp op;
+        op.kind = protocol::StrokeOpKind::ShapeFill;
+        op.stepMs = 400;
+        op.color = Color(color, 1);
+        for (auto [x, y] : outline) op.outline.push_back(At(x, y));
+        // A drawn outline's last point closes it and is not part of the shape.
+        op.outline.push_back(op.outline.front());
+        ops.push_back(std::move(op));
+    }
+    // A Stroke call's dabs go into one stroke at the call's full width, each dab's own
+    // width as its pressure; a dab on its own is a stroke of one.
+    void RecordDab(float cx, float cy, float radius, Rgb color, float alpha) {
+        const float width = inStroke ? strokeWidth : 2 * radius;
+        if (!strokeOpen || ops.back().dabs.size() >= protocol::MAX_STROKE_DABS) {
+            protocol::StrokeOp op;
+            op.kind = protocol::StrokeOpKind::Stroke;
+            op.stepMs = inStroke ? 250 : 120;
+            op.color = Color(color, alpha);
+            op.size = protocol::ToCanvasUnits(width / n);
+            ops.push_back(std::move(op));
+            strokeOpen = inStroke;
+        }
+        protocol::StrokeOp& stroke = ops.back();
+        const float pressure = width > 0 ? std::clamp(2 * radius / width, 0.0f, 1.0f) : 1.0f;
+        stroke.dabs.push_back({stroke.dabs.empty() ? 0u : 16u, At(cx, cy), static_cast<uint8_t>(std::lround(pressure * 255))});
+    }
+
     void Blend(int x, int y, Rgb c, float a) {
         Rgb& p = px[y * n + x];
         p = Mix(p, c, std::clamp(a, 0.0f, 1.0f));
@@ -139,6 +197,8 @@ private:
     int n;
     std::vector<Rgb> px;
     std::mt19937 rng;
+    bool inStroke = false, strokeOpen = false;
+    float strokeWidth = 0;
 };
 
 void Landscape(Painter& p, bool complete) {
@@ -232,6 +292,18 @@ SamplePainting PaintSample(uint32_t seed, int size) {
     Painter second(size, seed);
     motif(second, true);
     out.completed = second.Rgba();
+    // The completion repaints the step one from the same random stream: its own part is
+    // what comes after the step one's operations.
+    auto hash = [](const std::vector<uint8_t>& rgba) {
+        return protocol::Sha256(std::string_view(reinterpret_cast<const char*>(rgba.data()), rgba.size()));
+    };
+    out.stepOneLog.canvasWidth = out.stepOneLog.canvasHeight = static_cast<uint16_t>(size);
+    out.stepOneLog.ops = first.ops;
+    out.stepOneLog.imageSha256 = hash(out.stepOne);
+    out.completedLog.canvasWidth = out.completedLog.canvasHeight = static_cast<uint16_t>(size);
+    out.completedLog.ops.assign(second.ops.begin() + static_cast<std::ptrdiff_t>(std::min(first.ops.size(), second.ops.size())),
+                                second.ops.end());
+    out.completedLog.imageSha256 = hash(out.completed);
     return out;
 }
 
@@ -254,6 +326,14 @@ struct SampleBatch {
     int minLikes = 0, maxLikes = 40;
     bool leaveSomeOpen = true;  // every third stays a step-one painting
 };
+
+// Keeps a sample's stroke log beside it, as a painter's upload would; a sample without
+// one still hangs, it only cannot be watched.
+void KeepStrokeLog(Storage& storage, ImageStore& images, const std::string& paintingId, const protocol::StrokeLog& log) {
+    const std::string bytes = protocol::EncodeStrokeLog(log);
+    auto hash = images.Put(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    if (hash) storage.AddStrokeLog(paintingId, *hash, 0);
+}
 
 class SampleSeeder {
 public:
@@ -319,6 +399,7 @@ private:
         if (!open || i % 2 == 1) stepOne.creator1Id = Painter();
         stepOne.id = protocol::MakeFileId(std::uniform_real_distribution<float>(0, 1)(rng), created / 1000);
         if (storage.InsertPainting(stepOne) != InsertResult::Inserted) return 0;
+        KeepStrokeLog(storage, images, stepOne.id, sample.stepOneLog);
         if (open) return 1;  // left for players to complete
         PaintingRow done;
         done.step = 2;
@@ -332,7 +413,9 @@ private:
         done.created = done.updated = std::min(now, created + std::uniform_int_distribution<int64_t>(60000, DAY)(rng));
         done.likes = std::uniform_int_distribution<int>(batch.minLikes, batch.maxLikes)(rng);
         done.id = protocol::MakeFileId(std::uniform_real_distribution<float>(0, 1)(rng), done.created / 1000);
-        return storage.InsertPainting(done) == InsertResult::Inserted ? 2 : 1;
+        if (storage.InsertPainting(done) != InsertResult::Inserted) return 1;
+        KeepStrokeLog(storage, images, done.id, sample.completedLog);
+        return 2;
     }
 
     Storage& storage;
@@ -407,7 +490,9 @@ int SeedFixedPaintings(Storage& storage, ImageStore& images) {
         // The id's middle part is the Unix seconds of its upload.
         const size_t first = id.find('_');
         row.created = row.updated = std::stoll(id.substr(first + 1, id.rfind('_') - first - 1)) * 1000;
-        if (storage.InsertPainting(row) == InsertResult::Inserted) ++added;
+        if (storage.InsertPainting(row) != InsertResult::Inserted) continue;
+        KeepStrokeLog(storage, images, id, sample.stepOneLog);
+        ++added;
     }
     return added;
 }

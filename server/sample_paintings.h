@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/stroke_log.h"
 #include "server/image_store.h"
 #include "server/storage.h"
 
@@ -19,6 +20,10 @@ namespace server {
 struct SamplePainting {
     std::vector<uint8_t> stepOne;    // 512 x 512 RGBA, bottom row first
     std::vector<uint8_t> completed;  // the step-one painting painted over
+    // How each was painted, so samples can be watched too: every dab as a brush dab, and
+    // the smooth backgrounds as bands and shapes of one colour each, so a replay draws
+    // them close to, not exactly as, the picture it ends on.
+    protocol::StrokeLog stepOneLog, completedLog;
 };
 
 SamplePainting PaintSample(uint32_t seed, int size = 512);

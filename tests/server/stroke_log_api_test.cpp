@@ -6,7 +6,9 @@
 
 #include "engine/image/png_codec.h"
 #include "protocol/file_id.h"
+#include "protocol/fixed_paintings.h"
 #include "protocol/stroke_log.h"
+#include "server/sample_paintings.h"
 #include "server_test_support.h"
 
 namespace servertest {
@@ -132,6 +134,39 @@ TEST_P(StrokeLogApiTest, LogsThatMustNotBeStoredAreRefusedAndThePaintingStands) 
     EXPECT_EQ(page.headers["content-security-policy"].find("script-src"), std::string::npos);
     EXPECT_EQ(HttpRequest(srv->Port(), "GET", "/view/" + id + "/strokelog").status, 404);
     EXPECT_EQ(ann.PostPng("upload/log/" + id, LogEndingIn(3)).status, 200);  // a good one still goes in
+}
+
+TEST_P(StrokeLogApiTest, SamplePaintingsComeWithLogsThatEndInTheirPictures) {
+    server::ImageStore images(dir.Path() + "/samples");
+    ASSERT_GT(server::SeedSamplePaintings(*store, images, 6, 1766430000000, 11), 0);
+    ASSERT_EQ(server::SeedFixedPaintings(*store, images), static_cast<int>(protocol::FIXED_PAINTING_IDS.size()) + 1);
+    server::PaintingQuery everything;
+    everything.limit = 100;
+    int checked = 0;
+    for (int step : {1, 2}) {
+        everything.step = step;
+        for (const server::PaintingRow& row : store->ListPaintings(everything)) {
+            SCOPED_TRACE(row.id);
+            auto logHash = store->StrokeLogOf(row.id);
+            ASSERT_TRUE(logHash);
+            auto bytes = images.Get(*logHash);
+            ASSERT_TRUE(bytes);
+            auto log = protocol::DecodeStrokeLog(std::string(bytes->begin(), bytes->end()));
+            ASSERT_TRUE(log);
+            EXPECT_GT(log->ops.size(), 5u);
+            auto png = images.Get(row.imageHash);
+            ASSERT_TRUE(png);
+            auto decoded = engine::DecodePng(*png);
+            EXPECT_TRUE(protocol::StrokeLogMatchesImage(
+                *log, std::string_view(reinterpret_cast<const char*>(decoded.image.rgba.data()), decoded.image.rgba.size())));
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 6);
+    // A completion's log holds its own part only: it is shorter than painting it all.
+    const server::SamplePainting sample = server::PaintSample(5);
+    EXPECT_FALSE(sample.completedLog.ops.empty());
+    EXPECT_NE(sample.completedLog.ops.front(), sample.stepOneLog.ops.front());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StrokeLogApiTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
