@@ -60,32 +60,43 @@ TimelapseViewer* TimelapseViewer::Build() {
     container->Stretch();
     auto* viewer = container->gameObject()->AddComponent<TimelapseViewer>();
 
-    const float width = CAPTION_WIDTH + 4 * (BUTTON_WIDTH + GAP) + 3 * GAP;
+    const float width = 8 + CAPTION_WIDTH + 4 * (BUTTON_WIDTH + GAP) + 2 * GAP;
     engine::Image* bar =
         UIFactory::CreatePanel(container->transform(), "Bar", {0.5f, 0}, {0, 24}, {width, BAR_HEIGHT}, UIStyle::PAPER);
     viewer->panel = bar->transform()->parent()->gameObject()->GetComponent<engine::RectTransform>();
     engine::Transform* b = bar->transform();
 
-    engine::TextLabel* caption = UIFactory::CreateText(b, "Caption", "", {0, 1}, {GAP + CAPTION_WIDTH / 2, -56},
-                                                       {CAPTION_WIDTH, 72}, UIStyle::MIN_TEXT + 2);
+    // Everything in the bar is placed from its top-left corner.
+    auto place = [](engine::Component* c, engine::Vector2 pos, engine::Vector2 size) {
+        auto* rt = c->gameObject()->GetComponent<engine::RectTransform>();
+        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 1};
+        rt->anchoredPosition = pos;
+        rt->sizeDelta = size;
+        rt->ApplyLayout();
+    };
+    engine::TextLabel* caption = UIFactory::CreateText(b, "Caption", "", {0, 1}, {}, {CAPTION_WIDTH, 56}, UIStyle::MIN_TEXT + 4);
+    place(caption, {GAP + 8, -GAP - 8}, {CAPTION_WIDTH, 56});
     caption->richText = false;  // painters' names are shown as written
+    caption->enableWordWrapping = false;
     caption->color = UIStyle::INK;
     DarkModeTheme::Swap(caption, UIStyle::PAPER);
     viewer->caption = caption;
 
     // The progress track under the caption; its fill grows from the left.
-    engine::Image* track = UIFactory::CreatePanel(b, "Progress", {0, 1}, {GAP + CAPTION_WIDTH / 2, -108},
-                                                  {CAPTION_WIDTH, 12}, UIStyle::SURFACE);
-    engine::RectTransform* fill = UIFactory::CreateRect(track->transform(), "Fill", {0, 0.5f}, {}, {0, 12});
-    fill->pivot = {0, 0.5f};
+    engine::Image* track = UIFactory::CreatePanel(b, "Progress", {0, 1}, {}, {CAPTION_WIDTH, 12}, UIStyle::SURFACE);
+    place(track->transform()->parent()->gameObject()->GetComponent<engine::RectTransform>(), {GAP + 8, -GAP - 80},
+          {CAPTION_WIDTH, 16});
+    engine::RectTransform* fill = UIFactory::CreateRect(track->transform(), "Fill", {0, 0.5f}, {}, {0, 16});
+    fill->anchorMin = fill->anchorMax = fill->pivot = {0, 0.5f};
+    fill->anchoredPosition = {0, 0};
     engine::Image* fillImage = fill->gameObject()->AddComponent<engine::Image>();
     fillImage->color = UIStyle::ACCENT;
     viewer->progressFill = fillImage;
 
-    float x = GAP + CAPTION_WIDTH + GAP + BUTTON_WIDTH / 2;
+    float x = GAP + 8 + CAPTION_WIDTH + GAP;
     auto button = [&](const std::string& name, const std::string& label, engine::Color color) {
-        engine::Button* made =
-            UIFactory::CreateButton(b, name, label, {0, 1}, {x, -BAR_HEIGHT / 2}, {BUTTON_WIDTH, BUTTON_HEIGHT});
+        engine::Button* made = UIFactory::CreateButton(b, name, label, {0, 1}, {}, {BUTTON_WIDTH, BUTTON_HEIGHT});
+        place(made, {x, -(BAR_HEIGHT - BUTTON_HEIGHT) / 2}, {BUTTON_WIDTH, BUTTON_HEIGHT});
         if (auto* img = made->gameObject()->GetComponent<engine::Image>()) img->color = color;
         x += BUTTON_WIDTH + GAP;
         return made;
