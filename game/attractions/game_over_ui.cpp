@@ -65,10 +65,8 @@ void GameOverUI::BackToEntrance() {
     runtime.shown = false;
 }
 
-void GameOverUI::WirePlayerServices() {
-    Engine* eng = Engine::Current();
-    if (!eng) return;
-    PlayerServices::Of(*eng).showGameOver = [](Player&, std::function<void(Component& screen)> faded) {
+void GameOverUI::WirePlayerServices(Engine& eng) {
+    PlayerServices::Of(eng).showGameOver = [](Player&, std::function<void(Component& screen)> faded) {
         GameOverUI* screen = instance.Get();
         if (!screen) return;
         Ref<GameOverUI> ref(screen);

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "engine/core/engine.h"
 #include "engine/core/reset_on_copy.h"
 #include "engine/core/routine.h"
 #include "engine/ui/image.h"
@@ -32,7 +33,7 @@ public:
     void Show(std::function<void()> onFadeComplete);
     bool IsShowing() const { return runtime.shown; }
     // Connects the player's game over to the screen of the current scene.
-    static void WirePlayerServices();
+    static void WirePlayerServices(engine::Engine& eng);
 
     void RemapRefs(const engine::RefRemap& remap) override;
 

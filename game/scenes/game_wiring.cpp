@@ -8,6 +8,8 @@
 
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_factory.h"
+#include "game/attractions/game_over_ui.h"
+#include "game/attractions/super_cube_manager.h"
 #include "game/frame/platform_hooks.h"
 #include "game/gallery/art_manager.h"
 #include "game/gallery/top_rated_manager.h"
@@ -59,6 +61,8 @@ void ResetFeedForNewPlayer(Player&) {
     if (ArtManager* feed = ArtManager::Instance()) feed->Reset();
 }
 
+void CacheCommonCubeScales(Player&) { SuperCubeManager::CacheCommonScales(); }
+
 }  // namespace
 
 void WireGameSystems(engine::Engine& eng) {
@@ -72,6 +76,10 @@ void WireGameSystems(engine::Engine& eng) {
             return TopRatedTimePeriodExtensions::Days(period);
         };
     }
+
+    // The player's game over shows the scene's game-over screen; a new player has the
+    // common block materials made ahead.
+    GameOverUI::WirePlayerServices(eng);
 
     // The presence line names the weekly gallery while a theme is selected.
     if (DiscordController* presence = DiscordController::Instance())
@@ -88,6 +96,12 @@ void WireGameSystems(engine::Engine& eng) {
         feedHooked = feedHooked || (function && *function == &ResetFeedForNewPlayer);
     }
     if (!feedHooked) services.creationHooks.emplace_back(&ResetFeedForNewPlayer);
+    bool cubesHooked = false;
+    for (const auto& hook : services.creationHooks) {
+        auto* function = hook.target<void (*)(Player&)>();
+        cubesHooked = cubesHooked || (function && *function == &CacheCommonCubeScales);
+    }
+    if (!cubesHooked) services.creationHooks.emplace_back(&CacheCommonCubeScales);
     services.presence = [](const std::string& activity) {
         DiscordController* presence = DiscordController::Instance();
         if (!presence) return;

@@ -19,8 +19,11 @@
 #include "game/player/player.h"
 #include "game/scenes/easel_station.h"
 #include "game/scenes/endless_gallery.h"
+#include "game/scenes/exit_room_builder.h"
 #include "game/scenes/ghost_avatar.h"
+#include "game/scenes/horse_builder.h"
 #include "game/scenes/painting_mode.h"
+#include "game/scenes/parkour_builder.h"
 #include "game/scenes/architecture.h"
 #include "game/scenes/portal_builder.h"
 #include "game/scenes/rating_rig.h"
@@ -112,6 +115,15 @@ void BuildEastWingGalleries(Scene scene, const EastWing& wing) {
     }
 }
 
+// Horses by the entrance and in the special room, the parkour climb (with the exit room
+// on its tower) in the parkour room, and the game-over screen.
+void BuildMainSceneAttractions(Scene scene, const EntranceArea& hall, const EndlessGallery& gallery) {
+    if (hall.root) BuildEntranceHorses(*hall.root);
+    if (gallery.templates.special) BuildSpecialRoomHorses(*gallery.templates.special->transform());
+    if (gallery.templates.parkour) BuildParkourClimb(*gallery.templates.parkour->transform());
+    BuildGameOverScreen(scene);
+}
+
 void BuildMainScene(Scene scene) {
     BuildThemeState(scene);
     EntranceArea hall = BuildEntranceArea(scene);
@@ -121,7 +133,7 @@ void BuildMainScene(Scene scene) {
     for (Transform* mount : hall.fixedCanvasMounts) BuildFixedCanvas(*mount);
     BuildGotWPreviewHallOfFame(scene, Refs(hall.hallOfFamePreviewMounts));
     BuildEastWingGalleries(scene, BuildEastWing(scene));
-    if (made.player) BuildEndlessGallery(scene, *made.player->t);
+    if (made.player) BuildMainSceneAttractions(scene, hall, BuildEndlessGallery(scene, *made.player->t));
     PaintingMode::Build(scene, made.player);
     BuildRatingRig(scene, made.player);
     BuildPresence(scene, made.player);
