@@ -1,6 +1,7 @@
 // Size-matched outline materials for the museum's blocks.
 #include "game/attractions/super_cube_manager.h"
 
+#include "engine/core/game_object.h"
 #include "game/settings/dark_mode_settings.h"
 
 namespace game {
