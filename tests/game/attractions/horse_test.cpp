@@ -75,14 +75,20 @@ TEST_F(HorseTest, DismountGoesToASideWithRoomAndNeverIntoAWall) {
         ASSERT_TRUE(horse->isRiding);
         Press(Key::E);
         EXPECT_TRUE(horse->isAnimating);
-        Seconds(game::Horse::DISMOUNT_TIME);
+        // Sampled through the glide: the capsule, back on at the end, would push a body
+        // out of a wall and hide where the glide took it.
+        float widest = 0;
+        for (int i = 0; i < 60 && horse->isAnimating; ++i) {
+            widest = std::max(widest, std::fabs(player->t->position().x));
+            Frame();
+        }
         EXPECT_FALSE(horse->isAnimating);
         EXPECT_EQ(player->currentHorse.Get(), nullptr);
         EXPECT_EQ(player->t->parent(), nullptr);
         const float x = player->t->position().x;
         if (c.wallRight && c.wallLeft) {
             // The body's middle stays at least a capsule's radius inside the free gap.
-            EXPECT_LE(std::fabs(x), 1.5f - game::Horse::RIDER_CLEARANCE + 1e-3f);
+            EXPECT_LE(widest, 1.5f - game::Horse::RIDER_CLEARANCE + 1e-3f);
         } else {
             EXPECT_NEAR(x, c.expectX, 1e-3f);
             float yaw = Yaw(*player->t);
