@@ -190,8 +190,8 @@ SpiderHorse* BuildSpiderHorse(Transform& parent, Vector3 localPos, float yawDegr
 }
 
 void BuildEntranceHorses(Transform& hallRoot) {
-    BuildNormalHorse(hallRoot, {-4.5f, 0.1f, -5.5f}, 90);
-    BuildSpiderHorse(hallRoot, {-4.5f, 0, 5.5f}, 90);
+    BuildNormalHorse(hallRoot, {-4.5f, 0.1f, -4}, 90);
+    BuildSpiderHorse(hallRoot, {-4.5f, 0, 4.5f}, 90);
 }
 
 void BuildSpecialRoomHorses(Transform& specialRoomRoot) {

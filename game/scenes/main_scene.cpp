@@ -25,6 +25,7 @@
 #include "game/scenes/painting_mode.h"
 #include "game/scenes/parkour_builder.h"
 #include "game/scenes/architecture.h"
+#include "game/scenes/attractions_preview.h"
 #include "game/scenes/portal_builder.h"
 #include "game/scenes/rating_rig.h"
 #include "game/scenes/rooms/corridor_rooms.h"
@@ -157,6 +158,7 @@ void RegisterMainScenes() {
     SceneManager::RegisterScene(ScenesExtensions::MAIN_SCENE_NAME, BuildMainScene);
     SceneManager::RegisterScene(ScenesExtensions::TOP_RATED_SCENE_NAME, BuildTopRatedScene);
     RegisterRoomsPreviewScenes();
+    RegisterAttractionsPreviewScenes();
 }
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "game/attractions/super_cube_manager.h"
 #include "game/scenes/architecture.h"
 #include "game/scenes/exit_room_builder.h"
+#include "game/settings/font_localizer.h"
 
 namespace game {
 
@@ -48,6 +49,8 @@ TextLabel* ScreenTimer(Transform& parent) {
     TextLabel* text = UIFactory::CreateText(canvas->transform(), "Time", "", {0.5f, 1}, {0, -96}, {480, 112}, 88,
                                             TextAlignment::MiddleCenter);
     text->color = Color::White();
+    // White (and green) over the paper-white museum: an ink outline keeps it readable.
+    text->gameObject()->AddComponent<FontLocalizer>(text, FontOutlineType::BlackOutline);
     return text;
 }
 
