@@ -9,6 +9,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_factory.h"
 #include "game/attractions/game_over_ui.h"
+#include "game/attractions/intro_elevator.h"
 #include "game/attractions/super_cube_manager.h"
 #include "game/frame/platform_hooks.h"
 #include "game/gallery/art_manager.h"
@@ -138,6 +139,7 @@ void WireGameSystems(engine::Engine& eng) {
     settings.resetForRestart = [] {
         LoginManager::ClearUserRecord();
         WeeklyThemeManager::Reset();
+        IntroElevator::alreadyPlayedAnimation = false;  // the next main scene lifts the player again
     };
     // The dark-mode box stores the choice and switches the scene at once.
     settings.setDarkMode = [](bool dark) { DarkModeSettings::Apply(dark); };
