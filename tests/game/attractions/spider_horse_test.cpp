@@ -51,6 +51,25 @@ TEST_F(SpiderHorseTest, WalkingStepsOneLegAtATimeAndTheNextOnlyAfterSeventyPerce
     for (auto* leg : Legs(*horse)) EXPECT_TRUE(Finite(leg->legEndPosT->position()));
 }
 
+TEST_F(SpiderHorseTest, TheLegFurthestBehindItsTargetStepsFirst) {
+    game::SpiderHorse* horse = MakeSpiderHorse({0, 0, 0});
+    Frames(3);
+    const Vector3 back = horse->transform()->forward() * -1.0f;
+    // The front right lags least of the two, though it comes first in the legs' order.
+    game::SpiderHorseLeg* lagging = horse->backLeftLeg.Get();
+    game::SpiderHorseLeg* less = horse->frontRightLeg.Get();
+    less->legEndPosT->SetPosition(less->mainT->position() + back * 0.65f);
+    lagging->legEndPosT->SetPosition(lagging->mainT->position() + back * 0.9f);
+    int laggingStart = -1, lessStart = -1;
+    for (int frame = 0; frame < 30; ++frame) {
+        Frame();
+        if (lagging->isAnimating && laggingStart < 0) laggingStart = frame;
+        if (less->isAnimating && lessStart < 0) lessStart = frame;
+    }
+    EXPECT_EQ(laggingStart, 0);
+    EXPECT_GT(lessStart, laggingStart);  // its turn comes once the first is 70 percent through
+}
+
 TEST_F(SpiderHorseTest, AStepThatOnlyTurnsTheFootKeepsEveryJointInPlace) {
     game::SpiderHorse* horse = MakeSpiderHorse({0, 0, 0});
     Frames(3);
