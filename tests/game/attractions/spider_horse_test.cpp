@@ -70,6 +70,27 @@ TEST_F(SpiderHorseTest, TheLegFurthestBehindItsTargetStepsFirst) {
     EXPECT_GT(lessStart, laggingStart);  // its turn comes once the first is 70 percent through
 }
 
+// Turning snaps every target back to the rest stance first, unless Ctrl (or Meta) was
+// held, which keeps the stance the legs have.
+TEST_F(SpiderHorseTest, TurningStartsFromTheRestStanceUnlessCtrlIsHeld) {
+    for (bool ctrl : {false, true}) {
+        SCOPED_TRACE(ctrl ? "ctrl held" : "no ctrl");
+        Fresh();
+        game::SpiderHorse* horse = MakeSpiderHorse({0, 0, 0});
+        Frames(3);
+        horse->isRiding = true;
+        if (ctrl) Hold(Key::LeftCtrl);
+        game::SpiderHorseLeg* leg = horse->frontLeftLeg.Get();
+        leg->mainT->SetPosition(leg->RestPosition() + horse->transform()->right() * 0.5f);
+        Hold(Key::D);
+        const float fromRest = Vector3::Distance(leg->mainT->position(), leg->RestPosition());
+        if (ctrl) EXPECT_NEAR(fromRest, 0.5f, 0.1f);
+        else EXPECT_LT(fromRest, 0.1f);
+        Release(Key::D);
+        if (ctrl) Release(Key::LeftCtrl);
+    }
+}
+
 TEST_F(SpiderHorseTest, AStepThatOnlyTurnsTheFootKeepsEveryJointInPlace) {
     game::SpiderHorse* horse = MakeSpiderHorse({0, 0, 0});
     Frames(3);
