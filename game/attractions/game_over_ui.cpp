@@ -66,7 +66,7 @@ void GameOverUI::BackToEntrance() {
 }
 
 void GameOverUI::WirePlayerServices(Engine& eng) {
-    PlayerServices::Of(eng).showGameOver = [](Player&, std::function<void(Component& screen)> faded) {
+    PlayerServices::Of(eng).showGameOver = [](Player&, std::function<void(Component & screen)> faded) {
         GameOverUI* screen = instance.Get();
         if (!screen) return;
         Ref<GameOverUI> ref(screen);

@@ -24,9 +24,9 @@ public:
     engine::Ref<engine::TextLabel> gameOverText;
 
     static constexpr float FADE_TIME = 1.5f;
-    static constexpr float TITLE_DELAY = 1;   // game seconds between black and the title
+    static constexpr float TITLE_DELAY = 1;  // game seconds between black and the title
     static constexpr float TITLE_FADE = 1.5f;
-    static constexpr float QUIT_DELAY = 3.5f; // game seconds the title stands
+    static constexpr float QUIT_DELAY = 3.5f;  // game seconds the title stands
 
     void Awake() override;
     void OnDestroy() override;

@@ -20,7 +20,7 @@ constexpr float BLEND_PER_SECOND = 5;
 }  // namespace
 
 int HorseAnimator::StringToHash(std::string_view name) {
-    return static_cast<int>(std::hash<std::string_view>{}(name) & 0x7fffffff);
+    return static_cast<int>(std::hash<std::string_view>{}(name)&0x7fffffff);
 }
 
 void HorseAnimator::SetBool(int id, bool value) { bools[id] = value; }
@@ -50,14 +50,17 @@ void HorseAnimator::Update() {
     static const int IS_RUNNING = StringToHash("IsRunning");
     const float dt = Time::deltaTime();
     const float goal = GetBool(IS_RUNNING) ? 1.0f : 0.0f;
-    r.blend = goal > r.blend ? std::min(goal, r.blend + BLEND_PER_SECOND * dt) : std::max(goal, r.blend - BLEND_PER_SECOND * dt);
+    r.blend = goal > r.blend ? std::min(goal, r.blend + BLEND_PER_SECOND * dt)
+                             : std::max(goal, r.blend - BLEND_PER_SECOND * dt);
     r.phase = std::fmod(r.phase + dt * cyclesPerSecond * (r.blend > 0 ? 1.0f : 0.0f), 1.0f);
     for (size_t i = 0; i < legs.size() && i < r.legRest.size(); ++i) {
         if (!legs[i]) continue;
         const float swing = std::sin((r.phase + LEG_PHASE[i % 4]) * TWO_PI) * strideDegrees * r.blend;
         legs[i]->SetLocalRotation(r.legRest[i] * Quaternion::AngleAxis(swing, Vector3::Right()));
     }
-    if (body) body->SetLocalPosition(r.bodyRest + Vector3::Up() * (std::fabs(std::sin(r.phase * TWO_PI)) * bobHeight * r.blend));
+    if (body)
+        body->SetLocalPosition(r.bodyRest +
+                               Vector3::Up() * (std::fabs(std::sin(r.phase * TWO_PI)) * bobHeight * r.blend));
 }
 
 }  // namespace game

@@ -44,7 +44,8 @@ void NormalHorse::HorseUpdate() {
     SetIsRunning(std::fabs(currentDirection.y) > 0.01f);
     if (InputUtil::Jump.WasPressed() && mainRigidbody) {
         mainRigidbody->AddForce(Vector3::Up() * JUMP_IMPULSE, ForceMode::Impulse);
-        if (firstPersonController && firstPersonController->fpsSounds) firstPersonController->fpsSounds->PlayJumpSound();
+        if (firstPersonController && firstPersonController->fpsSounds)
+            firstPersonController->fpsSounds->PlayJumpSound();
     }
 }
 

@@ -26,8 +26,8 @@ public:
     static constexpr float JUMP_IMPULSE = 5500;
     static constexpr float PUSH_FORCE = 1500000;  // per second of physics step at full input
     static constexpr float TURN_TORQUE = 150000;
-    static constexpr float HORIZONTAL_DRAG = 4;   // per second
-    static constexpr float VOLUME_RATE = 6;       // level per second
+    static constexpr float HORIZONTAL_DRAG = 4;  // per second
+    static constexpr float VOLUME_RATE = 6;      // level per second
     static constexpr float RUNNING_VOLUME = 0.3f;
     static constexpr float GROUND_RAY = 0.5f;
     static constexpr float GROUND_RAY_OFFSETS[3] = {-0.125f, 0.5f, -0.75f};  // along forward

@@ -32,10 +32,10 @@ public:
     static constexpr float STEP_DEPTH = 3.8f, WALL_HEIGHT = 6;
     inline static const std::set<int> skipIndices{6, 10, 17, 25, 29, 35};
     inline static const std::set<int> wallIndices{13, 31};
-    static constexpr float OFF_FLOOR = 1;        // world height the climb starts above
-    static constexpr float AREA_HALF = 13;       // the tower's area, each way
-    static constexpr float TOP_HALF = 4;         // the top's area, each way
-    static constexpr float TOP_HEIGHT = 40;      // above parentT
+    static constexpr float OFF_FLOOR = 1;    // world height the climb starts above
+    static constexpr float AREA_HALF = 13;   // the tower's area, each way
+    static constexpr float TOP_HALF = 4;     // the top's area, each way
+    static constexpr float TOP_HEIGHT = 40;  // above parentT
     static constexpr int SMALL_S_PERCENT = 65;
 
     float elapsedTime = 0;

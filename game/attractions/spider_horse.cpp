@@ -195,7 +195,8 @@ void SpiderHorseLeg::MoveLeg(Vector3 legEndPos, Vector3 targetPos, Quaternion st
                 isAnimating = false;
                 if (stepSource && !stepAudio.empty()) {
                     stepSource->pitch = Random::Range(0.9f, 1.15f);
-                    const auto& clip = stepAudio[static_cast<size_t>(Random::Range(0, static_cast<int>(stepAudio.size())))];
+                    const auto& clip =
+                        stepAudio[static_cast<size_t>(Random::Range(0, static_cast<int>(stepAudio.size())))];
                     if (stepSource->isActiveAndEnabled())
                         stepSource->PlayOneShot(clip, SettingsManager::SFXVolume() * 0.2f);
                 }
@@ -305,7 +306,8 @@ void SpiderHorse::FollowLegs(float dt) {
     const Vector3 up = pairMean(fl->up(), fr->up(), bl->up(), br->up());
     body->SetPosition(Vector3::MoveTowards(body->position(), pos, BODY_SPEED * dt));
     if (fwd.SqrMagnitude() > 1e-8f && up.SqrMagnitude() > 1e-8f)
-        body->SetRotation(Quaternion::RotateTowards(body->rotation(), Quaternion::LookRotation(fwd, up), BODY_TURN * dt));
+        body->SetRotation(
+            Quaternion::RotateTowards(body->rotation(), Quaternion::LookRotation(fwd, up), BODY_TURN * dt));
 }
 
 void SpiderHorse::Dismount(float animTime) {

@@ -23,11 +23,11 @@ class SpiderHorse;
 class SpiderHorseLeg : public engine::Clonable<SpiderHorseLeg> {
 public:
     engine::Ref<SpiderHorse> spiderHorse;
-    engine::Ref<engine::Transform> mainT;  // the target; detached into the world at creation
+    engine::Ref<engine::Transform> mainT;             // the target; detached into the world at creation
     std::vector<engine::Ref<engine::Transform>> leg;  // joints, hip first, hoof last
     engine::Ref<engine::Transform> kneeT;
-    engine::Vector3 properKneeRotation;  // Euler weights of the knee bend
-    std::vector<float> legProportions;   // cumulative share of the leg up to each joint
+    engine::Vector3 properKneeRotation;               // Euler weights of the knee bend
+    std::vector<float> legProportions;                // cumulative share of the leg up to each joint
     engine::Ref<engine::Transform> legEndPosT;        // the foot; detached at creation
     engine::Ref<engine::Transform> legEndPosAdjustT;  // the pose the hoof joint takes
     engine::Ref<engine::AudioSource> stepSource;
@@ -39,10 +39,10 @@ public:
 
     static constexpr float DIFF_LIMIT = 0.6f;
     static constexpr float WITHIN_DIFF_LIMIT = 0.42f;
-    static constexpr float ANGLE_LIMIT = 45;        // degrees between foot and target
+    static constexpr float ANGLE_LIMIT = 45;  // degrees between foot and target
     static constexpr float REST_DRIFT_LIMIT = 0.75f;
     static constexpr float STEP_TIME = 0.2f;
-    static constexpr float STEP_RELEASE = 0.7f;     // share of a step after which the next may begin
+    static constexpr float STEP_RELEASE = 0.7f;  // share of a step after which the next may begin
     static constexpr float STEP_LIFT = 0.2f;
     static constexpr float MAX_KNEE_BEND = 30;
     static constexpr float RIDING_STANCE = 2.5f;
@@ -88,10 +88,10 @@ public:
     std::vector<engine::Ref<SpiderHorseLeg>> legs;  // re-sorted every frame
     bool rotateWasPressed = false;
 
-    static constexpr float WALK_SPEED = 3;     // target units per second at full input
-    static constexpr float TURN_SPEED = 60;    // degrees per second
-    static constexpr float BODY_SPEED = 3;     // units per second
-    static constexpr float BODY_TURN = 60;     // degrees per second
+    static constexpr float WALK_SPEED = 3;   // target units per second at full input
+    static constexpr float TURN_SPEED = 60;  // degrees per second
+    static constexpr float BODY_SPEED = 3;   // units per second
+    static constexpr float BODY_TURN = 60;   // degrees per second
 
     void Awake() override;
     void HorseUpdate() override;

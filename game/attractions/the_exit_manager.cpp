@@ -52,7 +52,8 @@ void TheExitManager::ChangeLights() {
     const std::vector<Color> colors = player ? player->BrushColors() : std::vector<Color>{};
     if (static_cast<int>(colors.size()) <= FIRST_LIGHT_COLOR) return;
     for (auto& l : lights)
-        if (l) l->SetColor(colors[static_cast<size_t>(Random::Range(FIRST_LIGHT_COLOR, static_cast<int>(colors.size())))]);
+        if (l)
+            l->SetColor(colors[static_cast<size_t>(Random::Range(FIRST_LIGHT_COLOR, static_cast<int>(colors.size())))]);
 }
 
 void TheExitManager::Start() {

@@ -2,9 +2,9 @@
 #include "game/scenes/parkour_builder.h"
 
 #include "engine/core/game_object.h"
+#include "engine/physics/colliders.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
-#include "engine/physics/colliders.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_factory.h"

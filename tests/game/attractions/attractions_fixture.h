@@ -80,16 +80,17 @@ protected:
         horse->mainT = engine::Ref<engine::Transform>(t);
         horse->ridingPosT = engine::Ref<engine::Transform>(Child(*t, "Saddle", {0, 1.1f, 0}));
         horse->raycastMask = Mask();
-        engine::Ref<game::SpiderHorseLeg>* slots[] = {&horse->frontLeftLeg, &horse->frontRightLeg,
-                                                      &horse->backLeftLeg, &horse->backRightLeg};
+        engine::Ref<game::SpiderHorseLeg>* slots[] = {&horse->frontLeftLeg, &horse->frontRightLeg, &horse->backLeftLeg,
+                                                      &horse->backRightLeg};
         const float corners[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
         for (int i = 0; i < 4; ++i) {
             const float sx = corners[i][0], sz = corners[i][1];
             auto* legGo = engine::GameObject::Create("Leg", t);
             auto* leg = legGo->AddComponent<game::SpiderHorseLeg>();
             leg->spiderHorse = engine::Ref<game::SpiderHorse>(horse);
-            for (engine::Vector3 j : {engine::Vector3{sx * 0.3f, 1.35f, sz * 0.7f}, engine::Vector3{sx * 0.9f, 1.7f, sz * 0.9f},
-                                      engine::Vector3{sx * 1.3f, 0, sz * 1.1f}})
+            for (engine::Vector3 j :
+                 {engine::Vector3{sx * 0.3f, 1.35f, sz * 0.7f}, engine::Vector3{sx * 0.9f, 1.7f, sz * 0.9f},
+                  engine::Vector3{sx * 1.3f, 0, sz * 1.1f}})
                 leg->leg.emplace_back(Child(*t, "Joint", j));
             leg->kneeT = leg->leg[1];
             leg->properKneeRotation = {0, 0, 1};

@@ -98,7 +98,8 @@ TEST_F(SpiderHorseTest, AStepThatOnlyTurnsTheFootKeepsEveryJointInPlace) {
     // The foot stands exactly on its target, turned well past the 45-degree limit.
     leg->mainT->SetPositionAndRotation(leg->RestPosition(), horse->transform()->rotation());
     const Vector3 target = leg->mainT->position();
-    leg->legEndPosT->SetPositionAndRotation(target, Quaternion::AngleAxis(90, Vector3::Forward()) * leg->mainT->rotation());
+    leg->legEndPosT->SetPositionAndRotation(target,
+                                            Quaternion::AngleAxis(90, Vector3::Forward()) * leg->mainT->rotation());
     Frames(2);
     EXPECT_TRUE(leg->isAnimating || Quaternion::Angle(leg->legEndPosT->rotation(), leg->mainT->rotation()) < 45);
     Frames(20);
