@@ -6,6 +6,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/layer_mask.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh.h"
@@ -74,6 +75,48 @@ void HeadAndTail(Transform& body, float front, std::vector<Ref<Renderer>>& rende
     Part(body, "Ear R", {0.1f, 1.1f, front + 0.18f}, {0.07f, 0.16f, 0.07f});
     Part(body, "Mane", {0, 0.62f, front - 0.15f}, {0.1f, 0.7f, 0.16f}, {35, 0, 0});
     Part(body, "Tail", {0, 0.05f, -front - 0.15f}, {0.1f, 0.65f, 0.12f}, {-25, 0, 0});
+}
+
+// Keeps a room's horses asleep until the room stands still. The endless gallery's rooms
+// wake where their template stands and then rise into their cell, while a spider horse
+// takes its footholds in the world when it wakes and a normal horse falls on its own: both
+// must wake where they will stand.
+class WakeWhenStill : public Clonable<WakeWhenStill> {
+public:
+    static constexpr int STILL_FRAMES = 3;
+    std::vector<Ref<GameObject>> sleepers;
+
+    void Update() override {
+        const Vector3 p = transform()->position();
+        Runtime& r = runtime;
+        r.still = r.seen && p == r.last ? r.still + 1 : 0;
+        r.last = p;
+        r.seen = true;
+        if (r.still < STILL_FRAMES) return;
+        for (auto& s : sleepers)
+            if (s) s->SetActive(true);
+        Object::Destroy(this);
+    }
+    void RemapRefs(const RefRemap& remap) override {
+        Component::RemapRefs(remap);
+        for (auto& s : sleepers) remap(s);
+    }
+
+private:
+    struct Runtime {
+        Vector3 last;
+        bool seen = false;
+        int still = 0;
+    };
+    ResetOnCopy<Runtime> runtime;
+};
+
+// A holder under `room` whose horses wake once the room has come to rest.
+WakeWhenStill* HorseHolder(Transform& room) { return GameObject::Create("Horses", &room)->AddComponent<WakeWhenStill>(); }
+
+void Sleep(WakeWhenStill& holder, Horse& horse) {
+    horse.gameObject()->SetActive(false);
+    holder.sleepers.emplace_back(horse.gameObject());
 }
 
 }  // namespace
@@ -190,14 +233,18 @@ SpiderHorse* BuildSpiderHorse(Transform& parent, Vector3 localPos, float yawDegr
 }
 
 void BuildEntranceHorses(Transform& hallRoot) {
-    BuildNormalHorse(hallRoot, {-4.5f, 0.1f, -4}, 90);
-    BuildSpiderHorse(hallRoot, {-4.5f, 0, 4.5f}, 90);
+    WakeWhenStill* holder = HorseHolder(hallRoot);
+    Transform& t = *holder->transform();
+    Sleep(*holder, *BuildNormalHorse(t, {-4.5f, 0.1f, -4}, 90));
+    Sleep(*holder, *BuildSpiderHorse(t, {-4.5f, 0, 4.5f}, 90));
 }
 
 void BuildSpecialRoomHorses(Transform& specialRoomRoot) {
-    BuildNormalHorse(specialRoomRoot, {8.5f, 0.1f, -3}, 0);
+    WakeWhenStill* holder = HorseHolder(specialRoomRoot);
+    Transform& t = *holder->transform();
+    Sleep(*holder, *BuildNormalHorse(t, {8.5f, 0.1f, -3}, 0));
     // Close to a wall, which its legs find and climb.
-    BuildSpiderHorse(specialRoomRoot, {-3, 0, -9}, 180);
+    Sleep(*holder, *BuildSpiderHorse(t, {-3, 0, -9}, 180));
 }
 
 }  // namespace game

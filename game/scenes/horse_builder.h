@@ -20,9 +20,10 @@ class SpiderHorse;
 NormalHorse* BuildNormalHorse(engine::Transform& parent, engine::Vector3 localPos, float yawDegrees);
 SpiderHorse* BuildSpiderHorse(engine::Transform& parent, engine::Vector3 localPos, float yawDegrees);
 
-// One of each beside the entrance hall's player start (`hallRoot`: the hall's root).
+// One of each beside the entrance hall's player start (`hallRoot`: the hall's root), and
+// one of each in the special room's template, so every special room has them. Both wake
+// only once their room stands still (gallery rooms rise into their cell after waking).
 void BuildEntranceHorses(engine::Transform& hallRoot);
-// One of each in the special room's template, so every special room has them.
 void BuildSpecialRoomHorses(engine::Transform& specialRoomRoot);
 
 }  // namespace game
