@@ -37,13 +37,16 @@ TEST(HorseRideTest, ThePlayerRidesTheEntranceHorseAndGetsOffBesideIt) {
     ASSERT_TRUE(game.RunUntil([] { return game::Player::instance && game::Player::instance->HasControl(); }, 600));
     game::Player* player = game::Player::instance.Get();
 
-    // The horse nearest the entrance's start.
+    // The horse nearest the entrance's start (the horses wake once the hall stands still).
     game::NormalHorse* horse = nullptr;
-    for (auto* h : engine::FindObjectsOfType<game::NormalHorse>())
-        if (!horse || Vector3::Distance(h->transform()->position(), player->playerStartPos) <
-                          Vector3::Distance(horse->transform()->position(), player->playerStartPos))
-            horse = h;
-    ASSERT_NE(horse, nullptr);
+    auto nearest = [&] {
+        for (auto* h : engine::FindObjectsOfType<game::NormalHorse>())
+            if (!horse || Vector3::Distance(h->transform()->position(), player->playerStartPos) <
+                              Vector3::Distance(horse->transform()->position(), player->playerStartPos))
+                horse = h;
+        return horse != nullptr;
+    };
+    ASSERT_TRUE(game.RunUntil(nearest, 120));
     ASSERT_LT(Vector3::Distance(horse->transform()->position(), player->playerStartPos), 8.0f) << "by the entrance";
 
     // Stand beside it, facing it, and use it.
