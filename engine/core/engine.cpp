@@ -16,6 +16,15 @@ Engine* current = nullptr;
 bool inFrame = false;
 bool quitRequest = false;
 int runSerial = 0;
+
+constexpr bool PlatformQuitEndsProgram() {
+#if defined(__ANDROID__) || defined(__EMSCRIPTEN__) || (defined(__APPLE__) && TARGET_OS_IPHONE)
+    return false;
+#else
+    return true;
+#endif
+}
+bool quitEndsProgram = PlatformQuitEndsProgram();
 }  // namespace
 
 Engine::Engine() {
@@ -45,6 +54,9 @@ void Engine::RequestQuit() {
     quitRequest = true;
     if (current) current->quitting = true;
 }
+
+bool Engine::QuitEndsProgram() { return quitEndsProgram; }
+void Engine::SetQuitEndsProgram(bool value) { quitEndsProgram = value; }
 
 EngineSystem& Engine::AddSystem(std::unique_ptr<EngineSystem> system) {
     systems.push_back(std::move(system));

@@ -100,6 +100,12 @@ public:
     // Ends the loop after the current frame. Safe from anywhere on the main thread.
     static void RequestQuit();
     bool quitRequested() const { return quitting; }
+    // Whether ending the loop ends the program on this platform. False where the
+    // platform keeps the program (and its last frame) alive after the loop stops: a
+    // phone, whose system decides when an app ends, or a browser page. Callers that
+    // would quit offer something else there. Platform layers and tests may override it.
+    static bool QuitEndsProgram();
+    static void SetQuitEndsProgram(bool value);
     // Application quit (see the header paragraph). Idempotent.
     void Shutdown();
     // True while RunFrame executes.

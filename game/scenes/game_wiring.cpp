@@ -8,6 +8,9 @@
 
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_factory.h"
+#include "game/attractions/game_over_ui.h"
+#include "game/attractions/intro_elevator.h"
+#include "game/attractions/super_cube_manager.h"
 #include "game/frame/platform_hooks.h"
 #include "game/gallery/art_manager.h"
 #include "game/gallery/top_rated_manager.h"
@@ -59,6 +62,8 @@ void ResetFeedForNewPlayer(Player&) {
     if (ArtManager* feed = ArtManager::Instance()) feed->Reset();
 }
 
+void CacheCommonCubeScales(Player&) { SuperCubeManager::CacheCommonScales(); }
+
 }  // namespace
 
 void WireGameSystems(engine::Engine& eng) {
@@ -72,6 +77,10 @@ void WireGameSystems(engine::Engine& eng) {
             return TopRatedTimePeriodExtensions::Days(period);
         };
     }
+
+    // The player's game over shows the scene's game-over screen; a new player has the
+    // common block materials made ahead.
+    GameOverUI::WirePlayerServices(eng);
 
     // The presence line names the weekly gallery while a theme is selected.
     if (DiscordController* presence = DiscordController::Instance())
@@ -88,6 +97,12 @@ void WireGameSystems(engine::Engine& eng) {
         feedHooked = feedHooked || (function && *function == &ResetFeedForNewPlayer);
     }
     if (!feedHooked) services.creationHooks.emplace_back(&ResetFeedForNewPlayer);
+    bool cubesHooked = false;
+    for (const auto& hook : services.creationHooks) {
+        auto* function = hook.target<void (*)(Player&)>();
+        cubesHooked = cubesHooked || (function && *function == &CacheCommonCubeScales);
+    }
+    if (!cubesHooked) services.creationHooks.emplace_back(&CacheCommonCubeScales);
     services.presence = [](const std::string& activity) {
         DiscordController* presence = DiscordController::Instance();
         if (!presence) return;
@@ -124,6 +139,7 @@ void WireGameSystems(engine::Engine& eng) {
     settings.resetForRestart = [] {
         LoginManager::ClearUserRecord();
         WeeklyThemeManager::Reset();
+        IntroElevator::alreadyPlayedAnimation = false;  // the next main scene lifts the player again
     };
     // The dark-mode box stores the choice and switches the scene at once.
     settings.setDarkMode = [](bool dark) { DarkModeSettings::Apply(dark); };

@@ -21,14 +21,18 @@
 #include "game/painting/drawing_ui.h"
 #include "game/player/player.h"
 #include "game/scenes/architecture.h"
+#include "game/scenes/attractions_preview.h"
 #include "game/scenes/characters_builder.h"
 #include "game/scenes/dialogue_preview.h"
 #include "game/scenes/easel_station.h"
 #include "game/scenes/endless_gallery.h"
+#include "game/scenes/exit_room_builder.h"
 #include "game/scenes/ghost_avatar.h"
+#include "game/scenes/horse_builder.h"
 #include "game/scenes/light_diamond_builder.h"
 #include "game/scenes/paint_gun_builder.h"
 #include "game/scenes/painting_mode.h"
+#include "game/scenes/parkour_builder.h"
 #include "game/scenes/portal_builder.h"
 #include "game/scenes/rating_rig.h"
 #include "game/scenes/rooms/corridor_rooms.h"
@@ -119,6 +123,15 @@ void BuildEastWingGalleries(Scene scene, const EastWing& wing) {
     }
 }
 
+// Horses by the entrance and in the special room, the parkour climb (with the exit room
+// on its tower) in the parkour room, and the game-over screen.
+void BuildMainSceneAttractions(Scene scene, const EntranceArea& hall, const EndlessGallery& gallery) {
+    if (hall.root) BuildEntranceHorses(*hall.root);
+    if (gallery.templates.special) BuildSpecialRoomHorses(*gallery.templates.special->transform());
+    if (gallery.templates.parkour) BuildParkourClimb(*gallery.templates.parkour->transform());
+    BuildGameOverScreen(scene);
+}
+
 void BuildMainScene(Scene scene) {
     BuildThemeState(scene);
     EntranceArea hall = BuildEntranceArea(scene);
@@ -129,8 +142,11 @@ void BuildMainScene(Scene scene) {
     BuildGotWPreviewHallOfFame(scene, Refs(hall.hallOfFamePreviewMounts));
     BuildCharacters(scene, hall);
     BuildEastWingGalleries(scene, BuildEastWing(scene));
-    GallerySpawner* gallery = made.player ? BuildEndlessGallery(scene, *made.player->t).spawner : nullptr;
-    if (gallery) BuildLightDiamondSpawner(scene, *gallery);
+    if (made.player) {
+        const EndlessGallery gallery = BuildEndlessGallery(scene, *made.player->t);
+        BuildMainSceneAttractions(scene, hall, gallery);
+        if (gallery.spawner) BuildLightDiamondSpawner(scene, *gallery.spawner);
+    }
     DrawingSystem* drawing = PaintingMode::Build(scene, made.player);
     if (made.player) BuildPaintGun(scene, *made.player, drawing ? drawing->drawingUI.Get() : nullptr);
     BuildRatingRig(scene, made.player);
@@ -159,6 +175,7 @@ void RegisterMainScenes() {
     RegisterRoomsPreviewScenes();
     RegisterLightDiamondPreviewScene();
     RegisterDialoguePreviewScene();
+    RegisterAttractionsPreviewScenes();
 }
 
 }  // namespace game

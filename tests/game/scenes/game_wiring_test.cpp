@@ -108,6 +108,7 @@ TEST_F(GameWiringTest, ServerPathsFollowTheGallerysThemeAndPeriodAndARestartForg
     EXPECT_FALSE(game::WeeklyThemeManager::HasTheme());
     EXPECT_TRUE(game::WeeklyThemeManager::weeklyThemeData.empty());
     EXPECT_EQ(ArtNetworking::ThemePostfix(), "");
-    // The feed restarts with each new player, hooked once.
-    EXPECT_EQ(PlayerServices::Current()->creationHooks.size(), 1u);
+    // The feed restarts, and the common block materials are made ahead, with each new
+    // player: each hooked once however often the systems are wired.
+    EXPECT_EQ(PlayerServices::Current()->creationHooks.size(), 2u);
 }
