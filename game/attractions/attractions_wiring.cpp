@@ -5,7 +5,9 @@
 
 #include "game/attractions/grenade_thrower.h"
 #include "game/attractions/paint_gun.h"
+#include "game/attractions/spider_horse.h"
 #include "game/attractions/splat_manager.h"
+#include "game/attractions/splat_sprites.h"
 #include "game/gallery/painting_canvas.h"
 #include "game/player/player.h"
 
@@ -32,6 +34,10 @@ void AddOnce(Hooks& hooks, void (*function)(Player&)) {
 }  // namespace
 
 void ConnectAttractionsToPlayer(PlayerServices& services) {
+    // A painted spider horse's steps print hooves into the splat ring.
+    SpiderHorseLeg::leaveHoofPrint = [](engine::Vector3 pos, engine::Quaternion rotation, engine::Color color, float scale) {
+        SplatManager::CreateSplat(pos, rotation, SplatSprites::Instance().hoofSprite, color, scale, false);
+    };
     AddOnce(services.controlUpdates, &UpdateGunAndGrenades);
     AddOnce(services.creationHooks, &ResetSplatsForNewPlayer);
     // Tried before the canvases' own step, which it never takes from: it only puts the gun away.

@@ -21,12 +21,13 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/raycast_hit.h"
 #include "engine/render/renderer.h"
+#include "game/attractions/paint_shot_receiver.h"
 #include "game/player/first_person_controller.h"
 #include "game/player/interactable_object.h"
 
 namespace game {
 
-class Horse : public InteractableObject {
+class Horse : public InteractableObject, public PaintShotReceiver {
 public:
     engine::Ref<engine::Transform> mainT;       // the horse's root
     engine::Ref<engine::Transform> ridingPosT;  // the saddle point the rider is attached to
@@ -61,6 +62,8 @@ public:
     void Ride(FirstPersonController& controller, std::function<void()> onExit);
     void SetColor(engine::Color color);
     void SetPainted(engine::Color color) { SetColor(color); }
+    // A paint-gun shot paints the horse its colour.
+    void OnPaintShot(engine::Color color) override { SetColor(color); }
     // The paint colour, or a random brush colour of the player while unpainted.
     engine::Color GetColor() const;
 

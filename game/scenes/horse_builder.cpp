@@ -57,6 +57,7 @@ GameObject* Root(Transform& parent, const char* name, Vector3 localPos, float ya
     GameObject* go = GameObject::Create(name, &parent);
     go->SetActive(false);  // its creation steps run once it is whole
     go->layer = HorseLayer();
+    go->tag = "Shootable";  // a paint shot colours the horse rather than splatting on it
     go->transform()->SetLocalPosition(localPos);
     go->transform()->SetLocalRotation(Quaternion::AngleAxis(yaw, Vector3::Up()));
     return go;
