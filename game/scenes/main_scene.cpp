@@ -20,6 +20,7 @@
 #include "game/scenes/easel_station.h"
 #include "game/scenes/endless_gallery.h"
 #include "game/scenes/ghost_avatar.h"
+#include "game/scenes/kiosk_builder.h"
 #include "game/scenes/painting_mode.h"
 #include "game/scenes/architecture.h"
 #include "game/scenes/portal_builder.h"
@@ -119,6 +120,7 @@ void BuildMainScene(Scene scene) {
     BuildEntrancePortals(scene, hall);
     if (hall.easelStation) BuildEaselStation(scene, {hall.easelStation->position(), YawOf(*hall.easelStation) + 180});
     for (Transform* mount : hall.fixedCanvasMounts) BuildFixedCanvas(*mount);
+    if (hall.kioskPlace) BuildLoginKiosk(*hall.kioskPlace);
     BuildGotWPreviewHallOfFame(scene, Refs(hall.hallOfFamePreviewMounts));
     BuildEastWingGalleries(scene, BuildEastWing(scene));
     if (made.player) BuildEndlessGallery(scene, *made.player->t);

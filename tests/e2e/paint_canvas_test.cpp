@@ -46,7 +46,7 @@
 #include "game/player/player.h"
 #include "game/scenes/game_wiring.h"
 #include "game/scenes/main_scene.h"
-#include "game/scenes/prompt_hud.h"
+#include "game/accounts/player_ui.h"
 #include "game/settings/localizer.h"
 #include "server/embedded_server.h"
 #include "server/image_store.h"
@@ -95,7 +95,7 @@ TEST_F(PaintCanvasTest, APlayerPaintsTheEaselCanvasAndTheServerStoresAStepOnePai
     ASSERT_NE(player, nullptr);
     auto* canvas = engine::FindObjectOfType<game::EaselPaintingCanvas>();
     auto* drawing = engine::FindObjectOfType<game::DrawingSystem>();
-    auto* hud = engine::FindObjectOfType<game::PromptHud>();
+    auto* hud = engine::FindObjectOfType<game::PlayerUI>();
     ASSERT_TRUE(canvas && drawing && hud);
     EXPECT_EQ(canvas->GetPaintingStatus(), game::PaintingStatus::Blank);
 

@@ -16,7 +16,7 @@
 #include "game/player/player.h"
 #include "game/player/player_builder.h"
 #include "game/scenes/architecture.h"
-#include "game/scenes/prompt_hud.h"
+#include "game/accounts/player_ui.h"
 #include "game/scenes/rooms/corridor_rooms.h"
 #include "game/scenes/rooms/entrance_area.h"
 #include "game/scenes/rooms/top_rated_rooms.h"
@@ -39,7 +39,7 @@ void BuildPlayer(Scene scene, const Transform& start) {
     PlayerBuildOptions o;
     o.position = start.position();
     o.yawDegrees = start.eulerAngles().y;
-    o.hud = PromptHud::Build(scene);
+    o.hud = PlayerUI::Build(scene);
     DarkModeTheme::Follow(o.hud->transform());
     Player* player = PlayerBuilder::Build(scene, o);
     if (Camera* cam = player->mainCamera.Get()) {
