@@ -22,10 +22,15 @@ using namespace engine;
 
 namespace {
 
-constexpr float COLUMN_WIDTH = 760;
-constexpr float ROW = UIStyle::TOUCH_TARGET;
+// The screen is read from a step or two away: rows and texts are larger than on a
+// monitor's screen canvas.
+constexpr float COLUMN_WIDTH = 960;
+constexpr float ROW = UIStyle::TOUCH_TARGET + 2 * UIStyle::GRID;
 constexpr float GAP = 2 * UIStyle::GRID;
-constexpr float PAGE_TOP = -160;  // below the exit button's row
+constexpr float TEXT = 48;
+constexpr float TITLE_WIDTH = 1600;  // titles run across the screen, clear of the exit button
+constexpr float TITLE = 72;
+constexpr float PAGE_TOP = -150;  // below the exit button's row
 
 TextLabel* Localized(TextLabel* label, const std::string& key) {
     label->gameObject()->AddComponent<TextFieldLocalizer>(label, key);
@@ -45,33 +50,40 @@ public:
     Column(Transform* page, float top) : page(page), y(top) {}
 
     TextLabel* Title(const std::string& key) {
-        TextLabel* t = UIFactory::CreateText(page, "Title", Localizer::GetText(key), {0.5f, 1}, {0, Next(72)},
-                                             {COLUMN_WIDTH, 72}, UIStyle::TITLE_TEXT, TextAlignment::MiddleCenter);
+        TextLabel* t = UIFactory::CreateText(page, "Title", Localizer::GetText(key), {0.5f, 1}, {0, Next(96)},
+                                             {TITLE_WIDTH, 96}, TITLE, TextAlignment::MiddleCenter);
         return Localized(t, key);
     }
     InputField* Field(const std::string& name, const std::string& placeholderKey, bool password = false) {
         InputField* f = UIFactory::CreateInputField(page, name, Localizer::GetText(placeholderKey), {0.5f, 1},
                                                     {0, Next(ROW)}, {COLUMN_WIDTH, ROW});
         if (password) f->contentType = InputField::ContentType::Password;
+        if (TextLabel* text = f->textComponent.Get()) text->fontSize = TEXT;
         // The kiosk moves between its fields itself, along the column.
         f->tabStop = false;
-        if (auto* placeholder = dynamic_cast<TextLabel*>(f->placeholder.Get())) Localized(placeholder, placeholderKey);
+        if (auto* placeholder = dynamic_cast<TextLabel*>(f->placeholder.Get())) {
+            placeholder->fontSize = TEXT;
+            Localized(placeholder, placeholderKey);
+        }
         return f;
     }
     Button* Action(const std::string& name, const std::string& key, float width = COLUMN_WIDTH) {
         Button* b = UIFactory::CreateButton(page, name, Localizer::GetText(key), {0.5f, 1}, {0, Next(ROW)}, {width, ROW});
         b->tabStop = false;
-        if (TextLabel* label = b->GetComponentInChildren<TextLabel>()) Localized(label, key);
+        if (TextLabel* label = b->GetComponentInChildren<TextLabel>(true)) {
+            label->fontSize = TEXT;
+            Localized(label, key);
+        }
         return b;
     }
-    TextLabel* Line(const std::string& name, float height = 64, float fontSize = UIStyle::BODY_TEXT) {
+    TextLabel* Line(const std::string& name, float height = 64, float fontSize = 40) {
         TextLabel* t = UIFactory::CreateText(page, name, "", {0.5f, 1}, {0, Next(height)}, {COLUMN_WIDTH, height},
                                              fontSize, TextAlignment::MiddleCenter);
         return Plain(t);
     }
     TextLabel* Note(const std::string& key) {
-        TextLabel* t = UIFactory::CreateText(page, "Note", Localizer::GetText(key), {0.5f, 1}, {0, Next(48)},
-                                             {COLUMN_WIDTH, 48}, UIStyle::MIN_TEXT, TextAlignment::MiddleCenter);
+        TextLabel* t = UIFactory::CreateText(page, "Note", Localizer::GetText(key), {0.5f, 1}, {0, Next(56)},
+                                             {COLUMN_WIDTH, 56}, UIStyle::BODY_TEXT, TextAlignment::MiddleCenter);
         t->color = UIStyle::MUTED;
         return Localized(t, key);
     }
@@ -87,6 +99,18 @@ private:
     Transform* page;
     float y;
 };
+
+// A button of its own in a corner of a page (exit, back).
+Button* CornerButton(Transform* parent, const std::string& name, const std::string& key, Vector2 anchor,
+                     Vector2 position) {
+    Button* b = UIFactory::CreateButton(parent, name, Localizer::GetText(key), anchor, position, {320, ROW});
+    b->tabStop = false;
+    if (TextLabel* label = b->GetComponentInChildren<TextLabel>(true)) {
+        label->fontSize = TEXT;
+        Localized(label, key);
+    }
+    return b;
+}
 
 RectTransform* Page(Transform* screen, const std::string& name) {
     RectTransform* page = UIFactory::CreateRect(screen, name, {0.5f, 0.5f}, {0, 0}, LoginKiosk::SCREEN_SIZE);
@@ -128,6 +152,7 @@ SignUpScreen* BuildSignUpPage(Transform* screen, LoginKiosk& kiosk) {
     auto* page = PageOf<SignUpScreen>(screen, "Sign Up Page");
     Column c(page->transform(), PAGE_TOP + 40);
     c.Title("sign_up");
+    c.Space(-GAP);
     page->usernameField = Ref<InputField>(c.Field("Username Field", "username"));
     page->emailField = Ref<InputField>(c.Field("Email Field", "email"));
     page->passwordField = Ref<InputField>(c.Field("Password Field", "password", true));
@@ -158,7 +183,7 @@ LoggedInScreen* BuildAccountPage(Transform* screen, LoginKiosk& kiosk) {
     auto* page = PageOf<LoggedInScreen>(screen, "Account Page");
     Column c(page->transform(), PAGE_TOP);
     c.Title("logged_in_as");
-    page->usernameText = Ref<TextLabel>(c.Line("Username Text", 96, 64));
+    page->usernameText = Ref<TextLabel>(c.Line("Username Text", 112, 80));
     c.Space(GAP);
     page->myPaintingsButton = Ref<Button>(c.Action("My Paintings Button", "my_paintings"));
     Button* feed = c.Action("Feed Button", "feed");
@@ -183,15 +208,13 @@ LoggedInScreen* BuildAccountPage(Transform* screen, LoginKiosk& kiosk) {
 }
 
 FeedScreen* BuildFeedPage(Transform* screen, LoginKiosk& kiosk) {
-    const Vector2 size{LoginKiosk::SCREEN_SIZE.x - 160, LoginKiosk::SCREEN_SIZE.y - 160};
+    // Under the exit button's row, down to the screen's bottom margin.
+    const Vector2 size{LoginKiosk::SCREEN_SIZE.x - 160, LoginKiosk::SCREEN_SIZE.y + PAGE_TOP - 40};
     FeedScreen* page = FeedScreen::Build(screen, size);
-    page->transform()->SetLocalPosition({0, -40, 0});
+    page->transform()->SetLocalPosition({0, (PAGE_TOP + 40) / 2, 0});
     if (TextLabel* total = page->totalLikesText.Get()) Plain(total);
-    Button* back = UIFactory::CreateButton(page->transform(), "Back Button", Localizer::GetText("back"), {0, 0},
-                                           {4 * UIStyle::GRID, 2 * UIStyle::GRID}, {320, ROW});
-    back->tabStop = false;
-    if (TextLabel* label = back->GetComponentInChildren<TextLabel>()) Localized(label, "back");
-    kiosk.exitFeedButton = Ref<Button>(back);
+    kiosk.exitFeedButton = Ref<Button>(
+        CornerButton(page->transform(), "Back Button", "back", {0, 0}, {4 * UIStyle::GRID, 2 * UIStyle::GRID}));
     return page;
 }
 
@@ -220,11 +243,8 @@ LoginKiosk* LoginKiosk::Build(GameObject& kioskObject, Vector3 screenLocalPositi
     kiosk->loggedInScreen = Ref<LoggedInScreen>(BuildAccountPage(screen, *kiosk));
     kiosk->feedScreen = Ref<FeedScreen>(BuildFeedPage(screen, *kiosk));
 
-    Button* exit = UIFactory::CreateButton(screen, "Exit Button", Localizer::GetText("close"), {1, 1},
-                                           {-4 * UIStyle::GRID, -4 * UIStyle::GRID}, {280, ROW});
-    exit->tabStop = false;
-    if (TextLabel* label = exit->GetComponentInChildren<TextLabel>()) Localized(label, "close");
-    kiosk->exitButton = Ref<Button>(exit);
+    kiosk->exitButton = Ref<Button>(
+        CornerButton(screen, "Exit Button", "close", {1, 1}, {-4 * UIStyle::GRID, -4 * UIStyle::GRID}));
 
     // The log-in page is the one shown until a login says otherwise.
     kiosk->SetAllPagesInactive();

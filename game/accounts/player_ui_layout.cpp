@@ -29,7 +29,7 @@ TextLabel* Localized(TextLabel* label, const std::string& key) {
 Button* LocalizedButton(Transform* parent, const char* name, const std::string& key, Vector2 anchor, Vector2 position,
                         Vector2 size) {
     Button* b = UIFactory::CreateButton(parent, name, Localizer::GetText(key), anchor, position, size);
-    if (TextLabel* label = b->GetComponentInChildren<TextLabel>()) Localized(label, key);
+    if (TextLabel* label = b->GetComponentInChildren<TextLabel>(true)) Localized(label, key);
     return b;
 }
 
