@@ -12,6 +12,7 @@
 #include "game/net/net_utility.h"
 #include "game/rating/rating_ui.h"
 #include "game/settings/localizer.h"
+#include "protocol/file_id.h"
 
 namespace game {
 
@@ -54,7 +55,8 @@ void FeedEntryUI::Setup(const protocol::FeedEntry& entry, bool isOld) {
     if (Button* button = mainButton.Get()) {
         button->onClick.Clear();
         const std::string pieceId = entry.pieceId;
-        button->onClick.Add([pieceId] { RatingUI::ShareLink(pieceId); });
+        // A line whose id is not a painting id has no page to open.
+        if (protocol::IsValidFileId(pieceId)) button->onClick.Add([pieceId] { RatingUI::ShareLink(pieceId); });
     }
     if (TextLabel* text = feedEntryText.Get()) text->SetText(GetLikeCountText(entry) + "\n" + GetUpdatedTimeText(entry));
     Ref<Image> picture = feedEntryPaintingImage;

@@ -120,6 +120,20 @@ TEST_F(FeedScreenTest, RebuildingReplacesTheLinesAndShowsTheLikesTotal) {
     EXPECT_EQ(feed->totalLikesText->text(), "Total likes: 0");
 }
 
+TEST_F(FeedScreenTest, ALineOpensItsPaintingsPageOnlyForAPaintingId) {
+    protocol::UserRecord record = kiosktest::User("ann");
+    protocol::FeedEntry good = Entry(20), odd = Entry(10);
+    odd.pieceId = "../user/bob";
+    record.feed = {good, odd};
+    feed->GenerateFeed(&record, 0);
+    std::vector<FeedEntryUI*> lines = feed->Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    lines[0]->mainButton->Press();
+    lines[1]->mainButton->Press();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened[0].find("view/" + good.pieceId), std::string::npos) << opened[0];
+}
+
 TEST_F(FeedScreenTest, LikeTextsAndTheTimeLine) {
     const struct {
         int32_t count;

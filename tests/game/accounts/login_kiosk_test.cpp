@@ -10,6 +10,7 @@
 #include "engine/core/preferences.h"
 #include "engine/ui/event_system.h"
 #include "game/accounts/is_user_activate.h"
+#include "game/settings/text_field_localizer.h"
 #include "tests/game/accounts/kiosk_fixture.h"
 
 namespace {
@@ -406,6 +407,40 @@ TEST_F(LoginKioskTest, TheCameraGlidesToTheScreenAndBackAndTheKeyboardWorksThere
     Step(0.1, 12);
     EXPECT_EQ(exits, 2);
     EXPECT_EQ(k->InteractVerb(), "use");
+}
+
+TEST_F(LoginKioskTest, EveryTextOnTheScreenFollowsTheLanguage) {
+    LoginKiosk* k = MakeKiosk();
+    // Each page in each language: every text shown is the language's own.
+    std::vector<game::TextFieldLocalizer*> texts =
+        k->gameObject()->GetComponentsInChildren<game::TextFieldLocalizer>(true);
+    const std::vector<void (LoginKiosk::*)()> pages = {&LoginKiosk::GoToLogInPage, &LoginKiosk::GoToSignUpPage,
+                                                       &LoginKiosk::GoToSteamSignUpPage, &LoginKiosk::GoToLoggedInPage,
+                                                       &LoginKiosk::GoToFeedPage};
+    for (game::SupportedLanguage language : game::ALL_SUPPORTED_LANGUAGES) {
+        Localizer::LoadLanguage(language);
+        SCOPED_TRACE(static_cast<int>(language));
+        size_t seen = 0;
+        for (auto page : pages) {
+            (k->*page)();
+            for (game::TextFieldLocalizer* t : texts) {
+                if (!t->textField->gameObject()->activeInHierarchy()) continue;
+                ++seen;
+                EXPECT_FALSE(t->textField->text().empty()) << t->locKey;
+                EXPECT_EQ(t->textField->text(), Localizer::GetText(t->locKey)) << t->locKey;
+            }
+        }
+        EXPECT_GT(seen, 20u);
+    }
+    Localizer::LoadLanguage(game::SupportedLanguage::Spanish);
+    auto label = [](const engine::Ref<engine::Button>& b) {
+        return b->gameObject()->GetComponentInChildren<engine::TextLabel>(true)->text();
+    };
+    EXPECT_EQ(label(k->loginScreen->loginButton), "Iniciar sesión");
+    EXPECT_EQ(label(k->exitButton), "Cerrar");
+    k->GoToLoggedInPage();
+    EXPECT_EQ(label(k->logOutButton), "Cerrar sesión");
+    Localizer::LoadLanguage(game::SupportedLanguage::English);
 }
 
 TEST_F(LoginKioskTest, ListedUsersSeeTheirObjects) {
