@@ -23,7 +23,11 @@ void LoginScreen::Awake() {
     if (Button* b = loginButton.Get()) b->onClick.Add(self, [self] { if (self) self->TryLogIn(); });
     if (Button* b = steamLoginButton.Get()) b->onClick.Add(self, [self] { if (self) self->TryLogInWithSteam(); });
     if (InputField* f = emailField.Get()) FieldCleaner::Attach(*f);
-    if (InputField* f = passwordField.Get()) f->contentType = InputField::ContentType::Password;
+    if (InputField* f = passwordField.Get()) {
+        f->contentType = InputField::ContentType::Password;
+        // Enter in the password field logs in, as the button does.
+        f->onSubmit.Add(self, [self](const std::string&) { if (self) self->TryLogIn(); });
+    }
     if (GameObject* group = steamLoginGroup.Get()) group->SetActive(false);
     if (RectTransform* group = loginGroup.Get()) group->SetAnchoredPosition({0, -20});
 }

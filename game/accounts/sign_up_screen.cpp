@@ -23,7 +23,10 @@ void SignUpScreen::Awake() {
     if (InputField* f = usernameField.Get()) FieldCleaner::Attach(*f);
     if (InputField* f = emailField.Get()) FieldCleaner::Attach(*f);
     if (InputField* f = passwordField.Get()) f->contentType = InputField::ContentType::Password;
-    if (InputField* f = passwordConfirmField.Get()) f->contentType = InputField::ContentType::Password;
+    if (InputField* f = passwordConfirmField.Get()) {
+        f->contentType = InputField::ContentType::Password;
+        f->onSubmit.Add(self, [self](const std::string&) { if (self) self->TrySignUp(); });
+    }
 }
 
 void SignUpScreen::TrySignUp() {

@@ -256,6 +256,11 @@ TEST_F(LoginKioskTest, RefusedLoginsSayWhyAndMismatchedPasswordsStayHere) {
     EXPECT_EQ(Error(login), "unrecognized email/password");
     EXPECT_EQ(PageShown(*k), "login");
 
+    // Enter in the password field tries again.
+    const size_t tries = CountAsked("users/login");
+    login.passwordField->onSubmit.Invoke("wrong");
+    RunUntil([&] { return CountAsked("users/login") == tries + 1 && login.loginButton->interactable; });
+
     // Sign-up: passwords that differ never reach the server; the server's reason is shown as it stands.
     k->GoToSignUpPage();
     game::SignUpScreen& s = *k->signUpScreen;
@@ -270,7 +275,7 @@ TEST_F(LoginKioskTest, RefusedLoginsSayWhyAndMismatchedPasswordsStayHere) {
     EXPECT_EQ(CountAsked("users/signup"), before);
     s.passwordConfirmField->SetText("one");
     Route("users/signup", Reply{400, "username <i>taken</i>"});
-    Click(s.signUpButton);
+    s.passwordConfirmField->onSubmit.Invoke("one");
     RunUntil([&] { return CountAsked("users/signup") == before + 1 && s.signUpButton->interactable; });
     EXPECT_EQ(Error(s), "username <i>taken</i>");
     EXPECT_EQ(PageShown(*k), "signup");
