@@ -61,7 +61,10 @@ void FeedEntryUI::Setup(const protocol::FeedEntry& entry, bool isOld) {
     if (TextLabel* text = feedEntryText.Get()) text->SetText(GetLikeCountText(entry) + "\n" + GetUpdatedTimeText(entry));
     Ref<Image> picture = feedEntryPaintingImage;
     GetSpriteForPath(entry.path, [picture](std::shared_ptr<Sprite> sprite) {
-        if (Image* image = picture.Get()) image->sprite = std::move(sprite);
+        Image* image = picture.Get();
+        if (!image || !sprite) return;
+        image->sprite = std::move(sprite);
+        image->color = Color{1, 1, 1, 1};
     });
     const float alpha = isOld ? OLD_ALPHA : 1.0f;
     if (Image* background = mainBackground.Get()) background->color = Color{1, 1, 1, alpha};
@@ -101,8 +104,10 @@ FeedEntryUI* FeedEntryUI::Build(Transform* parent, Vector2 size) {
     auto* image = thumbRect->gameObject()->AddComponent<Image>();
     image->preserveAspect = true;
     image->raycastTarget = false;
+    // A paper square holds the thumbnail's place until the picture comes.
+    image->color = UIStyle::PAPER;
     line->feedEntryPaintingImage = Ref<Image>(image);
-    const float textLeft = 2 * pad + thumb;
+    const float textLeft = 3 * pad + thumb;
     TextLabel* text = UIFactory::CreateText(root->transform(), "Entry Text", "", {0, 0.5f}, {textLeft, 0},
                                             {size.x - textLeft - pad, size.y - pad}, TEXT_SIZE);
     text->richText = true;

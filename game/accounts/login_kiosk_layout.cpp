@@ -31,6 +31,9 @@ constexpr float TEXT = 48;
 constexpr float TITLE_WIDTH = 1600;  // titles run across the screen, clear of the exit button
 constexpr float TITLE = 72;
 constexpr float PAGE_TOP = -150;  // below the exit button's row
+// A control that takes no input (the camera is away, or its request is in flight) is
+// dimmed but stays opaque, so the screen still reads from across the hall.
+constexpr Color DISABLED_TINT{0.8f, 0.8f, 0.8f, 1};
 
 TextLabel* Localized(TextLabel* label, const std::string& key) {
     label->gameObject()->AddComponent<TextFieldLocalizer>(label, key);
@@ -61,6 +64,7 @@ public:
         if (TextLabel* text = f->textComponent.Get()) text->fontSize = TEXT;
         // The kiosk moves between its fields itself, along the column.
         f->tabStop = false;
+        f->colors.disabledColor = DISABLED_TINT;
         if (auto* placeholder = dynamic_cast<TextLabel*>(f->placeholder.Get())) {
             placeholder->fontSize = TEXT;
             Localized(placeholder, placeholderKey);
@@ -70,6 +74,7 @@ public:
     Button* Action(const std::string& name, const std::string& key, float width = COLUMN_WIDTH) {
         Button* b = UIFactory::CreateButton(page, name, Localizer::GetText(key), {0.5f, 1}, {0, Next(ROW)}, {width, ROW});
         b->tabStop = false;
+        b->colors.disabledColor = DISABLED_TINT;
         if (TextLabel* label = b->GetComponentInChildren<TextLabel>(true)) {
             label->fontSize = TEXT;
             Localized(label, key);
@@ -105,6 +110,7 @@ Button* CornerButton(Transform* parent, const std::string& name, const std::stri
                      Vector2 position) {
     Button* b = UIFactory::CreateButton(parent, name, Localizer::GetText(key), anchor, position, {320, ROW});
     b->tabStop = false;
+    b->colors.disabledColor = DISABLED_TINT;
     if (TextLabel* label = b->GetComponentInChildren<TextLabel>(true)) {
         label->fontSize = TEXT;
         Localized(label, key);

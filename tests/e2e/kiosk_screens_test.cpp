@@ -24,12 +24,14 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/render_system.h"
+#include "engine/render/texture.h"
 #include "engine/ui/ui_style.h"
 #include "game/accounts/login_kiosk.h"
 #include "game/accounts/player_ui.h"
 #include "game/frame/date_utility.h"
 #include "game/frame/game_shaders.h"
 #include "game/frame/scenes.h"
+#include "game/gallery/painting_canvas.h"
 #include "game/net/login_manager.h"
 #include "game/net/net_settings.h"
 #include "game/net/net_utility.h"
@@ -203,6 +205,15 @@ TEST_F(KioskScreensTest, EveryPageInEnglish) {
     record.feed = {Entry(3 * MINUTE, 1, image + "a.png"), Entry(5 * 60 * MINUTE, 4, image + "b.png"),
                    Entry(DAY + 1, 2, image + "c.png"), Entry(3 * DAY, 7, image + "d.png"),
                    Entry(45 * DAY, 12, image + "e.png")};
+    // The thumbnails as the run has them cached: one colour per painting.
+    const engine::Color32 colours[] = {{230, 120, 40, 255}, {60, 140, 220, 255}, {90, 180, 90, 255},
+                                       {200, 60, 120, 255}, {240, 200, 60, 255}};
+    for (size_t i = 0; i < record.feed.size(); ++i) {
+        auto tex = std::make_shared<engine::Texture2D>(64, 64);
+        tex->Fill(colours[i]);
+        tex->Apply();
+        game::FeedEntryUI::SpriteCache()[record.feed[i].path] = game::PaintingCanvas::Get512SpriteForTex(tex);
+    }
     protocol::FileData piece;
     piece.likes = 26;
     record.myPieces = {piece};
