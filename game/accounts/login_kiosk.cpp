@@ -180,12 +180,39 @@ void LoginKiosk::MoveCameraInFrontOfScreen() {
     const Vector3 forward = screen->forward();
     Ref<LoginKiosk> self(this);
     Glide(screen->position() - forward * SCREEN_DISTANCE, Quaternion::LookRotation(forward, screen->up()), [self] {
-        if (LoginKiosk* k = self.Get(); k && k->mainGroup) k->mainGroup->interactable = true;
+        LoginKiosk* k = self.Get();
+        if (!k || !k->mainGroup) return;
+        k->mainGroup->interactable = true;
+        k->SelectFirstField();
     });
+}
+
+void LoginKiosk::SelectFirstField() {
+    // On touch devices selecting a field raises the on-screen keyboard: the player taps.
+    if (InputUtil::IsMobile()) return;
+    InputField* first = nullptr;
+    if (LoginScreen* page = loginScreen.Get(); page && page->gameObject()->activeSelf()) first = page->emailField.Get();
+    if (SignUpScreen* page = signUpScreen.Get(); page && page->gameObject()->activeSelf())
+        first = page->usernameField.Get();
+    if (SteamSignUpScreen* page = steamSignUpScreen.Get(); page && page->gameObject()->activeSelf())
+        first = page->usernameField.Get();
+    if (EventSystem* events = EventSystem::current(); events && first) events->SetSelectedGameObject(first->gameObject());
+}
+
+void LoginKiosk::ReleaseSelection() {
+    EventSystem* events = EventSystem::current();
+    GameObject* selected = events ? events->currentSelectedGameObject() : nullptr;
+    // A field left selected would go on taking the keys the player walks with.
+    for (Transform* t = selected ? selected->transform() : nullptr; t; t = t->parent())
+        if (t == transform()) {
+            events->SetSelectedGameObject(nullptr);
+            return;
+        }
 }
 
 void LoginKiosk::ReturnCameraToPlayer() {
     if (mainGroup) mainGroup->interactable = false;
+    ReleaseSelection();
     Ref<LoginKiosk> self(this);
     Glide(mainCameraOriginalPos, mainCameraOriginalRotation, [self] {
         LoginKiosk* k = self.Get();

@@ -96,6 +96,10 @@ private:
     void ShowOnly(engine::GameObject* page);
     void Glide(engine::Vector3 toPos, engine::Quaternion toRot, std::function<void()> onComplete);
     void Navigate();
+    // At the screen, the shown page's first field takes the keyboard; leaving, the kiosk
+    // lets go of whatever of it was selected.
+    void SelectFirstField();
+    void ReleaseSelection();
     struct Runtime {
         bool wired = false;
         // Users whose feed was reported as checked: per user, so the next one to log in

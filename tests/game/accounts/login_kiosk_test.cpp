@@ -382,10 +382,10 @@ TEST_F(LoginKioskTest, TheCameraGlidesToTheScreenAndBackAndTheKeyboardWorksThere
     EXPECT_LT((cam->position() - expected).Magnitude(), 1e-3f);
     EXPECT_GT(engine::Vector3::Dot(cam->forward(), k->screenT->forward()), 0.999f);
 
-    // Tab walks down the column, Shift+Tab back up.
+    // The first field is ready for typing; Tab walks down the column, Shift+Tab back up.
     engine::EventSystem* events = engine::EventSystem::current();
     ASSERT_NE(events, nullptr);
-    events->SetSelectedGameObject(k->loginScreen->emailField->gameObject());
+    EXPECT_EQ(events->currentSelectedGameObject(), k->loginScreen->emailField->gameObject());
     Press(Key::Tab);
     EXPECT_EQ(events->currentSelectedGameObject(), k->loginScreen->passwordField->gameObject());
     Press(Key::Tab);
@@ -401,6 +401,7 @@ TEST_F(LoginKioskTest, TheCameraGlidesToTheScreenAndBackAndTheKeyboardWorksThere
     // gets control back.
     Press(Key::Escape);
     EXPECT_FALSE(k->AtScreen());
+    EXPECT_EQ(events->currentSelectedGameObject(), nullptr) << "the walking keys are the player's again";
     EXPECT_EQ(exits, 0);
     Step(0.1, 12);
     EXPECT_EQ(exits, 1);
