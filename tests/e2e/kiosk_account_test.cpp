@@ -1,7 +1,8 @@
 // A new player's account, end to end in the running game, headless against the client's
 // embedded server with every input injected as platform events: in "MainScene" the player
 // walks up to the login kiosk by the entrance, uses it, signs up on its screen by mouse
-// and keyboard, logs out, and logs in again. A second game started on the same data
+// and keyboard, logs out, and logs in again, and opens the send-to-easel panel with its
+// key chord. A second game started on the same data
 // folder then shows the account page at the kiosk without any input, logging the login
 // it restored exactly once.
 #include <gtest/gtest.h>
@@ -20,8 +21,10 @@
 #include "engine/input/input.h"
 #include "engine/input/input_event.h"
 #include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "game/accounts/login_kiosk.h"
+#include "game/accounts/player_ui.h"
 #include "game/frame/scenes.h"
 #include "game/net/login_manager.h"
 #include "game/player/player.h"
@@ -83,7 +86,12 @@ protected:
         ASSERT_NE(rect, nullptr);
         engine::Vector3 corners[4];
         rect->GetWorldCorners(corners);
-        const engine::Vector3 at = camera->WorldToScreenPoint((corners[0] + corners[2]) * 0.5f);
+        const engine::Vector3 middle = (corners[0] + corners[2]) * 0.5f;
+        // A screen canvas lays its controls out in its own units, scaled to the screen; the
+        // kiosk's canvas stands in the world.
+        auto* canvas = control.gameObject()->GetComponentInParent<engine::Canvas>(true);
+        const bool onScreen = canvas && canvas->renderMode == engine::RenderMode::ScreenSpaceOverlay;
+        const engine::Vector3 at = onScreen ? middle * canvas->scaleFactor() : camera->WorldToScreenPoint(middle);
         const engine::Vector2 to{at.x, at.y};
         engine::Input::Queue(InputEvent::MouseMove(to, to - game->pointer));
         game->pointer = to;
@@ -156,6 +164,18 @@ TEST_F(KioskAccountTest, ANewPlayerSignsUpLogsOutAndInAndARestartKeepsTheLogin) 
     // Stepping back gives the player control again.
     game->Press(Key::Escape);
     ASSERT_TRUE(game->RunUntil([&] { return player->HasControl(); }, 600));
+
+    // Logged in, Shift+L+O opens the send-to-easel panel; its cancel button closes it.
+    auto* hud = dynamic_cast<game::PlayerUI*>(player->playerUI.Get());
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FALSE(hud->SendToEaselOpen());
+    game->Frame({InputEvent::KeyDown(Key::LeftShift), InputEvent::KeyDown(Key::L), InputEvent::KeyDown(Key::O)});
+    game->Frame({InputEvent::KeyUp(Key::O), InputEvent::KeyUp(Key::L), InputEvent::KeyUp(Key::LeftShift)});
+    ASSERT_TRUE(hud->SendToEaselOpen());
+    EXPECT_FALSE(player->HasControl());
+    ClickOn(*hud->cancelSendToEaselButton);
+    EXPECT_FALSE(hud->SendToEaselOpen());
+    EXPECT_TRUE(player->HasControl());
 
     // A new start on the same data folder: the account page, with no input at all.
     {
