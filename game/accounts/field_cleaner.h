@@ -1,6 +1,7 @@
 // FieldCleaner: keeps account text fields (user names, e-mail addresses) to the characters
 // the server's accounts use, stripping everything else as it is typed. Password fields are
-// never cleaned: a password is taken exactly as typed. Depends on the engine's InputField.
+// never cleaned: a password is taken exactly as typed. Depends on the engine's InputField
+// only; it knows nothing of the pages that use it.
 #pragma once
 
 #include <string>
