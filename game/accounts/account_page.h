@@ -2,7 +2,8 @@
 // text: a server's message is never read as markup), the button of the request in flight,
 // which stays disabled until the answer comes, and the wait after which a server that does
 // not answer is reported as "no connection" and the page is usable again. A late answer is
-// still taken. Main thread only. Depends on the engine's UI and routines and the Localizer.
+// still taken. Main thread only. Depends on the engine's UI and routines and the Localizer; nothing of
+// the kiosk or of any one server call.
 #pragma once
 
 #include <string>

@@ -2,7 +2,7 @@
 // paintings and how long ago, with the painting's thumbnail; the line opens the painting's
 // page on the web site. Thumbnails are kept for the whole run, keyed by image URL.
 // Main thread only. Depends on the protocol records, the downloader, the Localizer, the
-// rating panel's link helpers and the engine's UI.
+// rating panel's link helpers and the engine's UI; nothing of the kiosk around it.
 #pragma once
 
 #include <functional>

@@ -3,7 +3,7 @@
 // all the player's paintings, puts a divider under the entries that arrived since the last
 // check and dims the older ones. It is rebuilt from scratch every time it opens.
 // Main thread only. Depends on the protocol records, the feed lines, the Localizer and the
-// engine's UI; it reports nothing to the server (the kiosk does).
+// engine's UI; it must not talk to the server or the session store (the kiosk does).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // IsUserActivate: shows its object only while one of the listed users is logged in (a
 // moderator's tools, a painter's own sign). It follows every login change. Depends on the
-// session store and the engine's object model.
+// session store and the engine's object model; nothing of the kiosk.
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
 // LoggedInScreen: the kiosk's account page: who is logged in (the name as plain text,
 // never read as markup) and the button to the player's own page on the web site.
 // Main thread only. Depends on the session store, the rating panel's link helpers and the
-// engine's UI.
+// engine's UI; it sends nothing to the server.
 #pragma once
 
 #include "engine/core/component.h"

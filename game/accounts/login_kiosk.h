@@ -6,7 +6,7 @@
 // It hands the server's user record to the session store and tells the server, once per
 // user and kiosk, that the feed was seen. Main thread only. Depends on the pages, the
 // session store, the server client, the player's interaction hooks, the frame's
-// animations and the engine's UI.
+// animations and the engine's UI; nothing of the scenes that place it.
 #pragma once
 
 #include <functional>

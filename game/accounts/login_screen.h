@@ -2,7 +2,7 @@
 // and the platform-login group, hidden since platform accounts are not offered. A refused
 // login shows "unrecognized email/password" in red for a few seconds, then fades it out.
 // Main thread only. Depends on the server client, the field cleaner, the Localizer and the
-// engine's UI.
+// engine's UI; it hands the record on and must not touch the session store itself.
 #pragma once
 
 #include "engine/core/event.h"

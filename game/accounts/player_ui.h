@@ -4,7 +4,8 @@
 // logged-in player types the id of a painting (or a link to it) to take it onto one of
 // their easel slots. The player switches the whole screen off while a mode holds its
 // control. Main thread only. Depends on the player's HUD contract, the session store, the
-// server client, the easel-slot chooser, the easel and the engine's UI.
+// server client, the easel-slot chooser, the easel and the engine's UI;
+// the player knows it only through its HUD contract, and it must not reach into the scenes.
 #pragma once
 
 #include <functional>

@@ -2,7 +2,7 @@
 // confirmation (both masked). Passwords that differ never reach the server; everything
 // else about the account is the server's to judge, and its message is shown as it stands.
 // Main thread only. Depends on the server client, the field cleaner, the Localizer and the
-// engine's UI.
+// engine's UI; it hands the record on and must not touch the session store itself.
 #pragma once
 
 #include "engine/core/event.h"

@@ -1,7 +1,7 @@
 // SteamSignUpScreen: the page for making an account from a platform account. Platform
 // accounts are not offered, so it exists as a screen only: its request sends nothing and
 // never answers. Main thread only. Depends on the server client, the field cleaner and the
-// engine's UI.
+// engine's UI; nothing of any platform's own libraries.
 #pragma once
 
 #include "engine/core/event.h"

@@ -1,6 +1,6 @@
 // TimeAgo: how long ago something happened, as the feed shows it ("3 minutes ago",
 // "yesterday"), in the player's language. The clock itself is DateUtility's; this only
-// turns a span into words. Depends on the Localizer.
+// turns a span into words. Depends on the Localizer only: no clock, no feed.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Builder of the login kiosk: a white outlined stand with the kiosk's screen on top,
 // standing on a floor anchor and facing into the room, and the player's way of using it.
-// Depends on the kiosk component and the museum's building blocks; the scenes call it.
+// Depends on the kiosk component and the museum's building blocks; the kiosk itself must not
+// depend on it.
 #pragma once
 
 #include "engine/core/transform.h"
