@@ -96,6 +96,8 @@ FeedEntryUI* FeedEntryUI::Build(Transform* parent, Vector2 size) {
     auto* button = go->AddComponent<Button>();
     button->targetGraphic = Ref<Graphic>(background);
     button->transition = Transition::None;
+    // The page around it decides where Tab goes.
+    button->tabStop = false;
     line->mainButton = Ref<Button>(button);
 
     const float pad = UIStyle::GRID;

@@ -8,6 +8,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_style.h"
 #include "game/accounts/login_kiosk.h"
@@ -251,6 +252,9 @@ LoginKiosk* LoginKiosk::Build(GameObject& kioskObject, Vector3 screenLocalPositi
 
     kiosk->exitButton = Ref<Button>(
         CornerButton(screen, "Exit Button", "close", {1, 1}, {-4 * UIStyle::GRID, -4 * UIStyle::GRID}));
+
+    // Tab moves along the kiosk's own navigation (LoginKiosk::Navigate) only.
+    for (Selectable* control : canvas->gameObject()->GetComponentsInChildren<Selectable>(true)) control->tabStop = false;
 
     // The log-in page is the one shown until a login says otherwise.
     kiosk->SetAllPagesInactive();
