@@ -28,6 +28,7 @@ struct Error {
     ErrorKind kind = ErrorKind::Failed;
     std::string message;
     int status = 0;  // an HTTP status or another code from the far side; 0 when none
+    int retryAfterSeconds = 0;  // when a refusal said to wait before trying again; 0 when it did not
 
     static Error Make(ErrorKind kind, std::string message, int status = 0) {
         return Error{kind, std::move(message), status};

@@ -5,8 +5,11 @@
 // Cancelled. Retries are a loop inside one routine, so one Completion sees one end.
 #include "game/net/net_utility.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <optional>
+#include <string_view>
 
 #include "engine/core/log.h"
 #include "engine/http/http_client.h"
@@ -25,6 +28,20 @@ using engine::HttpRequest;
 using engine::HttpResponse;
 using engine::HttpResult;
 using engine::Log;
+
+// A Retry-After of whole seconds (the server never sends the date form); 0 when absent
+// or unreadable, and at most a day so a broken header cannot promise a wait of years.
+int RetryAfterSeconds(std::string_view header) {
+    while (!header.empty() && header.front() == ' ') header.remove_prefix(1);
+    int64_t seconds = 0;
+    size_t digits = 0;
+    for (char c : header) {
+        if (c < '0' || c > '9') break;
+        seconds = std::min<int64_t>(seconds * 10 + (c - '0'), 24 * 60 * 60);
+        ++digits;
+    }
+    return digits == 0 ? 0 : static_cast<int>(seconds);
+}
 
 struct HttpCall {
     engine::HttpClient* client = nullptr;
@@ -215,6 +232,7 @@ engine::Routine NetUtility::Send(NetRequest request, Completion<std::string> onD
         if (answer.ok()) {
             Log::Error(ForLog(request.uri) + ": HTTP Error: " + answer->error);
             error = Error::Make(ErrorKind::Refused, answer->body, static_cast<int>(answer->status));
+            error.retryAfterSeconds = RetryAfterSeconds(answer->Header("retry-after"));
             if (finalOn400 && answer->status == 400) {
                 onDone(std::move(error));
                 co_return;

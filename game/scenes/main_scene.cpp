@@ -29,6 +29,7 @@
 #include "game/scenes/exit_room_builder.h"
 #include "game/scenes/ghost_avatar.h"
 #include "game/scenes/horse_builder.h"
+#include "game/scenes/kiosk_builder.h"
 #include "game/scenes/light_diamond_builder.h"
 #include "game/scenes/paint_gun_builder.h"
 #include "game/scenes/painting_mode.h"
@@ -139,6 +140,7 @@ void BuildMainScene(Scene scene) {
     BuildEntrancePortals(scene, hall);
     if (hall.easelStation) BuildEaselStation(scene, {hall.easelStation->position(), YawOf(*hall.easelStation) + 180});
     for (Transform* mount : hall.fixedCanvasMounts) BuildFixedCanvas(*mount);
+    if (hall.kioskPlace) BuildLoginKiosk(*hall.kioskPlace);
     BuildGotWPreviewHallOfFame(scene, Refs(hall.hallOfFamePreviewMounts));
     BuildCharacters(scene, hall);
     BuildEastWingGalleries(scene, BuildEastWing(scene));

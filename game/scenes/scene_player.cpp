@@ -6,11 +6,11 @@
 #include "engine/render/camera.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_style.h"
+#include "game/accounts/player_ui.h"
 #include "game/frame/screen_overlay.h"
 #include "game/player/input_util.h"
 #include "game/player/player.h"
 #include "game/player/player_builder.h"
-#include "game/scenes/prompt_hud.h"
 #include "game/settings/audio_manager.h"
 #include "game/settings/dark_mode_settings.h"
 #include "game/settings/dark_mode_theme.h"
@@ -31,7 +31,7 @@ ScenePlayer BuildScenePlayer(Scene scene, Vector3 position, float yawDegrees) {
     PlayerBuildOptions o;
     o.position = position;
     o.yawDegrees = yawDegrees;
-    o.hud = out.hud = PromptHud::Build(scene);
+    o.hud = out.hud = PlayerUI::Build(scene);
     DarkModeTheme::Follow(out.hud->transform());
     out.player = PlayerBuilder::Build(scene, o);
     if (Camera* cam = out.player->mainCamera.Get()) {

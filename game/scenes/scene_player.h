@@ -10,11 +10,11 @@
 namespace game {
 
 class Player;
-class PromptHud;
+class PlayerUI;
 
 struct ScenePlayer {
     Player* player = nullptr;
-    PromptHud* hud = nullptr;
+    PlayerUI* hud = nullptr;
 };
 
 // Makes sure the input registry and the sound manager exist (loading the saved control

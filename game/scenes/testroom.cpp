@@ -21,12 +21,12 @@
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_renderer.h"
 #include "engine/ui/ui_style.h"
+#include "game/accounts/player_ui.h"
 #include "game/frame/bob_up_and_down.h"
 #include "game/frame/rotator.h"
 #include "game/player/input_util.h"
 #include "game/player/player_builder.h"
 #include "game/player/touch_controls_view.h"
-#include "game/scenes/prompt_hud.h"
 #include "game/settings/audio_manager.h"
 #include "game/settings/localizer.h"
 
@@ -141,7 +141,7 @@ void Build(Scene scene) {
     BuildRoom(scene);
     PlayerBuildOptions o;
     o.position = TEST_ROOM_START;
-    o.hud = PromptHud::Build(scene);
+    o.hud = PlayerUI::Build(scene);
     Player* player = PlayerBuilder::Build(scene, o);
     if (Camera* cam = player->mainCamera.Get()) {
         cam->clearFlags = CameraClearFlags::SolidColor;

@@ -34,6 +34,7 @@
 #include "engine/physics/physics_system.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/text_label.h"
+#include "game/accounts/player_ui.h"
 #include "game/frame/game_shaders.h"
 #include "game/frame/scenes.h"
 #include "game/gallery/easel_painting_canvas.h"
@@ -46,7 +47,6 @@
 #include "game/player/player.h"
 #include "game/scenes/game_wiring.h"
 #include "game/scenes/main_scene.h"
-#include "game/scenes/prompt_hud.h"
 #include "game/settings/localizer.h"
 #include "server/embedded_server.h"
 #include "server/image_store.h"
@@ -95,7 +95,7 @@ TEST_F(PaintCanvasTest, APlayerPaintsTheEaselCanvasAndTheServerStoresAStepOnePai
     ASSERT_NE(player, nullptr);
     auto* canvas = engine::FindObjectOfType<game::EaselPaintingCanvas>();
     auto* drawing = engine::FindObjectOfType<game::DrawingSystem>();
-    auto* hud = engine::FindObjectOfType<game::PromptHud>();
+    auto* hud = engine::FindObjectOfType<game::PlayerUI>();
     ASSERT_TRUE(canvas && drawing && hud);
     EXPECT_EQ(canvas->GetPaintingStatus(), game::PaintingStatus::Blank);
 

@@ -10,13 +10,13 @@
 #include "engine/core/scene_manager.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui_style.h"
+#include "game/accounts/player_ui.h"
 #include "game/frame/screen_overlay.h"
 #include "game/gallery/painting_canvas_template.h"
 #include "game/player/input_util.h"
 #include "game/player/player.h"
 #include "game/player/player_builder.h"
 #include "game/scenes/architecture.h"
-#include "game/scenes/prompt_hud.h"
 #include "game/scenes/rooms/corridor_rooms.h"
 #include "game/scenes/rooms/entrance_area.h"
 #include "game/scenes/rooms/top_rated_rooms.h"
@@ -39,7 +39,7 @@ void BuildPlayer(Scene scene, const Transform& start) {
     PlayerBuildOptions o;
     o.position = start.position();
     o.yawDegrees = start.eulerAngles().y;
-    o.hud = PromptHud::Build(scene);
+    o.hud = PlayerUI::Build(scene);
     DarkModeTheme::Follow(o.hud->transform());
     Player* player = PlayerBuilder::Build(scene, o);
     if (Camera* cam = player->mainCamera.Get()) {

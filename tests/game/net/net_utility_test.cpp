@@ -149,6 +149,31 @@ TEST_F(NetUtilityTest, PostRefusedWith400CallsBackOnceAndKeepsToken) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "refuse: HTTP Error: "));
 }
 
+// A refusal that says when to come back carries the wait in whole seconds, so a screen
+// can tell the player when to try again; a missing or unreadable header carries none.
+TEST_F(NetUtilityTest, ARefusalCarriesItsRetryAfterSeconds) {
+    const struct {
+        const char* header;  // nullptr: no Retry-After at all
+        int seconds;
+    } cases[] = {{"90", 90}, {" 5", 5}, {nullptr, 0}, {"soon", 0}, {"99999999999", 24 * 60 * 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header ? c.header : "(none)");
+        server.SetRoute([&c](const Request&) {
+            Reply r{429, "too many failed logins, try again later"};
+            if (c.header) r.headers.emplace_back("Retry-After", c.header);
+            return r;
+        });
+        std::optional<game::NetReply> reply;
+        host->StartRoutine(NetUtility::Send(game::NetRequest::Form("users/login", {{"email", "a@b.c"}}),
+                                            game::Completion<std::string>([&](game::NetReply r) { reply = r; })));
+        RunUntil([&] { return reply.has_value(); });
+        ASSERT_FALSE(reply->ok());
+        EXPECT_EQ(reply->error().status, 429);
+        EXPECT_EQ(reply->error().retryAfterSeconds, c.seconds);
+        EXPECT_EQ(reply->error().message, "too many failed logins, try again later");
+    }
+}
+
 TEST_F(NetUtilityTest, GetFailingTwiceRetriesOnceWithNewTokenThenReportsError) {
     LogCapture log;
     StartGet("fail");
