@@ -176,7 +176,8 @@ asio::awaitable<void> SimulatedPlayer::PageFeed() {
         const std::string& id = seenFinished[std::uniform_int_distribution<size_t>(0, seenFinished.size() - 1)(rng)];
         std::string likePath = "likes/like/" + id + (userId.empty() ? "" : "/" + userId);
         HttpResult like = co_await Get("likes/like", likePath);
-        if (like.status == 200) world.writeLog.Like(id, index);
+        // "true" when counted; "false" for a vote this player had already given.
+        if (like.status == 200 && like.body == "true") world.writeLog.Like(id, index);
     }
     if (!seenFinished.empty() && Uniform(0, 1) < world.options.reportChance) {
         const std::string& id = seenFinished[std::uniform_int_distribution<size_t>(0, seenFinished.size() - 1)(rng)];
