@@ -82,16 +82,15 @@ python3 - "$work/progress.txt" "$work/check.txt" "$start_ms" "$kill_ms" "$back_m
 import re, sys
 progress, check = open(sys.argv[1]).read(), open(sys.argv[2]).read()
 start, kill, back = (int(x) for x in sys.argv[3:6])
-points = [(int(m.group(1)), int(m.group(2))) for m in re.finditer(r"t=(\d+)s .*? errors=(\d+)", progress)]
-# Progress times count from the load's start (0.2 s after launch).
-kill_t, back_t = (kill - start) / 1000 - 0.2, (back - start) / 1000 - 0.2
-before = max([e for t, e in points if t <= kill_t - 1] or [0])
+# Cumulative errors against the wall clock of each progress line.
+points = [(int(m.group(1)), int(m.group(2))) for m in re.finditer(r"unix_ms=(\d+) .*? errors=(\d+)", progress)]
+before = max([e for t, e in points if t <= kill] or [0])
 final = points[-1][1] if points else 0
-last_rise = kill_t
+last_rise = kill
 for (t0, e0), (t1, e1) in zip(points, points[1:]):
-    if e1 > e0 and t1 >= kill_t: last_rise = t1
-recovered = max(back_t, last_rise) - kill_t
-print(f"killed server {2} at t={kill_t:.1f}s; it answered again after {back_t - kill_t:.1f}s")
+    if e1 > e0 and t1 > kill: last_rise = t1
+recovered = (max(back, last_rise) - kill) / 1000
+print(f"killed server 2 at {(kill - start) / 1000:.1f}s into the run; it answered again {(back - kill) / 1000:.1f}s later")
 print(f"errors while it was gone: {final - before} (before the kill: {before})")
 print(f"seconds to recover (errors stopped and the process answered): {recovered:.1f}")
 lost = 0

@@ -138,7 +138,10 @@ LoadResult RunLoad(const LoadOptions& options, std::ostream& progress) {
             for (auto& player : lane->players) running += player->Running() ? 1 : 0;
         StatsTable now = merged();
         auto at = Clock::now();
-        progress << ProgressLine(std::chrono::duration<double>(at - begin).count(), running, now, before,
+        int64_t unixMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+        progress << ProgressLine(std::chrono::duration<double>(at - begin).count(), unixMs, running, now, before,
                                  std::chrono::duration<double>(at - lastLine).count())
                  << std::endl;
         before = std::move(now);

@@ -102,15 +102,15 @@ void PrintTable(std::ostream& out, const StatsTable& table, double seconds) {
     out << summary;
 }
 
-std::string ProgressLine(double elapsedSeconds, int playersRunning, const StatsTable& now, const StatsTable& before,
-                         double intervalSeconds) {
+std::string ProgressLine(double elapsedSeconds, int64_t unixMs, int playersRunning, const StatsTable& now,
+                         const StatsTable& before, double intervalSeconds) {
     int64_t delta = TotalRequests(now) - TotalRequests(before);
     auto p99 = [&](const char* name) {
         auto found = now.find(name);
         return found == now.end() ? std::string("-") : Ms(found->second.latency.Percentile(0.99));
     };
     std::ostringstream line;
-    line << "t=" << static_cast<int>(elapsedSeconds) << "s players=" << playersRunning << " req/s="
+    line << "t=" << static_cast<int>(elapsedSeconds) << "s unix_ms=" << unixMs << " players=" << playersRunning << " req/s="
          << static_cast<int64_t>(intervalSeconds > 0 ? static_cast<double>(delta) / intervalSeconds : 0)
          << " requests=" << TotalRequests(now) << " errors=" << TotalErrors(now)
          << " position p99=" << p99("playerposition/update") << "ms feed p99=" << p99("get/files") << "ms";

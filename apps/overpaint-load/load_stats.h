@@ -44,9 +44,10 @@ int64_t TotalErrors(const StatsTable& table);
 
 // The final table: one row per endpoint and a total, latencies in milliseconds.
 void PrintTable(std::ostream& out, const StatsTable& table, double seconds);
-// One line: elapsed time, players running, request rate since the last line,
+// One line: elapsed time, the wall clock (ms since 1970, to line it up with
+// logs and a drill's kill), players running, request rate since the last line,
 // errors so far, and p99 of positions and feed pages so far.
-std::string ProgressLine(double elapsedSeconds, int playersRunning, const StatsTable& now, const StatsTable& before,
-                         double intervalSeconds);
+std::string ProgressLine(double elapsedSeconds, int64_t unixMs, int playersRunning, const StatsTable& now,
+                         const StatsTable& before, double intervalSeconds);
 
 }  // namespace loadgen
