@@ -9,7 +9,9 @@
 #
 # Players connect from PLAYERS/5 loopback addresses and are spread over
 # PLAYERS/50 places (scene and theme), as a busy museum's players are; set
-# OVERPAINT_LOAD_ARGS for other overpaint-load flags. Ports from
+# OVERPAINT_LOAD_RAMP for the seconds over which players start (default a fifth of
+# the run, at most 60) and OVERPAINT_LOAD_ARGS for other overpaint-load flags;
+# OVERPAINT_SERVER_ARGS reaches every server (tools/cluster.sh). Ports from
 # OVERPAINT_CLUSTER_PORT (default 19000). Needs a build (OVERPAINT_BUILD_DIR,
 # default build/) with overpaint-server and overpaint-load.
 set -euo pipefail
@@ -54,7 +56,7 @@ start="$(date +%s.%N)"
 # shellcheck disable=SC2086
 /usr/bin/time -f "load %e s wall, %U s user, %S s system" "$build/apps/overpaint-load" \
   --url "http://127.0.0.1:$nginx_port/" --players "$players" --seconds "$seconds" \
-  --ramp "$(python3 -c "print(min(60, $seconds / 5))")" --threads 6 --source-addresses "$(((players + 4) / 5))" \
+  --ramp "${OVERPAINT_LOAD_RAMP:-$(python3 -c "print(min(60, $seconds / 5))")}" --threads 6 --source-addresses "$(((players + 4) / 5))" \
   --places "$(((players + 49) / 50))" --progress-seconds 10 ${OVERPAINT_LOAD_ARGS:-} 2>&1 | tee "$work/load.txt" || true
 end="$(date +%s.%N)"
 cpu_sample "$work/cpu-after"
