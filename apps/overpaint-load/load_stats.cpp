@@ -17,10 +17,12 @@ void EndpointStats::Merge(const EndpointStats& other) {
     requests += other.requests;
     refused += other.refused;
     for (const auto& [status, n] : other.errorsByStatus) errorsByStatus[status] += n;
+    for (const auto& [status, text] : other.firstError) firstError.emplace(status, text);
     latency.Merge(other.latency);
 }
 
-void LoadStats::Record(const std::string& endpoint, int status, int64_t micros, bool expectedRefusal) {
+void LoadStats::Record(const std::string& endpoint, int status, int64_t micros, bool expectedRefusal,
+                       const std::string& detail) {
     std::lock_guard lock(mutex);
     EndpointStats& stats = endpoints[endpoint];
     ++stats.requests;
@@ -28,8 +30,8 @@ void LoadStats::Record(const std::string& endpoint, int status, int64_t micros, 
     if (status >= 200 && status < 300) return;
     if (expectedRefusal)
         ++stats.refused;
-    else
-        ++stats.errorsByStatus[status];
+    else if (++stats.errorsByStatus[status] == 1)
+        stats.firstError[status] = detail.substr(0, 120);
 }
 
 StatsTable LoadStats::Snapshot() const {
@@ -100,6 +102,15 @@ void PrintTable(std::ostream& out, const StatsTable& table, double seconds) {
                   static_cast<long long>(total.Errors()), static_cast<long long>(requests),
                   requests > 0 ? 100.0 * static_cast<double>(total.Errors()) / static_cast<double>(requests) : 0.0);
     out << summary;
+    for (const auto& [name, stats] : table) {
+        for (const auto& [status, text] : stats.firstError) {
+            std::string shown = text;
+            for (char& c : shown)
+                if (c == '\n' || c == '\r') c = ' ';
+            out << "first " << (status == 0 ? std::string("failure") : std::to_string(status)) << " of " << name
+                << ": " << shown << "\n";
+        }
+    }
 }
 
 std::string ProgressLine(double elapsedSeconds, int64_t unixMs, int playersRunning, const StatsTable& now,

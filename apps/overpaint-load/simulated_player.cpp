@@ -81,14 +81,15 @@ asio::awaitable<HttpResult> SimulatedPlayer::Call(const Ask& ask) {
     if (result.status == 401) {
         // An expired or forgotten token is exchanged again and the call repeated
         // once, as the game does; the refusal itself still counts.
-        stats.Record(ask.endpoint, result.status, MicrosSince(started), false);
+        stats.Record(ask.endpoint, result.status, MicrosSince(started), false, result.body);
         if (!co_await FetchToken()) co_return result;
         call.target = world.apiPrefix + ask.path + Params();
         started = Clock::now();
         result = co_await connection.Send(call);
     }
     stats.Record(ask.endpoint, result.status, MicrosSince(started),
-                 ask.expectedRefusal != 0 && result.status == ask.expectedRefusal);
+                 ask.expectedRefusal != 0 && result.status == ask.expectedRefusal,
+                 result.status == 0 ? result.error : result.body);
     co_return result;
 }
 
@@ -104,7 +105,7 @@ asio::awaitable<bool> SimulatedPlayer::FetchToken() {
     call.target = world.apiPrefix + "token?id=" + protocol::EscapeQueryComponent(gameId);
     auto started = Clock::now();
     HttpResult result = co_await connection.Send(call);
-    stats.Record("token", result.status, MicrosSince(started), false);
+    stats.Record("token", result.status, MicrosSince(started), false, result.status == 0 ? result.error : result.body);
     if (result.status != 200) co_return false;
     auto decoded = protocol::DecodeTokenReply(result.body);
     if (decoded.fields < 3) co_return false;

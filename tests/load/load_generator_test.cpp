@@ -87,17 +87,22 @@ TEST(LoadStats, RefusalsTheGameExpectsAreNotErrors) {
     loadgen::LoadStats stats;
     stats.Record("upload/2", 200, 1000, true);
     stats.Record("upload/2", 400, 1000, true);   // completed by someone else first
-    stats.Record("upload/2", 400, 1000, false);  // a refusal nobody expected
-    stats.Record("upload/2", 0, 30000000, false);
+    stats.Record("upload/2", 400, 1000, false, "bad PNG");  // a refusal nobody expected
+    stats.Record("upload/2", 400, 1000, false, "image too large");
+    stats.Record("upload/2", 0, 30000000, false, "timed out");
     loadgen::StatsTable table = stats.Snapshot();
     const loadgen::EndpointStats& row = table.at("upload/2");
-    EXPECT_EQ(row.requests, 4);
+    EXPECT_EQ(row.requests, 5);
     EXPECT_EQ(row.refused, 1);
-    EXPECT_EQ(row.errorsByStatus, (std::map<int, int64_t>{{0, 1}, {400, 1}}));
+    EXPECT_EQ(row.errorsByStatus, (std::map<int, int64_t>{{0, 1}, {400, 2}}));
     std::ostringstream out;
     loadgen::PrintTable(out, table, 2.0);
-    EXPECT_NE(out.str().find("errors: 2 of 4 requests"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("none:1 400:1"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("errors: 3 of 5 requests"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("none:1 400:2"), std::string::npos) << out.str();
+    // The first error of each status is kept to say what went wrong.
+    EXPECT_NE(out.str().find("first 400 of upload/2: bad PNG"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("first failure of upload/2: timed out"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("image too large"), std::string::npos) << out.str();
 }
 
 std::set<std::string> PaintingIds(const std::string& dbPath) {
