@@ -109,6 +109,10 @@ LAYERS = [
          {"boost", "sqlite", "libpq", "hiredis", "sodium", "json"}),
     _row("game/", ("game/", "engine/", "protocol/"), {"json"}),
     _row("apps/", ("apps/", "game/", "engine/", "protocol/", "server/"), {"cli11", "json"}),
+    # The load generator speaks the wire format through protocol/ and makes its
+    # uploads with the PNG codec; it never sees the game or the server.
+    _row("apps/overpaint-load/", ("apps/overpaint-load/", "protocol/", "engine/image/") + ENGINE_BASE,
+         {"boost", "cli11", "json"}),
     _row("apps/overpaint-server/", ("apps/overpaint-server/", "server/", "protocol/", "engine/image/")
          + ENGINE_BASE, {"cli11", "json"}),
     # Tests look inside what they test, third-party libraries included; they keep to
@@ -119,6 +123,8 @@ LAYERS = [
     _row("tests/server/", ("tests/server/", "tests/support/", "server/", "protocol/", "engine/image/")
          + ENGINE_BASE, ANY_LIBRARY),
     _row("tests/game/", ("tests/game/", "tests/engine/", "tests/support/", "game/", "engine/", "protocol/"), ANY_LIBRARY),
+    _row("tests/load/", ("tests/load/", "tests/support/", "apps/overpaint-load/", "protocol/", "server/",
+                         "engine/image/") + ENGINE_BASE, ANY_LIBRARY),
     _row("tests/e2e/", ("tests/", "apps/", "game/", "engine/", "protocol/", "server/"), ANY_LIBRARY),
     _row("tests/layering/", ("tests/layering/",), ()),
     _row("bench/", ("bench/", "tests/support/", "apps/", "game/", "engine/", "protocol/", "server/"),

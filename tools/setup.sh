@@ -21,7 +21,7 @@ PACKAGES=(
   libopenal-dev libsndfile1-dev libvorbis-dev
   libcurl4-openssl-dev libpng-dev zlib1g-dev nlohmann-json3-dev libpcre2-dev
   libsqlite3-dev sqlite3 libpq-dev postgresql libsodium-dev libboost-dev libcli11-dev
-  libhiredis-dev redis-server nginx-light wrk
+  libhiredis-dev redis-server nginx-light wrk curl procps time
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   libxi-dev libx11-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core fonts-noto-cjk chromium
