@@ -319,21 +319,24 @@ TEST_F(ArtManagerTest, AFailedFirstPageIsAskedForAgainWithGrowingWaitsUntilItCom
     RunUntil([&] { return !feed.isLoadingPage; });
     const int failedOnce = FeedRequests();
     EXPECT_EQ(failedOnce, 0) << "the fake counts only answered pages";
-    // Count rounds by the time between them while the server stays down.
-    std::vector<double> roundStarts;
+    // Measure the waits while the server stays down: from the end of one failed round to
+    // the start of the next, so however long a failing request takes on a busy machine
+    // is not counted as waiting.
+    std::vector<double> waits;
     bool wasLoading = false;
+    double roundEnded = clock->Now();
     const double start = clock->Now();
     while (clock->Now() - start < 100.0) {
         Step(0.05);
-        if (feed.isLoadingPage && !wasLoading) roundStarts.push_back(clock->Now() - start);
+        if (feed.isLoadingPage && !wasLoading) waits.push_back(clock->Now() - roundEnded);
+        if (!feed.isLoadingPage && wasLoading) roundEnded = clock->Now();
         wasLoading = feed.isLoadingPage;
     }
-    ASSERT_GE(roundStarts.size(), 5u);
-    EXPECT_GE(roundStarts[0], 0.9);
-    for (size_t i = 1; i + 1 < roundStarts.size(); ++i) {
-        double gap = roundStarts[i] - roundStarts[i - 1], nextGap = roundStarts[i + 1] - roundStarts[i];
-        EXPECT_GE(nextGap, gap * 0.9) << "waits never shrink";
-        EXPECT_LE(nextGap, game::ArtManager::RETRY_MAX_SECONDS + 2.0) << "and stop growing at the cap";
+    ASSERT_GE(waits.size(), 5u);
+    EXPECT_GE(waits[0], 0.9);
+    for (size_t i = 0; i + 1 < waits.size(); ++i) {
+        EXPECT_GE(waits[i + 1], waits[i] * 0.9) << "waits never shrink";
+        EXPECT_LE(waits[i + 1], game::ArtManager::RETRY_MAX_SECONDS + 0.5) << "and stop growing at the cap";
     }
     EXPECT_FALSE(feed.Initialized());
 
