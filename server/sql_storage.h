@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "server/group_commit_writer.h"
 #include "server/sql_connection.h"
 #include "server/storage.h"
 #include "server/user_identity.h"
@@ -14,11 +15,11 @@ namespace server {
 
 class SqlStorage final : public Storage {
 public:
-    // `serializeWrites`: writers of this process queue on a mutex instead of
-    // polling the database's lock (SQLite's busy handler sleeps for up to 100 ms).
-    // `userIdKey` keys the id hash; it must stay the same for one database.
-    SqlStorage(std::string engineName, SqlPool::Opener opener, const UserIdKey& userIdKey,
-               bool serializeWrites = false);
+    // Every write goes through one writer (group_commit_writer.h), so the
+    // writes of concurrent requests share a commit and never wait on the
+    // database's lock for each other. `userIdKey` keys the id hash; it must stay
+    // the same for one database.
+    SqlStorage(std::string engineName, SqlPool::Opener opener, const UserIdKey& userIdKey);
 
     std::string EngineName() const override { return engine; }
 
@@ -84,6 +85,8 @@ private:
     // Runs `work` on a pooled connection; a connection that threw is dropped.
     template <class Work>
     auto With(Work&& work);
+    // Runs `work` in the writer's next transaction and returns its result once
+    // that is committed. `work` never begins a transaction of its own.
     template <class Work>
     auto WithWrite(Work&& work);
     // Hashes and wraps the ids that a schema migration left in clear.
@@ -92,8 +95,7 @@ private:
     std::string engine;
     UserIdentity identity;
     SqlPool pool;
-    bool serialize;
-    std::mutex writeMutex;
+    GroupCommitWriter writer;  // after the pool: it stops before the pool goes
 };
 
 }  // namespace server

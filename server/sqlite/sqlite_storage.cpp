@@ -134,7 +134,7 @@ std::unique_ptr<Storage> MakeSqliteStorage(const std::string& path, const UserId
     // Done once, before any connection: SQLite gives the -wal and -shm files the main
     // file's mode. A failure shows up as SQLite's own when the first connection opens.
     engine::PreparePrivateDatabaseFile(path);
-    return std::make_unique<SqlStorage>("sqlite", [path] { return OpenSqliteConnection(path); }, userIdKey, true);
+    return std::make_unique<SqlStorage>("sqlite", [path] { return OpenSqliteConnection(path); }, userIdKey);
 }
 
 }  // namespace server
