@@ -113,5 +113,7 @@ for ((r = 1; r <= rounds; r++)); do
   storm_wrk >"$work/storm.out" &
   storm=$!
   sleep 1
-  echo "c=256 get/files/0 during storm #$r: server $(run "$api/get/files/0?token=$token" 256) | storm $(wait $storm; cat "$work/storm.out")"
+  during=$(run "$api/get/files/0?token=$token" 256)
+  wait $storm
+  echo "c=256 get/files/0 during storm #$r: server $during | storm $(cat "$work/storm.out")"
 done
