@@ -27,6 +27,17 @@ GroupCommitWriter::~GroupCommitWriter() {
     }
     wake.notify_all();
     thread.join();
+    connection.reset();
+}
+
+SqlConnection& GroupCommitWriter::Connection() {
+    if (!connection) connection.emplace(pool.Acquire());
+    return **connection;
+}
+
+void GroupCommitWriter::DropConnection() {
+    if (connection) connection->Discard();
+    connection.reset();
 }
 
 void GroupCommitWriter::Run(Work work) {
@@ -75,29 +86,29 @@ void GroupCommitWriter::RunBatch(std::vector<Member*>& batch) {
     }
     bool committed = false;
     try {
-        auto lease = pool.Acquire();
+        SqlConnection& c = Connection();
         try {
-            lease->Begin();
+            c.Begin();
             for (Member* m : batch) {
-                lease->Execute("SAVEPOINT member");
+                c.Execute("SAVEPOINT member");
                 try {
-                    m->work(*lease);
-                    lease->Execute("RELEASE SAVEPOINT member");
+                    m->work(c);
+                    c.Execute("RELEASE SAVEPOINT member");
                 } catch (...) {
                     m->error = std::current_exception();
-                    lease->Execute("ROLLBACK TO SAVEPOINT member");
-                    lease->Execute("RELEASE SAVEPOINT member");
+                    c.Execute("ROLLBACK TO SAVEPOINT member");
+                    c.Execute("RELEASE SAVEPOINT member");
                 }
             }
-            lease->Commit();
+            c.Commit();
             committed = true;
         } catch (...) {
             // The connection is in no known state: it is not reused.
             try {
-                lease->Rollback();
+                c.Rollback();
             } catch (...) {
             }
-            lease.Discard();
+            DropConnection();
         }
     } catch (...) {
         // No connection to be had: each member finds out for itself below.
@@ -127,13 +138,17 @@ void GroupCommitWriter::RunBatch(std::vector<Member*>& batch) {
 
 void GroupCommitWriter::RunAlone(Member& m) {
     try {
-        auto lease = pool.Acquire();
+        SqlConnection& c = Connection();
         try {
-            SqlTransaction tx(*lease);
-            m.work(*lease);
+            SqlTransaction tx(c);
+            m.work(c);
             tx.Commit();
+        } catch (const SqlError& e) {
+            // A refused unique key leaves the connection as good as it was.
+            if (!e.uniqueViolation) DropConnection();
+            throw;
         } catch (...) {
-            lease.Discard();
+            DropConnection();
             throw;
         }
     } catch (...) {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -57,6 +58,10 @@ private:
     void Loop();
     void RunBatch(std::vector<Member*>& batch);
     void RunAlone(Member& member);
+    // The writer's own connection, kept from batch to batch so its prepared
+    // statements stay warm; opened again after a failure.
+    SqlConnection& Connection();
+    void DropConnection();
 
     SqlPool& pool;
     size_t maxBatch;
@@ -65,6 +70,7 @@ private:
     std::deque<Member*> queue;
     bool stopping = false;
     uint64_t commits = 0;
+    std::optional<SqlPool::Lease> connection;  // the writer thread's only
     std::thread thread;
 };
 

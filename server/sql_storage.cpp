@@ -94,14 +94,44 @@ auto SqlStorage::WithWrite(Work&& work) {
     return std::move(*result);
 }
 
-SqlStorage::SqlStorage(std::string engineName, SqlPool::Opener opener, const UserIdKey& userIdKey)
-    : engine(std::move(engineName)), identity(userIdKey), pool(std::move(opener)), writer(pool) {
+SqlStorage::SqlStorage(std::string engineName, SqlPool::Opener opener, const UserIdKey& userIdKey,
+                       size_t maxConnections, SqlUpkeep upkeepWork)
+    : engine(std::move(engineName)),
+      identity(userIdKey),
+      pool(std::move(opener), maxConnections),
+      writer(pool),
+      upkeep(std::move(upkeepWork)) {
     int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
     auto migrated = With([now](SqlConnection& c) { return MigrateSchema(c, SchemaMigrations(), now); });
     if (!migrated) throw SqlError(migrated.error().message, false);
     ProtectClearUserIds();
+    if (upkeep.periodMs > 0 && upkeep.run) {
+        upkeepThread = std::thread([this] {
+            std::unique_lock lock(upkeepMutex);
+            while (!upkeepWake.wait_for(lock, std::chrono::milliseconds(upkeep.periodMs), [&] { return stopping; })) {
+                lock.unlock();
+                try {
+                    With([&](SqlConnection& c) {
+                        upkeep.run(c);
+                        return 0;
+                    });
+                } catch (const std::exception&) {
+                }
+                lock.lock();
+            }
+        });
+    }
+}
+
+SqlStorage::~SqlStorage() {
+    {
+        std::lock_guard lock(upkeepMutex);
+        stopping = true;
+    }
+    upkeepWake.notify_all();
+    if (upkeepThread.joinable()) upkeepThread.join();
 }
 
 void SqlStorage::ProtectClearUserIds() {

@@ -4,7 +4,12 @@
 // the schema migrations the database lacks.
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "server/group_commit_writer.h"
 #include "server/sql_connection.h"
@@ -13,13 +18,23 @@
 
 namespace server {
 
+// Work a store does off the request path every `periodMs` on a pooled
+// connection (SQLite: folding its log into the database), so the writer never
+// stops for it. Errors are left for the next round.
+struct SqlUpkeep {
+    int64_t periodMs = 0;  // 0: none
+    std::function<void(SqlConnection&)> run;
+};
+
 class SqlStorage final : public Storage {
 public:
     // Every write goes through one writer (group_commit_writer.h), so the
     // writes of concurrent requests share a commit and never wait on the
     // database's lock for each other. `userIdKey` keys the id hash; it must stay
-    // the same for one database.
-    SqlStorage(std::string engineName, SqlPool::Opener opener, const UserIdKey& userIdKey);
+    // the same for one database. At most `maxConnections` are open at once.
+    SqlStorage(std::string engineName, SqlPool::Opener opener, const UserIdKey& userIdKey, size_t maxConnections,
+               SqlUpkeep upkeep = {});
+    ~SqlStorage() override;
 
     std::string EngineName() const override { return engine; }
 
@@ -96,6 +111,11 @@ private:
     UserIdentity identity;
     SqlPool pool;
     GroupCommitWriter writer;  // after the pool: it stops before the pool goes
+    SqlUpkeep upkeep;
+    std::mutex upkeepMutex;
+    std::condition_variable upkeepWake;
+    bool stopping = false;
+    std::thread upkeepThread;
 };
 
 }  // namespace server

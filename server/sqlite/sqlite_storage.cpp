@@ -12,6 +12,11 @@
 namespace server {
 namespace {
 
+// Log pages after which a commit folds the log in itself (some 40 MB).
+constexpr int WAL_BACKSTOP_PAGES = 10000;
+// How often the upkeep folds the log in; it never waits for the writer.
+constexpr int64_t CHECKPOINT_PERIOD_MS = 100;
+
 std::string RewriteParameters(std::string_view sql) {
     std::string out(sql);
     for (char& c : out) {
@@ -33,9 +38,13 @@ public:
         }
         sqlite3_busy_timeout(db, 15000);
         // secure_delete: bytes a write replaces are zeroed, so an overwritten secret
-        // does not linger in free space of the file.
+        // does not linger in free space of the file. The log is folded into the
+        // database by the store's upkeep, off the writer's path; a committing
+        // connection does it itself only once the log is far behind.
         ExecuteScript(
-            "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA secure_delete=ON;");
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA secure_delete=ON; "
+            "PRAGMA wal_autocheckpoint=" +
+            std::to_string(WAL_BACKSTOP_PAGES) + ";");
     }
 
     ~SqliteConnection() override {
@@ -124,6 +133,8 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> statements;
 };
 
+constexpr size_t SQLITE_CONNECTIONS = 64;
+
 }  // namespace
 
 std::unique_ptr<SqlConnection> OpenSqliteConnection(const std::string& path) {
@@ -134,7 +145,11 @@ std::unique_ptr<Storage> MakeSqliteStorage(const std::string& path, const UserId
     // Done once, before any connection: SQLite gives the -wal and -shm files the main
     // file's mode. A failure shows up as SQLite's own when the first connection opens.
     engine::PreparePrivateDatabaseFile(path);
-    return std::make_unique<SqlStorage>("sqlite", [path] { return OpenSqliteConnection(path); }, userIdKey);
+    // Readers of a local file: as many as the handler threads can use at once.
+    SqlUpkeep checkpoints{CHECKPOINT_PERIOD_MS,
+                          [](SqlConnection& c) { c.Execute("PRAGMA wal_checkpoint(PASSIVE)", {}); }};
+    return std::make_unique<SqlStorage>("sqlite", [path] { return OpenSqliteConnection(path); }, userIdKey,
+                                        SQLITE_CONNECTIONS, std::move(checkpoints));
 }
 
 }  // namespace server

@@ -136,13 +136,13 @@ TEST_F(GroupCommitTest, AFailingWriteLosesNoOtherWriteOfItsBatch) {
     };
     std::vector<std::exception_ptr> errors;
     RunBatch(works, errors);
-    EXPECT_FALSE(errors[0]);
     EXPECT_FALSE(errors[2]);
     EXPECT_FALSE(errors[4]);
     ASSERT_TRUE(errors[1]);
-    ASSERT_TRUE(errors[3]);
+    // The two writes of "a" queue in either order: one goes in, the other meets its key.
+    ASSERT_NE(!errors[0], !errors[3]);
     try {
-        std::rethrow_exception(errors[3]);
+        std::rethrow_exception(errors[0] ? errors[0] : errors[3]);
     } catch (const server::SqlError& e) {
         EXPECT_TRUE(e.uniqueViolation);
     }
@@ -154,12 +154,13 @@ TEST_F(GroupCommitTest, AFailingWriteLosesNoOtherWriteOfItsBatch) {
 TEST_F(GroupCommitTest, ABatchWhoseCommitFailsRunsEachWriteAlone) {
     std::vector<server::GroupCommitWriter::Work> works;
     for (int i = 0; i < 8; ++i) works.push_back(Insert("k" + std::to_string(i)));
-    works.push_back(Insert("k0"));  // still refused, alone as in the batch
+    works.push_back(Insert("k0"));  // a second "k0": refused alone as in the batch
     std::vector<std::exception_ptr> errors;
     failBatches = 1;
     RunBatch(works, errors);
-    for (size_t i = 0; i + 1 < works.size(); ++i) EXPECT_FALSE(errors[i]) << i;
-    EXPECT_TRUE(errors.back());
+    for (size_t i = 1; i + 1 < works.size(); ++i) EXPECT_FALSE(errors[i]) << i;
+    EXPECT_NE(!errors[0], !errors.back());
+    EXPECT_EQ(failBatches.load(), 0) << "the batch's commit was tried";
     EXPECT_EQ(Committed(), 8);
 }
 
