@@ -9,7 +9,12 @@
 // - a painting hidden or losing a creator's name ends at once every list that
 //   holds it.
 // The age bound is also how stale a list can be when another server process
-// made the write: each process keeps its own entries.
+// made the write: each process keeps its own entries, so a painting hidden
+// through one process can stay in another's cached lists for up to that second
+// (its own page, view and image requests refuse it at once). That second is
+// accepted rather than shared: a shared cache would cost every list request a
+// round trip to Redis, which is what the cache is there to save, while a list
+// a second behind is what any player's client shows between two refreshes.
 //
 // Must not depend on the storage, HTTP or anything of the engine.
 #pragma once
