@@ -117,9 +117,9 @@ public:
 
 private:
     sqlite3_stmt* Prepare(std::string_view sql) {
-        std::string key(sql);
-        auto it = statements.find(key);
+        auto it = statements.find(sql);
         if (it != statements.end()) return it->second;
+        std::string key(sql);
         std::string rewritten = RewriteParameters(sql);
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db, rewritten.c_str(), static_cast<int>(rewritten.size()), &statement, nullptr) !=
@@ -130,7 +130,12 @@ private:
     }
 
     sqlite3* db = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> statements;
+    // Found by the SQL text as it comes, without copying it for every statement.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> statements;
 };
 
 constexpr size_t SQLITE_CONNECTIONS = 64;
