@@ -408,28 +408,33 @@ VoteResult SqlStorage::AddLike(const std::string& paintingId, const std::string&
     });
     if (!seen.rows.empty()) return VoteResult{false, static_cast<int>(seen.rows[0].Int(0)), false, true};
     // The unique key decides when two copies of a new like race past the read.
+    // Few statements, as every one is the writer's time: the like goes in only
+    // for a visible painting, and the count comes back with the creators.
     return WithWrite([&](SqlConnection& c) {
         VoteResult vote;
-        auto painting =
-            c.Execute("SELECT creator1_id, creator2_id, likes FROM paintings WHERE id = $1 AND hidden = 0", {paintingId});
-        if (painting.rows.empty()) return vote;
-        vote.total = static_cast<int>(painting.rows[0].Int(2));
         auto inserted = c.Execute(
-            "INSERT INTO likes (painting_id, voter, user_id, created) VALUES ($1, $2, $3, $4) "
+            "INSERT INTO likes (painting_id, voter, user_id, created) "
+            "SELECT $1, $2, $3, $4 WHERE EXISTS (SELECT 1 FROM paintings WHERE id = $1 AND hidden = 0) "
             "ON CONFLICT (painting_id, voter) DO NOTHING",
             {paintingId, voterKey, userId, when});
         if (inserted.changes == 0) {
+            // No such visible painting, or this voter's like is in already.
+            auto painting = c.Execute("SELECT likes FROM paintings WHERE id = $1 AND hidden = 0", {paintingId});
+            if (painting.rows.empty()) return vote;
+            vote.total = static_cast<int>(painting.rows[0].Int(0));
             vote.repeated = true;
             return vote;
         }
-        auto updated = c.Execute("UPDATE paintings SET likes = likes + 1 WHERE id = $1 RETURNING likes", {paintingId});
+        auto updated = c.Execute(
+            "UPDATE paintings SET likes = likes + 1 WHERE id = $1 RETURNING likes, creator1_id, creator2_id",
+            {paintingId});
         vote.counted = true;
-        vote.total = updated.rows.empty() ? vote.total + 1 : static_cast<int>(updated.rows[0].Int(0));
-        for (const std::string& creator : {painting.rows[0].Text(0), painting.rows[0].Text(1)}) {
-            if (creator.empty()) continue;
-            c.Execute("UPDATE users SET max_likes = $2 WHERE id = $1 AND max_likes < $2",
-                      {creator, int64_t{vote.total}});
-        }
+        if (updated.rows.empty()) return vote;
+        const SqlRow& row = updated.rows[0];
+        vote.total = static_cast<int>(row.Int(0));
+        if (!row.Text(1).empty() || !row.Text(2).empty())
+            c.Execute("UPDATE users SET max_likes = $3 WHERE id IN ($1, $2) AND max_likes < $3",
+                      {row.Text(1), row.Text(2), int64_t{vote.total}});
         return vote;
     });
 }
