@@ -95,9 +95,17 @@ ids=$(curl -s "$api/get/files/0?token=$token" | python3 -c 'import json,sys; d=j
 cat >"$work/storm.lua" <<LUA
 local ids = {}
 for id in string.gmatch("$ids", "%S+") do ids[#ids + 1] = id end
-local seeded = false
+-- Each wrk thread has a Lua state of its own: a number per thread keeps their
+-- address sequences apart.
+local threads = 0
+function setup(thread)
+  threads = threads + 1
+  thread:set("number", threads)
+end
+function init(args)
+  math.randomseed(os.time() * 1000 + (number or 0) * 7919)
+end
 request = function()
-  if not seeded then math.randomseed(os.time() + math.floor(os.clock() * 1e6)); seeded = true end
   local address = string.format("10.%d.%d.%d", math.random(0, 255), math.random(0, 255), math.random(1, 254))
   return wrk.format("GET", "/api/likes/like/" .. ids[math.random(#ids)] .. "?token=$token",
                     { ["X-Forwarded-For"] = address })
