@@ -59,10 +59,8 @@ class SqlTransaction {
 public:
     enum Kind { Write, SchemaChange };
     explicit SqlTransaction(SqlConnection& c, Kind kind = Write) : connection(c) {
-        if (kind == SchemaChange)
-            connection.BeginSchemaChange();
-        else
-            connection.Begin();
+        if (kind == SchemaChange) connection.BeginSchemaChange();
+        else connection.Begin();
     }
     ~SqlTransaction() {
         if (!done) {
@@ -88,7 +86,8 @@ private:
 class SqlPool {
 public:
     using Opener = std::function<std::unique_ptr<SqlConnection>()>;
-    explicit SqlPool(Opener opener, size_t maxOpen = 64) : open(std::move(opener)), maxOpen(maxOpen > 0 ? maxOpen : 1) {}
+    explicit SqlPool(Opener opener, size_t maxOpen = 64)
+        : open(std::move(opener)), maxOpen(maxOpen > 0 ? maxOpen : 1) {}
 
     class Lease {
     public:

@@ -254,6 +254,7 @@ TEST_P(DurabilityTest, ConcurrentLikesAreAllCountedAndSurviveKill9) {
     std::atomic<bool> stop{false};
     std::atomic<int> answered{0};
     std::atomic<int> serial{0};
+    std::vector<std::pair<std::string, std::string>> sent;  // (painting, address) of answered likes
     auto burst = [&](int perThread) {
         std::vector<std::thread> threads;
         for (int t = 0; t < THREADS; ++t) {
@@ -268,6 +269,7 @@ TEST_P(DurabilityTest, ConcurrentLikesAreAllCountedAndSurviveKill9) {
                     if (r.status != 200) return;  // the server is gone
                     std::lock_guard lock(mutex);
                     counted[target] += r.body == "true";
+                    if (sent.size() < 64) sent.emplace_back(target, from);
                     answered++;
                 }
             });
@@ -281,6 +283,19 @@ TEST_P(DurabilityTest, ConcurrentLikesAreAllCountedAndSurviveKill9) {
         all += counted[id];
     }
     EXPECT_EQ(all, THREADS * 20) << "every like was new";
+    // The same likes again, all at once: each is known and none counts twice.
+    std::vector<std::thread> repeats;
+    std::atomic<int> refused{0};
+    for (const auto& [target, from] : sent) {
+        repeats.emplace_back([&, target = target, from = from] {
+            HttpReply r =
+                HttpRequest(p, "GET", "/api/likes/like/" + target + params, "", "", {{"X-Forwarded-For", from}});
+            refused += r.status == 200 && r.body == "false";
+        });
+    }
+    for (auto& th : repeats) th.join();
+    EXPECT_EQ(refused, static_cast<int>(sent.size()));
+    for (const std::string& id : targets) EXPECT_EQ(likes(id), counted[id]) << id;
 
     answered = 0;
     auto second = burst(0);

@@ -46,9 +46,13 @@ protected:
         return p.id;
     }
 
-    std::vector<protocol::FileData> Top(GameClient& c) { return *protocol::ParseFileDataArray(c.Get("get/top/0").body); }
+    std::vector<protocol::FileData> Top(GameClient& c) {
+        return *protocol::ParseFileDataArray(c.Get("get/top/0").body);
+    }
     std::vector<protocol::FileData> Hot(GameClient& c) { return *protocol::ParseFileDataArray(c.Get("get/hot").body); }
-    protocol::FileListResponse Feed(GameClient& c) { return *protocol::ParseFileListResponse(c.Get("get/files/0").body); }
+    protocol::FileListResponse Feed(GameClient& c) {
+        return *protocol::ParseFileListResponse(c.Get("get/files/0").body);
+    }
 
     TempDir dir;
     std::atomic<int64_t> now{1766430000000};
@@ -95,7 +99,8 @@ TEST_F(ListCacheTest, ACompletionEndsTheFeedPagesAtOnce) {
 TEST_F(ListCacheTest, AHiddenPaintingLeavesEveryListHoldingItAtOnce) {
     GameClient viewer(srv->Port());
     const std::string reported = Add(2, ""), shown = Add(2, "");  // the newest is on feed page 0
-    for (const std::string& id : {shown, reported}) ASSERT_EQ(GameClient(srv->Port()).Get("likes/like/" + id).body, "true");
+    for (const std::string& id : {shown, reported})
+        ASSERT_EQ(GameClient(srv->Port()).Get("likes/like/" + id).body, "true");
     now += 1001;
     ASSERT_TRUE(Holds(Top(viewer), reported));
     ASSERT_TRUE(Holds(Hot(viewer), reported));
