@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Throughput of overpaint-server on loopback beside nginx serving the same reply
-# bytes as static files: get/files/0, get/top/0 and likes/like/ID at 16 and 256
-# connections (requests per second, p99, socket errors). Needs wrk, nginx and
-# python3; run from the repository root after building:
+# bytes as static files: get/files/0, get/top/0 and a repeated likes/like/ID at
+# 16 and 256 connections; then a like storm (every request a new like: random
+# client addresses through X-Forwarded-For, as behind a proxy) and feed pages
+# alone and during a smaller storm. Each line: requests per second, p50, p99,
+# socket errors; every scenario runs OVERPAINT_WRK_ROUNDS times (default 3)
+# with 8 wrk threads. Needs wrk, nginx and python3; run from the repository
+# root after building:
 #
 #   bash bench/server_wrk.sh [build-dir]
 #
@@ -27,7 +31,7 @@ if [[ "${OVERPAINT_WRK_REDIS:-}" == "1" ]]; then
 fi
 
 "$build/apps/overpaint-server" --data "$work/data" seed 60 >/dev/null
-"$build/apps/overpaint-server" --data "$work/data" --listen 127.0.0.1:$server_port --quiet --no-rate-limits "${shared[@]}" \
+"$build/apps/overpaint-server" --data "$work/data" --listen 127.0.0.1:$server_port --quiet --no-rate-limits --trusted-proxy 127.0.0.1 "${shared[@]}" \
   >"$work/srv.log" 2>&1 &
 echo $! >"$work/srv.pid"
 sleep 0.5
@@ -69,12 +73,55 @@ NGINX
 nginx -c "$work/nginx.conf"
 sleep 0.3
 
-run() {  # url connections
-  wrk -t4 -c"$2" -d5s --latency "$1" 2>&1 | awk '/Requests\/sec/ {r=$2} / 99%/ {p=$2} /Socket errors|Non-2xx/ {e=e" "$0} END {printf "%s req/s, p99 %s%s", r, p, e}'
+rounds="${OVERPAINT_WRK_ROUNDS:-3}"
+summary='/Requests\/sec/ {r=$2} / 50%/ {m=$2} / 99%/ {p=$2} /Socket errors|Non-2xx/ {e=e" "$0} END {printf "%s req/s, p50 %s, p99 %s%s", r, m, p, e}'
+run() {  # url connections [wrk options...]
+  local url="$1" c="$2"
+  shift 2
+  wrk -t8 -c"$c" -d5s --latency "$@" "$url" 2>&1 | awk "$summary"
 }
 for c in 16 256; do
   for pair in "files0 get/files/0" "top0 get/top/0" "like likes/like/$id"; do
     set -- $pair
-    echo "c=$c $2: server $(run "$api/$2?token=$token" "$c") | nginx $(run "http://127.0.0.1:$nginx_port/$1" "$c")"
+    for ((r = 1; r <= rounds; r++)); do
+      echo "c=$c $2 #$r: server $(run "$api/$2?token=$token" "$c") | nginx $(run "http://127.0.0.1:$nginx_port/$1" "$c")"
+    done
   done
+done
+
+# New likes only: each request names a painting and a client address drawn at
+# random, so (painting, address) pairs practically never repeat.
+ids=$(curl -s "$api/get/files/0?token=$token" | python3 -c 'import json,sys; d=json.load(sys.stdin); print(" ".join(f["id"] for f in d["step1"]+d["step2"]))')
+cat >"$work/storm.lua" <<LUA
+local ids = {}
+for id in string.gmatch("$ids", "%S+") do ids[#ids + 1] = id end
+-- Each wrk thread has a Lua state of its own: a number per thread keeps their
+-- address sequences apart.
+local threads = 0
+function setup(thread)
+  threads = threads + 1
+  thread:set("number", threads)
+end
+function init(args)
+  math.randomseed(os.time() * 1000 + (number or 0) * 7919)
+end
+request = function()
+  local address = string.format("10.%d.%d.%d", math.random(0, 255), math.random(0, 255), math.random(1, 254))
+  return wrk.format("GET", "/api/likes/like/" .. ids[math.random(#ids)] .. "?token=$token",
+                    { ["X-Forwarded-For"] = address })
+end
+LUA
+for ((r = 1; r <= rounds; r++)); do
+  echo "like storm c=256 #$r: server $(run "$api/likes/like" 256 -s "$work/storm.lua")"
+done
+# Feed pages with and without a like storm of 16 connections beside them.
+storm_wrk() { wrk -t2 -c16 -d7s --latency -s "$work/storm.lua" "$api/likes/like" 2>&1 | awk "$summary"; }
+for ((r = 1; r <= rounds; r++)); do
+  echo "c=256 get/files/0 quiet #$r: server $(run "$api/get/files/0?token=$token" 256)"
+  storm_wrk >"$work/storm.out" &
+  storm=$!
+  sleep 1
+  during=$(run "$api/get/files/0?token=$token" 256)
+  wait $storm
+  echo "c=256 get/files/0 during storm #$r: server $during | storm $(cat "$work/storm.out")"
 done

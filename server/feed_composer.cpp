@@ -87,15 +87,22 @@ ApiResponse FileArray(RequestContext& ctx, const std::vector<PaintingRow>& rows)
     return ApiResponse::Json(protocol::ToJsonText(ToFileData(ctx.config, rows)));
 }
 
-// Answers from the list cache, or makes the reply with `make` and keeps it.
+// Answers from the list cache, or makes the reply with `make` (which lists the
+// paintings it shows in `shown`) and keeps it.
 template <class Make>
-ApiResponse Cached(RequestContext& ctx, const std::string& key, Make make) {
-    if (!ctx.listCache) return make();
+ApiResponse Cached(RequestContext& ctx, const std::string& key, ResponseCache::Kind kind, Make make) {
+    std::vector<std::string> shown;
+    if (!ctx.listCache) return make(shown);
     if (auto body = ctx.listCache->Get(key, ctx.now)) return ApiResponse::Json(std::move(*body));
-    uint64_t version = ctx.listCache->Version();
-    ApiResponse reply = make();
-    if (reply.status == 200) ctx.listCache->Put(key, version, ctx.now, reply.body);
+    ResponseCache::Stamp stamp = ctx.listCache->Now();
+    ApiResponse reply = make(shown);
+    if (reply.status == 200) ctx.listCache->Put(key, kind, stamp, ctx.now, reply.body, std::move(shown));
     return reply;
+}
+
+std::vector<PaintingRow> Shown(std::vector<PaintingRow> rows, std::vector<std::string>& shown) {
+    for (const PaintingRow& row : rows) shown.push_back(row.id);
+    return rows;
 }
 
 // Named segments, so "top/{page}/{theme}" and "topinxdays/{days}/{page}" never share a key.
@@ -123,16 +130,18 @@ ApiResponse HandleFeedPage(RequestContext& ctx) {
     if (!page) return ApiResponse::Text(400, "bad page number");
     std::optional<std::string> theme = ctx.route.Find("theme");
     std::string viewer = Viewer(ctx);
-    return Cached(ctx, *ListCacheKey(ctx, HandleFeedPage), [&] {
+    return Cached(ctx, *ListCacheKey(ctx, HandleFeedPage), ResponseCache::Kind::Feed, [&](auto& shown) {
         auto load = [&] { return LoadSnapshot(ctx.storage, theme); };
         std::string key = theme ? "t:" + *theme : std::string("main");
         std::shared_ptr<const FeedSnapshot> snapshot =
             ctx.feedSnapshots ? ctx.feedSnapshots->Get(key, ctx.now, load) : std::make_shared<FeedSnapshot>(load());
         protocol::FileListResponse response;
         response.step1 = ToFileData(
-            ctx.config, PageOf(ctx.storage, snapshot->step1, viewer, true, *page, ctx.config.feedStep1PerPage));
+            ctx.config,
+            Shown(PageOf(ctx.storage, snapshot->step1, viewer, true, *page, ctx.config.feedStep1PerPage), shown));
         response.step2 = ToFileData(
-            ctx.config, PageOf(ctx.storage, snapshot->step2, viewer, false, *page, ctx.config.feedStep2PerPage));
+            ctx.config,
+            Shown(PageOf(ctx.storage, snapshot->step2, viewer, false, *page, ctx.config.feedStep2PerPage), shown));
         return ApiResponse::Json(protocol::ToJsonText(response));
     });
 }
@@ -148,7 +157,8 @@ ApiResponse TopList(RequestContext& ctx, const std::string& key, int64_t page, i
     q.createdSince = sinceMs;
     q.offset = static_cast<int>(page * ctx.config.topPerPage);
     q.limit = ctx.config.topPerPage;
-    return Cached(ctx, key, [&] { return FileArray(ctx, ctx.storage.ListPaintings(q)); });
+    return Cached(ctx, key, ResponseCache::Kind::Ranked,
+                  [&](auto& shown) { return FileArray(ctx, Shown(ctx.storage.ListPaintings(q), shown)); });
 }
 
 }  // namespace
@@ -177,8 +187,8 @@ ApiResponse HandleHallOfFame(RequestContext& ctx) {
     q.onlyLiked = true;
     q.createdSince = q.theme ? 0 : ctx.now - ctx.config.hallOfFameWindowMs;
     q.limit = ctx.config.hallOfFameSize;
-    return Cached(ctx, *ListCacheKey(ctx, HandleHallOfFame),
-                  [&] { return FileArray(ctx, ctx.storage.ListPaintings(q)); });
+    return Cached(ctx, *ListCacheKey(ctx, HandleHallOfFame), ResponseCache::Kind::Ranked,
+                  [&](auto& shown) { return FileArray(ctx, Shown(ctx.storage.ListPaintings(q), shown)); });
 }
 
 }  // namespace server

@@ -4,7 +4,14 @@
 // would repeat or skip paintings; while a snapshot lives every page of a walk
 // is cut from the same list, and new work enters with the next snapshot. Each
 // server process keeps its own snapshots, so behind several processes a walk
-// holds still only while its requests reach the same one.
+// holds still only while its requests reach the same one. That is kept so on
+// purpose: a snapshot fixes only which ids a page deals and in what order, never
+// what a painting shows (rows are read per page, so a painting hidden or
+// completed anywhere leaves the next page at once); new work reaches every
+// process within one snapshot period either way; and the worst a process
+// switch can do to a walk is repeat or skip a painting once, which a proxy that
+// keeps a client on one process avoids. Sharing snapshots would put a list of
+// up to 40,000 ids through Redis for every process and key each period.
 //
 // Holds ids and first authors only; the rows themselves are read per page, so a
 // painting completed or hidden after the snapshot is still left out. Must not

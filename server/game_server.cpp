@@ -19,6 +19,10 @@ namespace {
 constexpr size_t SERVER_TOKEN_LENGTH = 32;  // hex digits of 128 random bits
 // Votes remembered per process: some 30 MB at most.
 constexpr size_t VOTE_MEMORY_ENTRIES = 1 << 18;
+// How long a session read from the store is believed without asking it again.
+// Changes made through any process reach the cache at once (session_cache.h);
+// only an admin's change straight in the database waits this long.
+constexpr int64_t SESSION_CACHE_MS = 5000;
 
 enum class Access {
     Open,       // no token (the token exchange)
@@ -197,7 +201,8 @@ GameServer::GameServer(Storage& s, std::string dataDir, ServerConfig c, Clock k,
       tokenExchangeLimiter(config.tokensPerAddress, shared.buckets, "exchange:"),
       signUpLimiter(config.signUpsPerAddress, shared.buckets, "signup:"),
       votes(VOTE_MEMORY_ENTRIES, shared.votes),
-      feedSnapshots(config.feedSnapshotMs) {
+      feedSnapshots(config.feedSnapshotMs),
+      sessions(SESSION_CACHE_MS, std::move(shared.sessions)) {
     if (config.publicUrl.empty() || config.publicUrl.back() != '/') config.publicUrl += "/";
     // Made now, so the first login with an unknown e-mail costs no more than any other.
     DummyPasswordHash(config.passwordOpsLimit, config.passwordMemoryBytes);
@@ -302,7 +307,7 @@ std::optional<ApiResponse> GameServer::ReplyFromMemory(const ApiRequest& request
                        &listCache, {}};
     auto parts = protocol::SplitTokenString(ctx.QueryValue("token"), SERVER_TOKEN_LENGTH, config.tokenSettings);
     if (!parts || !protocol::IsValidGameId(parts->gameId, config.tokenSettings)) return std::nullopt;
-    auto session = CachedSession(HashToken(parts->serverToken), now);
+    auto session = sessions.Get(HashToken(parts->serverToken), now);
     if (!session || !ConstantTimeEquals(session->gameId, parts->gameId) ||
         parts->numberText != std::to_string(session->number) || now >= session->validUntil)
         return std::nullopt;
@@ -377,7 +382,7 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
                parts->numberText == std::to_string(row->number);
     };
     std::optional<SessionRow> session;
-    if (wellFormed) session = CachedSession(HashToken(parts->serverToken), now);
+    if (wellFormed) session = sessions.Get(HashToken(parts->serverToken), now);
     const bool known = matches(session);
     if (known) {
         // A session known here is held to its own allowance first, so one
@@ -395,7 +400,7 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
     if (now >= session->validUntil) return ApiResponse::Text(401, "token expired");
     if (!known && !perToken.Allow("t:" + session->tokenHash, now, &retryAfter)) return TooMany(retryAfter);
     ctx.session = session;
-    ctx.sessionChanged = [this, now](const SessionRow& changed) { RememberSession(changed, now); };
+    ctx.sessionChanged = [this, now](const SessionRow& changed) { sessions.Changed(changed, now); };
     if (badEscape) return ApiResponse::Text(400, "bad escape in path");
     if (emptyUser) return ApiResponse::Text(400, "empty user in path");
 
@@ -430,28 +435,11 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
     return route.handler(ctx);
 }
 
-constexpr int64_t SESSION_CACHE_MS = 5000;
-
-std::optional<SessionRow> GameServer::CachedSession(const std::string& tokenHash, int64_t now) {
-    std::lock_guard lock(sessionMutex);
-    auto it = sessionCache.find(tokenHash);
-    if (it == sessionCache.end()) return std::nullopt;
-    if (now >= it->second.second && now - it->second.second < SESSION_CACHE_MS) return it->second.first;
-    sessionCache.erase(it);
-    return std::nullopt;
-}
-
 std::optional<SessionRow> GameServer::FindSession(const std::string& tokenHash, int64_t now) {
-    if (auto cached = CachedSession(tokenHash, now)) return cached;
+    if (auto cached = sessions.Get(tokenHash, now)) return cached;
     auto session = storage.FindSession(tokenHash);
-    if (session) RememberSession(*session, now);
+    if (session) sessions.Fill(*session, now);
     return session;
-}
-
-void GameServer::RememberSession(const SessionRow& session, int64_t now) {
-    std::lock_guard lock(sessionMutex);
-    if (sessionCache.size() >= 100000) sessionCache.clear();
-    sessionCache[session.tokenHash] = {session, now};
 }
 
 std::optional<ApiResponse> GameServer::HandleImage(const ApiRequest& request, const std::string& rest,

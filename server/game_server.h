@@ -29,6 +29,7 @@
 #include "server/rate_limiter.h"
 #include "server/response_cache.h"
 #include "server/server_config.h"
+#include "server/session_cache.h"
 #include "server/shared_state.h"
 #include "server/storage.h"
 #include "server/vote_memory.h"
@@ -89,14 +90,9 @@ private:
     VoteMemory votes;
     FeedSnapshots feedSnapshots;
 
-    // Sessions read in the last few seconds, so most requests skip the store.
-    // Binding through this process updates the entry; a binding made by another
-    // process is seen once the entry is older than SESSION_CACHE_MS.
+    // The cache first, then the store (filling the cache).
     std::optional<SessionRow> FindSession(const std::string& tokenHash, int64_t now);
-    std::optional<SessionRow> CachedSession(const std::string& tokenHash, int64_t now);
-    void RememberSession(const SessionRow& session, int64_t now);
-    std::mutex sessionMutex;
-    std::unordered_map<std::string, std::pair<SessionRow, int64_t>> sessionCache;
+    SessionCache sessions;
 
     std::optional<ApiResponse> Dispatch(const ApiRequest& request, bool atOnce);
     ApiResponse HandleApi(const ApiRequest& request, const std::string& rest);

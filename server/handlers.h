@@ -33,7 +33,7 @@ struct RequestContext {
     RouteArgs route;                    // the path's named segments, decoded
     std::optional<SessionRow> session;  // the checked session (absent for unauthenticated routes)
     std::string userId;                 // internal key of the session's user, when the request acted as that user
-    ResponseCache* listCache = nullptr; // list replies; invalidated by every write to a list
+    ResponseCache* listCache = nullptr; // list replies; told of the writes that change them
     std::function<void(const SessionRow&)> sessionChanged;  // keeps the session cache in step
     RateLimiter* signUpLimiter = nullptr;
     FeedSnapshots* feedSnapshots = nullptr;  // the lists feed pages are dealt from
@@ -57,8 +57,13 @@ struct RequestContext {
         if (sessionChanged) sessionChanged(*session);
     }
 
-    void ListsChanged() const {
-        if (listCache) listCache->Invalidate();
+    // A painting was added or completed: feed pages change.
+    void FeedChanged() const {
+        if (listCache) listCache->FeedChanged();
+    }
+    // A painting left the lists or shows other creators: the lists holding it change.
+    void PaintingChanged(const std::string& paintingId) const {
+        if (listCache) listCache->PaintingChanged(paintingId);
     }
 
     // "u:" + the user's internal key for a request made as a user, else "a:" + a

@@ -99,7 +99,7 @@ ApiResponse HandleUploadStep1(RequestContext& ctx) {
     row.created = row.updated = ctx.now;
     if (ctx.storage.InsertPainting(row) == InsertResult::Duplicate)
         return ApiResponse::Text(400, "painting id already used");
-    ctx.ListsChanged();
+    ctx.FeedChanged();
     return ApiResponse::Text(200, id);
 }
 
@@ -123,7 +123,7 @@ ApiResponse HandleUploadStep2(RequestContext& ctx) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         row.id = protocol::MakeFileId(ThreadRng());
         if (ctx.storage.InsertPainting(row) == InsertResult::Inserted) {
-            ctx.ListsChanged();
+            ctx.FeedChanged();
             return ApiResponse::Text(200, row.id);
         }
     }
@@ -189,7 +189,7 @@ ApiResponse HandleLike(RequestContext& ctx) {
     VoteResult vote = ctx.storage.AddLike(id, voter, ctx.userId, ctx.now);
     // A like is never taken back, so it may be remembered for good.
     if (ctx.votes && (vote.counted || vote.repeated)) ctx.votes->Remember(digest, ctx.now);
-    if (vote.counted) ctx.ListsChanged();
+    // The new count reaches cached lists as they age out (response_cache.h).
     return vote.counted ? True() : False();
 }
 
@@ -201,7 +201,7 @@ ApiResponse HandleReport(RequestContext& ctx) {
     if (ctx.votes && ctx.votes->Known(digest, ctx.now)) return False();
     VoteResult vote = ctx.storage.AddReport(id, ctx.VoterKey(), reporter, ctx.now, ctx.config.reportsToHide);
     if (ctx.votes && (vote.counted || vote.repeated)) ctx.votes->Remember(digest, ctx.now, REPORT_MEMORY_MS);
-    if (vote.counted) ctx.ListsChanged();
+    if (vote.counted && vote.hidden) ctx.PaintingChanged(id);
     return vote.counted ? True() : False();
 }
 
@@ -210,7 +210,7 @@ ApiResponse HandleRemoveFromMyPaintings(RequestContext& ctx) {
     const std::string& id = ctx.route.Get("id");
     if (!protocol::IsValidFileId(id)) return False();
     if (!ctx.storage.RemoveCreator(id, ctx.userId)) return False();
-    ctx.ListsChanged();
+    ctx.PaintingChanged(id);
     return True();
 }
 

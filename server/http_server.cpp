@@ -324,8 +324,10 @@ void HttpServer::Start() {
         impl->workers.push_back(std::move(worker));
     }
     impl->port = port;
-    size_t handlerThreads = static_cast<size_t>(OrCores(impl->app.Config().handlerThreads));
-    impl->handlers = std::make_unique<asio::thread_pool>(handlerThreads);
+    int handlerThreads = impl->app.Config().handlerThreads;
+    if (handlerThreads <= 0)
+        handlerThreads = std::max(ServerConfig::MIN_HANDLER_THREADS, ServerConfig::HANDLERS_PER_CORE * OrCores(0));
+    impl->handlers = std::make_unique<asio::thread_pool>(static_cast<size_t>(handlerThreads));
     for (auto& worker : impl->workers) {
         Accept(*worker, impl->counts, impl->app, *impl->handlers, impl->log);
         Worker* w = worker.get();

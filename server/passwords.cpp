@@ -3,9 +3,12 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace server {
 
@@ -24,9 +27,52 @@ std::string ToHex(const unsigned char* bytes, size_t size) {
     return out;
 }
 
+namespace {
+
+// Hashing takes a core and 19 MiB or more: the handler pool has many threads
+// (most waiting on commits), so at most one hash per core runs at a time.
+class HashSlots {
+public:
+    HashSlots() : free(static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))) {}
+    void Take() {
+        std::unique_lock lock(mutex);
+        freed.wait(lock, [&] { return free > 0; });
+        --free;
+    }
+    void Give() {
+        {
+            std::lock_guard lock(mutex);
+            ++free;
+        }
+        freed.notify_one();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable freed;
+    int free;
+};
+
+class HashSlot {
+public:
+    HashSlot() { Slots().Take(); }
+    ~HashSlot() { Slots().Give(); }
+    HashSlot(const HashSlot&) = delete;
+    HashSlot& operator=(const HashSlot&) = delete;
+
+private:
+    static HashSlots& Slots() {
+        static HashSlots slots;
+        return slots;
+    }
+};
+
+}  // namespace
+
 std::optional<std::string> HashPassword(const std::string& password, unsigned long long opsLimit,
                                         size_t memoryBytes) {
     EnsureSodium();
+    HashSlot slot;
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, password.data(), password.size(), opsLimit, memoryBytes,
                               crypto_pwhash_ALG_ARGON2ID13) != 0)
@@ -37,6 +83,7 @@ std::optional<std::string> HashPassword(const std::string& password, unsigned lo
 bool VerifyPassword(const std::string& hash, const std::string& password) {
     EnsureSodium();
     if (hash.empty() || hash.size() >= crypto_pwhash_STRBYTES) return false;
+    HashSlot slot;
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 

@@ -1,6 +1,7 @@
 // Password hashing with argon2id (libsodium): a salted hash string that carries
 // its own parameters, verified in constant time. Passwords never leave this file
-// in any form but the hash.
+// in any form but the hash. At most one hash or check per hardware thread runs
+// at a time (each takes a core and its memory); callers beyond that wait.
 #pragma once
 
 #include <cstddef>

@@ -47,8 +47,14 @@ struct ServerConfig {
 
     // Threads that run requests needing the store or slow work (password
     // hashing, image checks, commits), apart from the connection threads so one
-    // slow request never holds up the others on its connection thread. 0: one
-    // per hardware thread.
+    // slow request never holds up the others on its connection thread. Most of
+    // them wait (for a commit, Redis, the database), and the writes of all the
+    // waiting ones share a commit, so there are many: 0 means
+    // HANDLERS_PER_CORE per hardware thread, at least MIN_HANDLER_THREADS.
+    // Password hashing, the one large cost, runs on one thread per hardware
+    // thread at most (passwords.h).
+    static constexpr int HANDLERS_PER_CORE = 8;
+    static constexpr int MIN_HANDLER_THREADS = 64;
     int handlerThreads = 0;
 
     // Login attempts per e-mail from one address, and per e-mail from all

@@ -20,19 +20,37 @@ int64_t SqlRow::Int(size_t i) const {
 
 SqlPool::Lease SqlPool::Acquire() {
     {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
+        returned.wait(lock, [&] { return !idle.empty() || opened < maxOpen; });
         if (!idle.empty()) {
             auto connection = std::move(idle.back());
             idle.pop_back();
             return Lease(*this, std::move(connection));
         }
+        ++opened;
     }
-    return Lease(*this, open());
+    try {
+        return Lease(*this, open());
+    } catch (...) {
+        Closed();
+        throw;
+    }
 }
 
 void SqlPool::Return(std::unique_ptr<SqlConnection> connection) {
-    std::lock_guard lock(mutex);
-    if (idle.size() < 64) idle.push_back(std::move(connection));
+    {
+        std::lock_guard lock(mutex);
+        idle.push_back(std::move(connection));
+    }
+    returned.notify_one();
+}
+
+void SqlPool::Closed() {
+    {
+        std::lock_guard lock(mutex);
+        --opened;
+    }
+    returned.notify_one();
 }
 
 }  // namespace server

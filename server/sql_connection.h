@@ -6,6 +6,7 @@
 // Must not depend on HTTP, the image store or anything of the engine.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,10 +59,8 @@ class SqlTransaction {
 public:
     enum Kind { Write, SchemaChange };
     explicit SqlTransaction(SqlConnection& c, Kind kind = Write) : connection(c) {
-        if (kind == SchemaChange)
-            connection.BeginSchemaChange();
-        else
-            connection.Begin();
+        if (kind == SchemaChange) connection.BeginSchemaChange();
+        else connection.Begin();
     }
     ~SqlTransaction() {
         if (!done) {
@@ -81,10 +80,14 @@ private:
     bool done = false;
 };
 
+// At most `maxOpen` connections are open at once (a database serves only so
+// many); a thread wanting one more waits for one to come back. A thread holds
+// one lease at a time, so waiting cannot deadlock.
 class SqlPool {
 public:
     using Opener = std::function<std::unique_ptr<SqlConnection>()>;
-    explicit SqlPool(Opener opener) : open(std::move(opener)) {}
+    explicit SqlPool(Opener opener, size_t maxOpen = 64)
+        : open(std::move(opener)), maxOpen(maxOpen > 0 ? maxOpen : 1) {}
 
     class Lease {
     public:
@@ -96,7 +99,11 @@ public:
         SqlConnection& operator*() { return *connection; }
         SqlConnection* operator->() { return connection.get(); }
         // A connection that failed mid-transaction is not reused.
-        void Discard() { connection.reset(); }
+        void Discard() {
+            if (!connection) return;
+            connection.reset();
+            pool->Closed();
+        }
 
     private:
         SqlPool* pool;
@@ -107,8 +114,12 @@ public:
 
 private:
     void Return(std::unique_ptr<SqlConnection> connection);
+    void Closed();
     Opener open;
+    size_t maxOpen;
     std::mutex mutex;
+    std::condition_variable returned;
+    size_t opened = 0;  // idle ones and leased ones
     std::vector<std::unique_ptr<SqlConnection>> idle;
 };
 

@@ -89,27 +89,55 @@ auto SqlStorage::With(Work&& work) {
 
 template <class Work>
 auto SqlStorage::WithWrite(Work&& work) {
-    std::unique_lock<std::mutex> lock(writeMutex, std::defer_lock);
-    if (serialize) lock.lock();
-    return With(std::forward<Work>(work));
+    std::optional<decltype(work(std::declval<SqlConnection&>()))> result;
+    writer.Run([&](SqlConnection& c) { result.emplace(work(c)); });
+    return std::move(*result);
 }
 
 SqlStorage::SqlStorage(std::string engineName, SqlPool::Opener opener, const UserIdKey& userIdKey,
-                       bool serializeWrites)
-    : engine(std::move(engineName)), identity(userIdKey), pool(std::move(opener)), serialize(serializeWrites) {
+                       size_t maxConnections, SqlUpkeep upkeepWork)
+    : engine(std::move(engineName)),
+      identity(userIdKey),
+      pool(std::move(opener), maxConnections),
+      writer(pool),
+      upkeep(std::move(upkeepWork)) {
     int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
     auto migrated = With([now](SqlConnection& c) { return MigrateSchema(c, SchemaMigrations(), now); });
     if (!migrated) throw SqlError(migrated.error().message, false);
     ProtectClearUserIds();
+    if (upkeep.periodMs > 0 && upkeep.run) {
+        upkeepThread = std::thread([this] {
+            std::unique_lock lock(upkeepMutex);
+            while (!upkeepWake.wait_for(lock, std::chrono::milliseconds(upkeep.periodMs), [&] { return stopping; })) {
+                lock.unlock();
+                try {
+                    With([&](SqlConnection& c) {
+                        upkeep.run(c);
+                        return 0;
+                    });
+                } catch (const std::exception&) {
+                }
+                lock.lock();
+            }
+        });
+    }
+}
+
+SqlStorage::~SqlStorage() {
+    {
+        std::lock_guard lock(upkeepMutex);
+        stopping = true;
+    }
+    upkeepWake.notify_all();
+    if (upkeepThread.joinable()) upkeepThread.join();
 }
 
 void SqlStorage::ProtectClearUserIds() {
     // A migrated account's id waits under the server key for its owner's next
     // log-in, when the password seals it.
     size_t changed = WithWrite([&](SqlConnection& c) {
-        SqlTransaction tx(c);
         const std::string check = identity.Hash(KEY_CHECK_TEXT);
         auto recorded = c.Execute("SELECT check_hash FROM user_id_key_check", {});
         if (recorded.rows.empty()) {
@@ -122,7 +150,6 @@ void SqlStorage::ProtectClearUserIds() {
             c.Execute("UPDATE users SET id_hash = $2, pending_id = $3 WHERE id = $1 AND id_hash IS NULL",
                       {r.Text(0), identity.Hash(r.Text(1)), identity.Wrap(r.Text(1))});
         }
-        tx.Commit();
         return rows.rows.size();
     });
     // The log still holds the pages as they were before; fold it into the
@@ -231,7 +258,7 @@ void SqlStorage::RecordLoginFailure(const std::string& key, int64_t when) {
 }
 
 std::vector<int64_t> SqlStorage::LoginFailuresSince(const std::string& key, int64_t since) {
-    auto result = WithWrite([&](SqlConnection& c) {
+    auto result = With([&](SqlConnection& c) {
         return c.Execute("SELECT at FROM login_failures WHERE fail_key = $1 AND at >= $2 ORDER BY at", {key, since});
     });
     std::vector<int64_t> out;
@@ -285,7 +312,6 @@ void SqlStorage::PruneLoginAttempts(int64_t before) {
 InsertResult SqlStorage::InsertPainting(const PaintingRow& p) {
     try {
         WithWrite([&](SqlConnection& c) {
-            SqlTransaction tx(c);
             c.Execute(
                 "INSERT INTO paintings (id, step, theme, image_hash, original_hash, parent_id, creator1_id, "
                 "creator2_id, is_sample, created, updated, likes) "
@@ -294,7 +320,6 @@ InsertResult SqlStorage::InsertPainting(const PaintingRow& p) {
                  int64_t{p.isSample ? 1 : 0}, p.created, p.updated, int64_t{p.likes}});
             if (!p.parentId.empty())
                 c.Execute("UPDATE paintings SET completed = 1 WHERE id = $1", {p.parentId});
-            tx.Commit();
             return 0;
         });
     } catch (const SqlError& e) {
@@ -362,14 +387,12 @@ int64_t SqlStorage::CountPaintings() {
 
 bool SqlStorage::RemoveCreator(const std::string& paintingId, const std::string& userId) {
     return WithWrite([&](SqlConnection& c) {
-        SqlTransaction tx(c);
         int64_t changed =
             c.Execute("UPDATE paintings SET creator1_id = '' WHERE id = $1 AND creator1_id = $2", {paintingId, userId})
                 .changes;
         changed +=
             c.Execute("UPDATE paintings SET creator2_id = '' WHERE id = $1 AND creator2_id = $2", {paintingId, userId})
                 .changes;
-        tx.Commit();
         return changed > 0;
     });
 }
@@ -385,30 +408,33 @@ VoteResult SqlStorage::AddLike(const std::string& paintingId, const std::string&
     });
     if (!seen.rows.empty()) return VoteResult{false, static_cast<int>(seen.rows[0].Int(0)), false, true};
     // The unique key decides when two copies of a new like race past the read.
+    // Few statements, as every one is the writer's time: the like goes in only
+    // for a visible painting, and the count comes back with the creators.
     return WithWrite([&](SqlConnection& c) {
         VoteResult vote;
-        SqlTransaction tx(c);
-        auto painting =
-            c.Execute("SELECT creator1_id, creator2_id, likes FROM paintings WHERE id = $1 AND hidden = 0", {paintingId});
-        if (painting.rows.empty()) return vote;
-        vote.total = static_cast<int>(painting.rows[0].Int(2));
         auto inserted = c.Execute(
-            "INSERT INTO likes (painting_id, voter, user_id, created) VALUES ($1, $2, $3, $4) "
+            "INSERT INTO likes (painting_id, voter, user_id, created) "
+            "SELECT $1, $2, $3, $4 WHERE EXISTS (SELECT 1 FROM paintings WHERE id = $1 AND hidden = 0) "
             "ON CONFLICT (painting_id, voter) DO NOTHING",
             {paintingId, voterKey, userId, when});
         if (inserted.changes == 0) {
+            // No such visible painting, or this voter's like is in already.
+            auto painting = c.Execute("SELECT likes FROM paintings WHERE id = $1 AND hidden = 0", {paintingId});
+            if (painting.rows.empty()) return vote;
+            vote.total = static_cast<int>(painting.rows[0].Int(0));
             vote.repeated = true;
             return vote;
         }
-        auto updated = c.Execute("UPDATE paintings SET likes = likes + 1 WHERE id = $1 RETURNING likes", {paintingId});
+        auto updated = c.Execute(
+            "UPDATE paintings SET likes = likes + 1 WHERE id = $1 RETURNING likes, creator1_id, creator2_id",
+            {paintingId});
         vote.counted = true;
-        vote.total = updated.rows.empty() ? vote.total + 1 : static_cast<int>(updated.rows[0].Int(0));
-        for (const std::string& creator : {painting.rows[0].Text(0), painting.rows[0].Text(1)}) {
-            if (creator.empty()) continue;
-            c.Execute("UPDATE users SET max_likes = $2 WHERE id = $1 AND max_likes < $2",
-                      {creator, int64_t{vote.total}});
-        }
-        tx.Commit();
+        if (updated.rows.empty()) return vote;
+        const SqlRow& row = updated.rows[0];
+        vote.total = static_cast<int>(row.Int(0));
+        if (!row.Text(1).empty() || !row.Text(2).empty())
+            c.Execute("UPDATE users SET max_likes = $3 WHERE id IN ($1, $2) AND max_likes < $3",
+                      {row.Text(1), row.Text(2), int64_t{vote.total}});
         return vote;
     });
 }
@@ -418,7 +444,6 @@ VoteResult SqlStorage::AddReport(const std::string& paintingId, const std::strin
     const bool account = reporter == Reporter::Account;
     return WithWrite([&](SqlConnection& c) {
         VoteResult vote;
-        SqlTransaction tx(c);
         auto painting =
             c.Execute("SELECT reports, anonymous_reports, hidden FROM paintings WHERE id = $1", {paintingId});
         if (painting.rows.empty()) return vote;
@@ -445,7 +470,6 @@ VoteResult SqlStorage::AddReport(const std::string& paintingId, const std::strin
             vote.total = static_cast<int>(updated.rows[0].Int(0));
             vote.hidden = updated.rows[0].Int(1) != 0;
         }
-        tx.Commit();
         return vote;
     });
 }
@@ -632,12 +656,10 @@ std::vector<PaintingRow> SqlStorage::ReportedPaintings() {
 
 bool SqlStorage::RestorePainting(const std::string& id) {
     return WithWrite([&](SqlConnection& c) {
-        SqlTransaction tx(c);
         int64_t changed =
             c.Execute("UPDATE paintings SET hidden = 0, reports = 0, anonymous_reports = 0 WHERE id = $1", {id})
                 .changes;
         c.Execute("DELETE FROM reports WHERE painting_id = $1", {id});
-        tx.Commit();
         return changed > 0;
     });
 }

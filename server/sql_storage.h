@@ -4,21 +4,37 @@
 // the schema migrations the database lacks.
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
+#include "server/group_commit_writer.h"
 #include "server/sql_connection.h"
 #include "server/storage.h"
 #include "server/user_identity.h"
 
 namespace server {
 
+// Work a store does off the request path every `periodMs` on a pooled
+// connection (SQLite: folding its log into the database), so the writer never
+// stops for it. Errors are left for the next round.
+struct SqlUpkeep {
+    int64_t periodMs = 0;  // 0: none
+    std::function<void(SqlConnection&)> run;
+};
+
 class SqlStorage final : public Storage {
 public:
-    // `serializeWrites`: writers of this process queue on a mutex instead of
-    // polling the database's lock (SQLite's busy handler sleeps for up to 100 ms).
-    // `userIdKey` keys the id hash; it must stay the same for one database.
-    SqlStorage(std::string engineName, SqlPool::Opener opener, const UserIdKey& userIdKey,
-               bool serializeWrites = false);
+    // Every write goes through one writer (group_commit_writer.h), so the
+    // writes of concurrent requests share a commit and never wait on the
+    // database's lock for each other. `userIdKey` keys the id hash; it must stay
+    // the same for one database. At most `maxConnections` are open at once.
+    SqlStorage(std::string engineName, SqlPool::Opener opener, const UserIdKey& userIdKey, size_t maxConnections,
+               SqlUpkeep upkeep = {});
+    ~SqlStorage() override;
 
     std::string EngineName() const override { return engine; }
 
@@ -86,6 +102,8 @@ private:
     // Runs `work` on a pooled connection; a connection that threw is dropped.
     template <class Work>
     auto With(Work&& work);
+    // Runs `work` in the writer's next transaction and returns its result once
+    // that is committed. `work` never begins a transaction of its own.
     template <class Work>
     auto WithWrite(Work&& work);
     // Hashes and wraps the ids that a schema migration left in clear.
@@ -94,8 +112,12 @@ private:
     std::string engine;
     UserIdentity identity;
     SqlPool pool;
-    bool serialize;
-    std::mutex writeMutex;
+    GroupCommitWriter writer;  // after the pool: it stops before the pool goes
+    SqlUpkeep upkeep;
+    std::mutex upkeepMutex;
+    std::condition_variable upkeepWake;
+    bool stopping = false;
+    std::thread upkeepThread;
 };
 
 }  // namespace server

@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--threads", threads, "connection threads (default: one per core)");
     app.add_option("--handler-threads", handlerThreads,
-                   "threads for requests that need the store, password hashing or image checks (default: one per core)")
+                   "threads for requests that need the store, password hashing or image checks "
+                   "(default: 8 per core, at least 64)")
         ->check(CLI::Range(0, 1024));
     app.add_flag("--quiet", quiet, "do not log requests");
     app.add_flag("--no-rate-limits", noRateLimits, "for benchmarks, or behind a proxy that limits on its own");

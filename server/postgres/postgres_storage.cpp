@@ -91,6 +91,10 @@ private:
     PGconn* conn = nullptr;
 };
 
+// Per server process: several processes share the database's connection
+// limit (100 by default), so each takes a modest share; the writer is one of them.
+constexpr size_t POSTGRES_CONNECTIONS = 16;
+
 }  // namespace
 
 std::unique_ptr<SqlConnection> OpenPostgresConnection(const std::string& conninfo) {
@@ -99,7 +103,7 @@ std::unique_ptr<SqlConnection> OpenPostgresConnection(const std::string& conninf
 
 std::unique_ptr<Storage> MakePostgresStorage(const std::string& conninfo, const UserIdKey& userIdKey) {
     return std::make_unique<SqlStorage>("postgres", [conninfo] { return OpenPostgresConnection(conninfo); },
-                                        userIdKey);
+                                        userIdKey, POSTGRES_CONNECTIONS);
 }
 
 }  // namespace server

@@ -1,8 +1,9 @@
-// One connection pool serves all three parts.
+// One connection pool serves every part.
 #include "server/redis/redis_shared_state.h"
 
 #include "server/redis/redis_buckets.h"
 #include "server/redis/redis_positions.h"
+#include "server/redis/redis_sessions.h"
 #include "server/redis/redis_votes.h"
 
 namespace server {
@@ -12,6 +13,7 @@ void UseRedis(SharedState& state, const RedisAddress& address, int timeoutMs, co
     state.buckets = std::make_shared<RedisBuckets>(redis, prefix + "rl:");
     state.positions = std::make_shared<RedisPositions>(redis, prefix);
     state.votes = std::make_shared<RedisVotes>(redis, prefix);
+    state.sessions = std::make_shared<RedisSessions>(redis, prefix);
 }
 
 }  // namespace server

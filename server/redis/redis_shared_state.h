@@ -1,5 +1,6 @@
 // The parts of the shared server state that Redis keeps: rate-limit buckets,
-// the position table and the votes already counted, all on one client.
+// the position table, the votes already counted and the session cache, all on
+// one client.
 //
 // Must not depend on HTTP or the storage interface.
 #pragma once
@@ -12,7 +13,7 @@
 namespace server {
 
 // Connects (throwing RedisError with the reason when Redis does not answer)
-// and fills `state`'s buckets, positions and votes. Every key starts with `prefix`.
+// and fills `state`'s buckets, positions, votes and sessions. Every key starts with `prefix`.
 void UseRedis(SharedState& state, const RedisAddress& address, int timeoutMs = 1000,
               const std::string& prefix = "overpaint:");
 

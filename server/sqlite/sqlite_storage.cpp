@@ -12,6 +12,11 @@
 namespace server {
 namespace {
 
+// Log pages after which a commit folds the log in itself (some 40 MB).
+constexpr int WAL_BACKSTOP_PAGES = 10000;
+// How often the upkeep folds the log in; it never waits for the writer.
+constexpr int64_t CHECKPOINT_PERIOD_MS = 100;
+
 std::string RewriteParameters(std::string_view sql) {
     std::string out(sql);
     for (char& c : out) {
@@ -33,9 +38,13 @@ public:
         }
         sqlite3_busy_timeout(db, 15000);
         // secure_delete: bytes a write replaces are zeroed, so an overwritten secret
-        // does not linger in free space of the file.
+        // does not linger in free space of the file. The log is folded into the
+        // database by the store's upkeep, off the writer's path; a committing
+        // connection does it itself only once the log is far behind.
         ExecuteScript(
-            "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA secure_delete=ON;");
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA secure_delete=ON; "
+            "PRAGMA wal_autocheckpoint=" +
+            std::to_string(WAL_BACKSTOP_PAGES) + ";");
     }
 
     ~SqliteConnection() override {
@@ -108,9 +117,9 @@ public:
 
 private:
     sqlite3_stmt* Prepare(std::string_view sql) {
-        std::string key(sql);
-        auto it = statements.find(key);
+        auto it = statements.find(sql);
         if (it != statements.end()) return it->second;
+        std::string key(sql);
         std::string rewritten = RewriteParameters(sql);
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db, rewritten.c_str(), static_cast<int>(rewritten.size()), &statement, nullptr) !=
@@ -121,8 +130,15 @@ private:
     }
 
     sqlite3* db = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> statements;
+    // Found by the SQL text as it comes, without copying it for every statement.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> statements;
 };
+
+constexpr size_t SQLITE_CONNECTIONS = 64;
 
 }  // namespace
 
@@ -134,7 +150,11 @@ std::unique_ptr<Storage> MakeSqliteStorage(const std::string& path, const UserId
     // Done once, before any connection: SQLite gives the -wal and -shm files the main
     // file's mode. A failure shows up as SQLite's own when the first connection opens.
     engine::PreparePrivateDatabaseFile(path);
-    return std::make_unique<SqlStorage>("sqlite", [path] { return OpenSqliteConnection(path); }, userIdKey, true);
+    // Readers of a local file: as many as the handler threads can use at once.
+    SqlUpkeep checkpoints{CHECKPOINT_PERIOD_MS,
+                          [](SqlConnection& c) { c.Execute("PRAGMA wal_checkpoint(PASSIVE)", {}); }};
+    return std::make_unique<SqlStorage>("sqlite", [path] { return OpenSqliteConnection(path); }, userIdKey,
+                                        SQLITE_CONNECTIONS, std::move(checkpoints));
 }
 
 }  // namespace server

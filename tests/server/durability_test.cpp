@@ -31,10 +31,11 @@ namespace {
 
 const std::string SERVER = std::string(OVERPAINT_BINARY_DIR) + "/apps/overpaint-server";
 
-// `conninfo` empty: SQLite in `dataDir`.
+// `conninfo` empty: SQLite in `dataDir`. The loopback peer is a trusted proxy,
+// so a test can speak for many client addresses through X-Forwarded-For.
 pid_t StartServer(const std::string& dataDir, int port, const std::string& conninfo) {
     std::vector<std::string> argv = {SERVER,   "--data",  dataDir, "--listen", "127.0.0.1:" + std::to_string(port),
-                                     "--quiet", "--no-rate-limits", "--threads", "4"};
+                                     "--quiet", "--no-rate-limits", "--threads", "4", "--trusted-proxy", "127.0.0.1"};
     if (!conninfo.empty()) {
         argv.push_back("--postgres");
         argv.push_back(conninfo);
@@ -206,6 +207,114 @@ TEST_P(DurabilityTest, AnsweredWritesSurviveKill9) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
     sqlite3_finalize(check);
     sqlite3_close(db);
+}
+
+// Many new likes at once, each from its own address: every one answered is
+// counted exactly once, and after kill -9 in the middle of a second burst every
+// answered one is still there.
+TEST_P(DurabilityTest, ConcurrentLikesAreAllCountedAndSurviveKill9) {
+    ASSERT_EQ(access(SERVER.c_str(), X_OK), 0) << SERVER << " is not built";
+    std::string conninfo;
+    if (GetParam() == Engine::Postgres) {
+        TestPostgres* pg = TestPostgres::GetDurable();
+        if (!pg) GTEST_SKIP() << TestPostgres::DurableReason();
+        conninfo = pg->NewDatabase();
+    }
+    TempDir dir;
+    int port = testsupport::FreeLoopbackPort();
+    pid_t pid = StartServer(dir.Path(), port, conninfo);
+    ASSERT_GT(pid, 0) << "server did not start";
+    // Whatever ends the test, the server goes with it.
+    struct Reaper {
+        pid_t& pid;
+        ~Reaper() {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper{pid};
+    uint16_t p = static_cast<uint16_t>(port);
+    GameClient painter(p);
+    std::vector<std::string> targets;
+    for (int i = 0; i < 4; ++i) {
+        std::string id = std::to_string(700 + i) + "_1_2";
+        ASSERT_EQ(painter.PostPng("upload/1/" + id, AsString(CanvasPng(700 + i))).status, 200);
+        targets.push_back(id);
+    }
+    const std::string params = painter.Params();
+    auto likes = [&](const std::string& id) {
+        auto piece = protocol::ParseFileData(painter.Get("piece/id/" + id).body);
+        return piece ? piece->likes : -1;
+    };
+
+    constexpr int THREADS = 32;
+    std::mutex mutex;
+    std::map<std::string, int> counted;  // painting -> likes answered "true"
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    std::atomic<int> serial{0};
+    std::vector<std::pair<std::string, std::string>> sent;  // (painting, address) of answered likes
+    auto burst = [&](int perThread) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < THREADS; ++t) {
+            threads.emplace_back([&, t, perThread] {
+                for (int n = 0; (perThread == 0 && !stop) || n < perThread; ++n) {
+                    const std::string& target = targets[static_cast<size_t>(n + t) % targets.size()];
+                    const int k = serial++;  // a new address every time
+                    const std::string from = "10." + std::to_string(k / 65536 % 256) + "." +
+                                             std::to_string(k / 256 % 256) + "." + std::to_string(k % 256);
+                    HttpReply r = HttpRequest(p, "GET", "/api/likes/like/" + target + params, "", "",
+                                              {{"X-Forwarded-For", from}});
+                    if (r.status != 200) return;  // the server is gone
+                    std::lock_guard lock(mutex);
+                    counted[target] += r.body == "true";
+                    if (sent.size() < 64) sent.emplace_back(target, from);
+                    answered++;
+                }
+            });
+        }
+        return threads;
+    };
+    for (auto& th : burst(20)) th.join();
+    int all = 0;
+    for (const std::string& id : targets) {
+        EXPECT_EQ(likes(id), counted[id]) << id;
+        all += counted[id];
+    }
+    EXPECT_EQ(all, THREADS * 20) << "every like was new";
+    // The same likes again, all at once: each is known and none counts twice.
+    std::vector<std::thread> repeats;
+    std::atomic<int> refused{0};
+    for (const auto& [target, from] : sent) {
+        repeats.emplace_back([&, target = target, from = from] {
+            HttpReply r =
+                HttpRequest(p, "GET", "/api/likes/like/" + target + params, "", "", {{"X-Forwarded-For", from}});
+            refused += r.status == 200 && r.body == "false";
+        });
+    }
+    for (auto& th : repeats) th.join();
+    EXPECT_EQ(refused, static_cast<int>(sent.size()));
+    for (const std::string& id : targets) EXPECT_EQ(likes(id), counted[id]) << id;
+
+    answered = 0;
+    auto second = burst(0);
+    for (int i = 0; i < 30000 && answered < 300; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GE(answered, 300) << "the second burst stalled";
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+    stop = true;
+    for (auto& th : second) th.join();
+    pid = StartServer(dir.Path(), port, conninfo);
+    ASSERT_GT(pid, 0) << "server did not restart";
+    for (const std::string& id : targets) {
+        EXPECT_GE(likes(id), counted[id]) << "answered likes of " << id << " lost";
+        EXPECT_LE(likes(id), counted[id] + THREADS) << id;  // at most one unanswered like per thread
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DurabilityTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),

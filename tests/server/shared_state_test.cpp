@@ -21,6 +21,7 @@
 #include "server/passwords.h"
 #include "server/postgres/postgres_image_table.h"
 #include "server/postgres/postgres_storage.h"
+#include "server/redis/redis_sessions.h"
 #include "server/redis/redis_shared_state.h"
 #include "server/sqlite/sqlite_storage.h"
 #include "server/trusted_proxies.h"
@@ -520,6 +521,61 @@ TEST_F(SharedRedisTest, TwoProcessesShareOneAllowanceAndOneMemoryOfVotes) {
     ASSERT_TRUE(remembered);
     EXPECT_EQ(remembered->body, "false");
     EXPECT_EQ(store->GetPainting(id)->likes, 1);
+}
+
+TEST_F(SharedRedisTest, ALogoutThroughOneProcessEndsTheTokenOnEveryOtherAtOnce) {
+    auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", TestUserIdKey());
+    auto a = Process(*store, dir.Path());
+    auto b = Process(*store, dir.Path());
+    Player onA(*a, "10.0.0.1", 1);
+    auto signUp = onA.Call("POST", "users/signup", "username=ann&email=ann%40example.org&password=password-ann");
+    ASSERT_EQ(signUp.status, 200) << signUp.body;
+    onA.userId = protocol::ParseUserRecord(signUp.body)->id;
+    // The same client, its next requests landing on the other process.
+    Player sameOnB(*b, onA.address, 1);
+    sameOnB.token = onA.token;
+    sameOnB.number = onA.number;
+    sameOnB.userId = onA.userId;
+    ASSERT_EQ(sameOnB.Call("GET", "users/checkedfeed/" + onA.userId).status, 200);
+    ASSERT_EQ(sameOnB.Call("GET", "get/top/0").status, 200);
+    ASSERT_EQ(sameOnB.Call("GET", "get/top/0").status, 200);  // now a cached list for a cached session
+
+    ASSERT_EQ(onA.Call("POST", "users/logout").status, 200);
+    // No time passes: B must not go on believing its copy of the session.
+    EXPECT_FALSE(b->AnswerAtOnce(sameOnB.Request("GET", "get/top/0")));
+    EXPECT_EQ(sameOnB.Call("GET", "get/top/0").status, 401);
+    EXPECT_EQ(sameOnB.Call("GET", "users/checkedfeed/" + onA.userId).status, 401);
+    EXPECT_EQ(onA.Call("GET", "get/top/0").status, 401);
+}
+
+TEST_F(SharedRedisTest, ASessionReadFromTheStoreNeverOverwritesAChangeMadeMeanwhile) {
+    auto redisClient = std::shared_ptr<server::RedisClient>(server::ConnectRedis(redis.Address()));
+    server::RedisSessions shared(redisClient, "t:");
+    server::SessionRow read{"hash1", "game-id", 42, 1'900'000'000'000, 1'800'000'000'000, "", ""};
+    server::SessionRow ended = read;
+    ended.validUntil = 0;
+    // A process read the row from the store just before another ended it.
+    shared.Put(ended, 5000);
+    shared.Fill(read, 5000);
+    ASSERT_TRUE(shared.Get("hash1"));
+    EXPECT_EQ(shared.Get("hash1")->validUntil, 0);
+    // A change does overwrite, and every field comes back as it went in.
+    server::SessionRow bound = read;
+    bound.userId = "17";
+    bound.userIdHash = "abcdef";
+    shared.Put(bound, 5000);
+    auto back = shared.Get("hash1");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(server::RedisSessions::Encode(*back), server::RedisSessions::Encode(bound));
+    EXPECT_EQ(back->userId, "17");
+    EXPECT_EQ(back->number, 42);
+    EXPECT_FALSE(shared.Get("hash2"));
+    // Not a row: too few fields, a number that is none, text after the last field.
+    const std::string sep(1, '\x1f');
+    for (const std::string& bad : {std::string(), "a" + sep + "b" + sep,
+                                    "h" + sep + "g" + sep + "x" + sep + "1" + sep + "2" + sep + sep + sep,
+                                    server::RedisSessions::Encode(read) + "tail"})
+        EXPECT_FALSE(server::RedisSessions::Decode(bad)) << bad;
 }
 
 TEST_F(SharedRedisTest, ALostRedisFailsRequestsUntilItIsBackThenTheyGoOn) {

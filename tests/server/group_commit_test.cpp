@@ -1,0 +1,168 @@
+// The store's writer: concurrent writes share one commit, each caller returns
+// only with its own write committed, and a write that fails (or a batch whose
+// commit fails) costs no other write its place. Run on SQLite files; the same
+// writer serves PostgreSQL (the storage tests run both).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "server/group_commit_writer.h"
+#include "server/sqlite/sqlite_storage.h"
+#include "server_test_support.h"
+
+namespace servertest {
+namespace {
+
+// A connection on which the next `failBatches` commits of transactions with
+// savepoints (batches, not lone writes) fail.
+class FlakyCommits final : public server::SqlConnection {
+public:
+    FlakyCommits(std::unique_ptr<server::SqlConnection> c, std::atomic<int>& fail)
+        : inner(std::move(c)), failBatches(fail) {}
+    server::SqlResult Execute(std::string_view sql, const std::vector<server::SqlValue>& params) override {
+        if (sql.starts_with("SAVEPOINT")) batch = true;
+        return inner->Execute(sql, params);
+    }
+    void ExecuteScript(std::string_view sql) override { inner->ExecuteScript(sql); }
+    void Begin() override {
+        batch = false;
+        inner->Begin();
+    }
+    void Commit() override {
+        if (batch && failBatches.fetch_sub(1) > 0) throw server::SqlError("disk on fire", false);
+        inner->Commit();
+    }
+    void Rollback() override { inner->Rollback(); }
+    std::string IntegrityCheck() override { return inner->IntegrityCheck(); }
+
+private:
+    std::unique_ptr<server::SqlConnection> inner;
+    std::atomic<int>& failBatches;
+    bool batch = false;
+};
+
+class GroupCommitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir.Path() + "/writes.db";
+        server::OpenSqliteConnection(path)->ExecuteScript("CREATE TABLE t (k TEXT PRIMARY KEY, v INTEGER)");
+        pool = std::make_unique<server::SqlPool>([this]() -> std::unique_ptr<server::SqlConnection> {
+            return std::make_unique<FlakyCommits>(server::OpenSqliteConnection(path), failBatches);
+        });
+        writer = std::make_unique<server::GroupCommitWriter>(*pool);
+    }
+
+    // A fresh connection's view: only what was committed.
+    int64_t Committed(const std::string& where = "1 = 1") {
+        return server::OpenSqliteConnection(path)->Execute("SELECT COUNT(*) FROM t WHERE " + where).rows.at(0).Int(0);
+    }
+
+    // Holds the writer inside a first write until `waiting` more are queued, so
+    // those make up the next batch together.
+    void RunBatch(std::vector<server::GroupCommitWriter::Work> works, std::vector<std::exception_ptr>& errors) {
+        errors.assign(works.size(), nullptr);
+        std::atomic<bool> inside{false};
+        std::thread holder([&] {
+            writer->Run([&](server::SqlConnection&) {
+                inside = true;
+                for (int i = 0; i < 60000 && writer->Queued() < works.size(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+        });
+        while (!inside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < works.size(); ++i) {
+            threads.emplace_back([&, i] {
+                try {
+                    writer->Run(works[i]);
+                } catch (...) {
+                    errors[i] = std::current_exception();
+                }
+            });
+        }
+        for (auto& t : threads) t.join();
+        holder.join();
+    }
+
+    static server::GroupCommitWriter::Work Insert(const std::string& key) {
+        return [key](server::SqlConnection& c) { c.Execute("INSERT INTO t (k, v) VALUES ($1, 1)", {key}); };
+    }
+
+    TempDir dir;
+    std::string path;
+    std::atomic<int> failBatches{0};
+    std::unique_ptr<server::SqlPool> pool;
+    std::unique_ptr<server::GroupCommitWriter> writer;
+};
+
+TEST_F(GroupCommitTest, ConcurrentWritesShareOneCommitAndEachIsCommittedOnReturn) {
+    std::vector<server::GroupCommitWriter::Work> works;
+    for (int i = 0; i < 64; ++i) works.push_back(Insert("k" + std::to_string(i)));
+    std::vector<std::exception_ptr> errors;
+    RunBatch(works, errors);
+    for (const auto& e : errors) EXPECT_FALSE(e);
+    EXPECT_EQ(Committed(), 64);
+    EXPECT_EQ(writer->Commits(), 2u);  // the holder's, then all 64 together
+
+    // On its return a write is visible to every other connection.
+    std::atomic<int> seenCommitted{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 16; ++i) {
+        threads.emplace_back([&, i] {
+            std::string key = "late" + std::to_string(i);
+            writer->Run(Insert(key));
+            seenCommitted += Committed("k = '" + key + "'") == 1;
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(seenCommitted, 16);
+}
+
+TEST_F(GroupCommitTest, AFailingWriteLosesNoOtherWriteOfItsBatch) {
+    std::atomic<int> badRuns{0};
+    std::vector<server::GroupCommitWriter::Work> works = {
+        Insert("a"),
+        // Writes a row, then fails: the row must go with it.
+        [&](server::SqlConnection& c) {
+            ++badRuns;
+            c.Execute("INSERT INTO t (k, v) VALUES ('half', 1)");
+            c.Execute("INSERT INTO no_such_table VALUES (1)");
+        },
+        Insert("b"),
+        Insert("a"),  // a unique key: the store's own answer, not retried
+        Insert("c"),
+    };
+    std::vector<std::exception_ptr> errors;
+    RunBatch(works, errors);
+    EXPECT_FALSE(errors[2]);
+    EXPECT_FALSE(errors[4]);
+    ASSERT_TRUE(errors[1]);
+    // The two writes of "a" queue in either order: one goes in, the other meets its key.
+    ASSERT_NE(!errors[0], !errors[3]);
+    try {
+        std::rethrow_exception(errors[0] ? errors[0] : errors[3]);
+    } catch (const server::SqlError& e) {
+        EXPECT_TRUE(e.uniqueViolation);
+    }
+    EXPECT_EQ(badRuns, 2);  // in the batch, then once alone
+    EXPECT_EQ(Committed(), 3);
+    EXPECT_EQ(Committed("k = 'half'"), 0);
+}
+
+TEST_F(GroupCommitTest, ABatchWhoseCommitFailsRunsEachWriteAlone) {
+    std::vector<server::GroupCommitWriter::Work> works;
+    for (int i = 0; i < 8; ++i) works.push_back(Insert("k" + std::to_string(i)));
+    works.push_back(Insert("k0"));  // a second "k0": refused alone as in the batch
+    std::vector<std::exception_ptr> errors;
+    failBatches = 1;
+    RunBatch(works, errors);
+    for (size_t i = 1; i + 1 < works.size(); ++i) EXPECT_FALSE(errors[i]) << i;
+    EXPECT_NE(!errors[0], !errors.back());
+    EXPECT_EQ(failBatches.load(), 0) << "the batch's commit was tried";
+    EXPECT_EQ(Committed(), 8);
+}
+
+}  // namespace
+}  // namespace servertest
