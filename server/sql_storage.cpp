@@ -564,9 +564,10 @@ std::optional<std::string> SqlStorage::DraftImage(const std::string& draftKey) {
 
 InsertResult SqlStorage::AddStrokeLog(const std::string& paintingId, const std::string& logHash, int64_t when) {
     try {
-        With([&](SqlConnection& c) {
-            return c.Execute("INSERT INTO stroke_logs (painting_id, log_hash, created) VALUES ($1, $2, $3)",
-                             {paintingId, logHash, when});
+        WithWrite([&](SqlConnection& c) {
+            c.Execute("INSERT INTO stroke_logs (painting_id, log_hash, created) VALUES ($1, $2, $3)",
+                      {paintingId, logHash, when});
+            return 0;
         });
     } catch (const SqlError& e) {
         if (e.uniqueViolation) return InsertResult::Duplicate;
