@@ -186,15 +186,16 @@ bool StaticFiles::IsHashedName(std::string_view name) {
     size_t dot = name.rfind('.');
     std::string_view stem = name.substr(0, dot);
     size_t run = 0;
+    bool allHex = true;
     for (size_t i = 0; i <= stem.size(); ++i) {
         char c = i < stem.size() ? stem[i] : '.';
         if (c == '.' || c == '-' || c == '_') {
-            if (run >= 8) return true;
+            if (allHex && run >= 8) return true;
             run = 0;
-        } else if (run != SIZE_MAX && (std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f'))) {
-            ++run;
+            allHex = true;
         } else {
-            run = SIZE_MAX;  // the part is not all hex: skip to the next separator
+            allHex = allHex && (std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f'));
+            ++run;
         }
     }
     return false;
