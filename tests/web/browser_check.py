@@ -33,6 +33,7 @@ import time
 import urllib.request
 import zlib
 
+sys.dont_write_bytecode = True  # leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools_client import DevToolsError, Page  # noqa: E402
 

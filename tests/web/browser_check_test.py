@@ -10,6 +10,7 @@ import threading
 import unittest
 import zlib
 
+sys.dont_write_bytecode = True  # leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser_check  # noqa: E402
 from devtools_client import WebSocket  # noqa: E402
