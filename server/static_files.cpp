@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -24,6 +23,8 @@ namespace {
 
 // Files smaller than this gain too little from gzip made on the fly to be worth it.
 constexpr size_t MIN_GZIP_BYTES = 1024;
+// Larger ones are sent as they are (zlib takes 32-bit lengths; no web build comes near).
+constexpr size_t MAX_GZIP_BYTES = 512u * 1024 * 1024;
 constexpr const char* IMMUTABLE = "public, max-age=31536000, immutable";
 // Unhashed names change their bytes with every build: the client keeps them but
 // asks with the ETag each time, which costs a 304 when nothing changed.
@@ -121,11 +122,14 @@ std::string StatTag(const struct stat& info, const char* coding) {
     return tag;
 }
 
-std::optional<std::string> ReadWhole(const fs::path& path) {
+// The whole file, `size` bytes as stat saw it; nothing when it has changed size since.
+std::optional<std::string> ReadWhole(const fs::path& path, off_t size) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.gcount() != static_cast<std::streamsize>(bytes.size()) || in.peek() != std::ifstream::traits_type::eof())
+        return std::nullopt;
     return bytes;
 }
 
@@ -151,6 +155,14 @@ std::string Trimmed(std::string_view text) {
     std::string out(text.substr(first, last - first + 1));
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
+}
+
+// A file being rewritten (a build in progress) while it was read: its bytes no
+// longer match the tag already chosen, so none are sent.
+ApiResponse Changing() {
+    ApiResponse r = ApiResponse::Text(503, "the file is changing");
+    r.headers.emplace_back("Retry-After", "1");
+    return r;
 }
 
 }  // namespace
@@ -305,7 +317,8 @@ ApiResponse StaticFiles::Serve(const ApiRequest& request, std::string_view mount
         }
     }
     const bool gzipHere = compressible && !source && AcceptsEncoding(request.acceptEncoding, "gzip") &&
-                          static_cast<size_t>(file->info.st_size) >= MIN_GZIP_BYTES;
+                          static_cast<size_t>(file->info.st_size) >= MIN_GZIP_BYTES &&
+                          static_cast<size_t>(file->info.st_size) <= MAX_GZIP_BYTES;
     if (gzipHere) coding = "gzip";
     if (!source && !gzipHere) etag = StatTag(file->info, "");
     if (gzipHere) etag = StatTag(file->info, "-gzip");
@@ -327,9 +340,9 @@ ApiResponse StaticFiles::Serve(const ApiRequest& request, std::string_view mount
                 return r;
             }
         }
-        auto bytes = ReadWhole(file->path);
+        auto bytes = ReadWhole(file->path, file->info.st_size);
         auto packed = bytes ? Gzip(*bytes) : std::nullopt;
-        if (!packed) return ApiResponse::Text(500, "cannot read the file");
+        if (!packed) return Changing();
         r.body = *packed;
         std::lock_guard lock(gzipCache->mutex);
         auto& entries = gzipCache->entries;
@@ -348,8 +361,9 @@ ApiResponse StaticFiles::Serve(const ApiRequest& request, std::string_view mount
         }
         return r;
     }
-    auto bytes = ReadWhole(source ? source->path : file->path);
-    if (!bytes) return ApiResponse::Text(500, "cannot read the file");
+    const FoundFile& sent = source ? *source : *file;
+    auto bytes = ReadWhole(sent.path, sent.info.st_size);
+    if (!bytes) return Changing();
     r.body = std::move(*bytes);
     return r;
 }
