@@ -218,8 +218,8 @@ bool StaticFiles::AcceptsEncoding(std::string_view header, std::string_view codi
     size_t start = 0;
     while (start <= header.size()) {
         size_t comma = header.find(',', start);
-        std::string_view item = header.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                                     : comma - start);
+        std::string_view item =
+            header.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         size_t semicolon = item.find(';');
         std::string name = Trimmed(item.substr(0, semicolon));
         bool wanted = true;
@@ -251,8 +251,8 @@ ApiResponse StaticFiles::Serve(const ApiRequest& request, std::string_view mount
     size_t start = 0;
     while (start < rest.size()) {
         size_t slash = rest.find('/', start);
-        std::string_view raw = rest.substr(start, slash == std::string_view::npos ? std::string_view::npos
-                                                                                   : slash - start);
+        std::string_view raw =
+            rest.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         auto segment = protocol::DecodePathSegment(raw);
         if (!segment) return ApiResponse::Text(400, "bad escape in path");
         // Hidden names (".git", ".env", "." and "..") are never served.

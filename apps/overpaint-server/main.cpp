@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
                    "threads for requests that need the store, password hashing or image checks (default: one per core)")
         ->check(CLI::Range(0, 1024));
     std::string webDir;
-    app.add_option("--web", webDir, "folder of the game's web build, served at /play/ (the one tools/build-web.sh names)");
+    app.add_option("--web", webDir,
+                   "folder of the game's web build, served at /play/ (tools/build-web.sh makes build-web/play)");
     bool webIsolation = false;
     app.add_flag("--web-cross-origin-isolation", webIsolation,
                  "send the Cross-Origin-Opener-Policy and -Embedder-Policy headers with /play/, so a web build "

@@ -232,10 +232,12 @@ TEST_F(StaticFilesTest, HashedNamesAreImmutableAndTheRestIsRevalidated) {
         const char* name;
         bool hashed;
     } names[] = {
-        {"app.3fa4c2d1.js", true},      {"app-0123456789abcdef.wasm", true}, {"chunk_deadbeef.css", true},
-        {"3fa4c2d1.data", true},        {"app.3fa4c2d.js", false},           {"app.3FA4C2D1.js", false},
-        {"app.3fa4c2dz.js", false},     {"game.js", false},                  {"index.html", false},
-        {"abcdef0123.", true},          {"x3fa4c2d1.js", false},
+        {"app.3fa4c2d1.js", true},    {"app-0123456789abcdef.wasm", true},
+        {"chunk_deadbeef.css", true}, {"3fa4c2d1.data", true},
+        {"app.3fa4c2d.js", false},    {"app.3FA4C2D1.js", false},
+        {"app.3fa4c2dz.js", false},   {"game.js", false},
+        {"index.html", false},        {"abcdef0123.", true},
+        {"x3fa4c2d1.js", false},
     };
     for (const Case& c : names) EXPECT_EQ(server::StaticFiles::IsHashedName(c.name), c.hashed) << c.name;
     server::StaticFiles files(web.string());
@@ -290,8 +292,8 @@ TEST_F(StaticFilesTest, ServerAnswersPlayWithTheFolder) {
     EXPECT_EQ(page.headers["content-encoding"], "gzip");
     EXPECT_EQ(Gunzip(page.body), this->page);
 
-    HttpReply revalidated =
-        HttpRequest(srv.Port(), "GET", "/play/", "", "", {{"Accept-Encoding", "gzip"}, {"If-None-Match", page.headers["etag"]}});
+    HttpReply revalidated = HttpRequest(srv.Port(), "GET", "/play/", "", "",
+                                        {{"Accept-Encoding", "gzip"}, {"If-None-Match", page.headers["etag"]}});
     EXPECT_EQ(revalidated.status, 304);
 
     HttpReply head = HttpRequest(srv.Port(), "HEAD", "/play/game.wasm");

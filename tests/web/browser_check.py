@@ -188,17 +188,8 @@ def check_selfcheck(page, report, isolation, failures):
         failures.append("no SharedArrayBuffer in an isolated page")
 
     # A tap, then a pen stroke across the page with a fixed pressure.
-    page.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": 200, "y": 150}])
-    page.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
-    pen = {"pointerType": "pen", "force": PEN_PRESSURE}
-    page.call("Input.dispatchMouseEvent", type="mouseMoved", x=100, y=100, **pen)
-    page.call("Input.dispatchMouseEvent", type="mousePressed", x=100, y=100, button="left", buttons=1,
-              clickCount=1, **pen)
-    for step in range(1, 6):
-        page.call("Input.dispatchMouseEvent", type="mouseMoved", x=100 + 40 * step, y=100 + 20 * step,
-                  button="left", buttons=1, **pen)
-    page.call("Input.dispatchMouseEvent", type="mouseReleased", x=300, y=200, button="left", buttons=0,
-              clickCount=1, **pen)
+    page.touch_tap(200, 150)
+    page.pen_stroke([(100 + 40 * step, 100 + 20 * step) for step in range(6)], PEN_PRESSURE)
     received = page.evaluate("window.selfCheck.input")
     log(f"input received: {json.dumps(received)}")
     if received["touches"] < 1:

@@ -152,5 +152,22 @@ class Page:
             raise DevToolsError("script failed: " + json.dumps(result["exceptionDetails"])[:400])
         return result["result"].get("value")
 
+    def touch_tap(self, x, y):
+        """One finger down and up at (x, y), in CSS pixels."""
+        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def pen_stroke(self, points, pressure):
+        """A pen pressed at the first point, dragged through the rest and lifted, at `pressure` (0 to 1)."""
+        pen = {"pointerType": "pen", "force": pressure}
+        (x, y), last = points[0], points[-1]
+        self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, **pen)
+        self.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", buttons=1,
+                  clickCount=1, **pen)
+        for x, y in points[1:]:
+            self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, button="left", buttons=1, **pen)
+        self.call("Input.dispatchMouseEvent", type="mouseReleased", x=last[0], y=last[1], button="left",
+                  buttons=0, clickCount=1, **pen)
+
     def close(self):
         self.ws.close()
