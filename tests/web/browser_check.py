@@ -216,7 +216,7 @@ def main():
 
     chromium = find_chromium(args.chromium)
     if not chromium:
-        log("SKIP: Chromium is not installed (looked for chromium on PATH)")
+        log(f"SKIP: Chromium is not installed (looked for {args.chromium or 'chromium'} on PATH)")
         return SKIPPED
     if not os.path.isdir(args.web):
         if args.skip_missing_web:
