@@ -8,6 +8,7 @@
 #include "protocol/fixed_paintings.h"
 #include "protocol/stroke_log.h"
 #include "protocol/uri_escape.h"
+#include "server/entity_tag.h"
 #include "server/handlers.h"
 #include "server/image_folder.h"
 #include "server/passwords.h"
@@ -161,22 +162,6 @@ ApiResponse TooMany(int retryAfter) {
     return r;
 }
 
-// True when an If-None-Match header names `etag` (or is "*").
-bool EntityTagMatches(const std::string& ifNoneMatch, const std::string& etag) {
-    size_t start = 0;
-    while (start < ifNoneMatch.size()) {
-        size_t comma = ifNoneMatch.find(',', start);
-        std::string tag = ifNoneMatch.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        size_t first = tag.find_first_not_of(" \t"), last = tag.find_last_not_of(" \t");
-        tag = first == std::string::npos ? "" : tag.substr(first, last - first + 1);
-        if (tag.rfind("W/", 0) == 0) tag = tag.substr(2);
-        if (tag == etag || tag == "*") return true;
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return false;
-}
-
 // A stored picture as the reply, with the caching its URL allows.
 ApiResponse PngReply(const std::vector<uint8_t>& bytes, const char* cacheControl) {
     ApiResponse r;
@@ -202,6 +187,7 @@ GameServer::GameServer(Storage& s, std::string dataDir, ServerConfig c, Clock k,
       signUpLimiter(config.signUpsPerAddress, shared.buckets, "signup:"),
       votes(VOTE_MEMORY_ENTRIES, shared.votes),
       feedSnapshots(config.feedSnapshotMs),
+      webFiles(config.webDir, StaticFilesOptions{config.webCrossOriginIsolation}),
       sessions(SESSION_CACHE_MS, std::move(shared.sessions)) {
     if (config.publicUrl.empty() || config.publicUrl.back() != '/') config.publicUrl += "/";
     // Made now, so the first login with an unknown e-mail costs no more than any other.
@@ -235,6 +221,17 @@ std::optional<ApiResponse> GameServer::Dispatch(const ApiRequest& request, bool 
         }
         const std::string& p = request.path;
         bool read = request.method == "GET" || request.method == "HEAD";
+        // The web build: files read from disk on a handler thread.
+        static const std::string WEB_MOUNT = "/play/";
+        if (p.rfind(WEB_MOUNT, 0) == 0) {
+            if (atOnce) return std::nullopt;
+            return webFiles.Serve(request, WEB_MOUNT, std::string_view(p).substr(WEB_MOUNT.size()));
+        }
+        if (p == "/play") {
+            ApiResponse r = ApiResponse::Text(301, "moved");
+            r.headers.emplace_back("Location", WEB_MOUNT);
+            return r;
+        }
         if (p.rfind("/images/", 0) == 0) {
             if (!read) return ApiResponse::Text(405, "method not allowed");
             const std::string rest = p.substr(8);
@@ -512,6 +509,7 @@ std::string RedactedRoute(const ApiRequest& request) {
     }
     if (p.rfind("/drafts/", 0) == 0) return "/drafts/{key}";
     if (p.rfind("/images/", 0) == 0 || p.rfind("/view/", 0) == 0 || p.rfind("/user/", 0) == 0 || p == "/" ||
+        p == "/play" || p.rfind("/play/", 0) == 0 ||
         p == "/timelapse.js") {
         if (p.size() > 200) return p.substr(0, 200) + "...";
         return p;

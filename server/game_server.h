@@ -1,6 +1,7 @@
 // The game server's request handling: routes every path of the API, the image
 // host ("images/", "drafts/") and the web pages ("view/", "user/") to plain
-// handler functions over the storage interface. The HTTP transport
+// handler functions over the storage interface, and the web build ("play/",
+// static_files.h). The HTTP transport
 // (http_server.h) only turns sockets into ApiRequest and back.
 //
 // Checks made here before any handler runs: per-address and per-token rate
@@ -31,6 +32,7 @@
 #include "server/server_config.h"
 #include "server/session_cache.h"
 #include "server/shared_state.h"
+#include "server/static_files.h"
 #include "server/storage.h"
 #include "server/vote_memory.h"
 
@@ -89,6 +91,7 @@ private:
     ResponseCache listCache;
     VoteMemory votes;
     FeedSnapshots feedSnapshots;
+    StaticFiles webFiles;  // ServerConfig::webDir under "/play/"
 
     // The cache first, then the store (filling the cache).
     std::optional<SessionRow> FindSession(const std::string& tokenHash, int64_t now);

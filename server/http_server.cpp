@@ -158,6 +158,7 @@ private:
         }
         request.remoteAddress = app.Config().trustedProxies.ClientAddress(remoteAddress, forwardedFor);
         request.ifNoneMatch = std::string(req[http::field::if_none_match]);
+        request.acceptEncoding = std::string(req[http::field::accept_encoding]);
         exchange.keepAlive = req.keep_alive();
         exchange.version = req.version();
         exchange.headOnly = req.method() == http::verb::head;

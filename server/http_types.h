@@ -16,6 +16,7 @@ struct ApiRequest {
     std::string contentType;
     std::string remoteAddress;  // the client's IP address (behind a trusted proxy, the one it names)
     std::string ifNoneMatch = {};  // the If-None-Match header, for content-addressed images
+    std::string acceptEncoding = {};  // the Accept-Encoding header, for the served web build
 };
 
 struct ApiResponse {

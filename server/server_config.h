@@ -103,6 +103,11 @@ struct ServerConfig {
 
     // Proxies whose X-Forwarded-For is believed (trusted_proxies.h); none by default.
     TrustedProxies trustedProxies;
+
+    // The folder served under "/play/" (the game's web build); empty: none.
+    // crossOriginIsolation adds the headers a page needs for threads to those replies.
+    std::string webDir;
+    bool webCrossOriginIsolation = false;
 };
 
 }  // namespace server

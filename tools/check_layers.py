@@ -106,7 +106,7 @@ LAYERS = [
     _row("engine/video/", ("engine/video/",) + ENGINE_BASE, {"ffmpeg"}),
     _row("protocol/", ("protocol/",) + ENGINE_BASE, {"json", "sodium"}),
     _row("server/", ("server/", "protocol/", "engine/image/") + ENGINE_BASE,
-         {"boost", "sqlite", "libpq", "hiredis", "sodium", "json"}),
+         {"boost", "sqlite", "libpq", "hiredis", "sodium", "json", "zlib"}),
     _row("game/", ("game/", "engine/", "protocol/"), {"json"}),
     _row("apps/", ("apps/", "game/", "engine/", "protocol/", "server/"), {"cli11", "json"}),
     # The load generator speaks the wire format through protocol/ and makes its

@@ -3,6 +3,7 @@
 //
 //   overpaint-server [--listen HOST:PORT] [--data DIR] [--postgres CONNINFO] [--public-url URL]
 //                    [--user-id-key-file FILE] [--redis HOST:PORT] [--trusted-proxy ADDR[/BITS]]...
+//                    [--web DIR [--web-cross-origin-isolation]]
 //
 // Several processes behind a load balancer share one PostgreSQL (--postgres:
 // accounts, paintings and the image bytes) and one Redis (--redis: positions,
@@ -88,6 +89,13 @@ int main(int argc, char** argv) {
                    "threads for requests that need the store, password hashing or image checks "
                    "(default: 8 per core, at least 64)")
         ->check(CLI::Range(0, 1024));
+    std::string webDir;
+    app.add_option("--web", webDir,
+                   "folder of the game's web build, served at /play/ (tools/build-web.sh makes build-web/play)");
+    bool webIsolation = false;
+    app.add_flag("--web-cross-origin-isolation", webIsolation,
+                 "send the Cross-Origin-Opener-Policy and -Embedder-Policy headers with /play/, so a web build "
+                 "with threads can use them");
     app.add_flag("--quiet", quiet, "do not log requests");
     app.add_flag("--no-rate-limits", noRateLimits, "for benchmarks, or behind a proxy that limits on its own");
     app.add_option("--reports-to-hide", reportsToHide, "reports from accounts that hide a painting from every list")
@@ -205,6 +213,12 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (!webDir.empty() && !std::filesystem::is_directory(webDir)) {
+        std::cerr << "--web wants a folder, got " << webDir << "\n";
+        return 2;
+    }
+    config.webDir = webDir;
+    config.webCrossOriginIsolation = webIsolation;
     config.reportsToHide = reportsToHide;
     config.handlerThreads = handlerThreads;
     if (noRateLimits) {
@@ -254,6 +268,7 @@ int main(int argc, char** argv) {
     if (port == 0) game.SetPublicUrl(urlFor(http.Port()));
     std::cerr << "overpaint-server listening on " << shownHost << ":" << http.Port() << " (" << storage->EngineName()
               << ")" << std::endl;
+    if (!webDir.empty()) std::cerr << "serving " << webDir << " at " << urlFor(http.Port()) << "play/" << std::endl;
     int received = 0;
     sigwait(&signals, &received);
     std::cerr << "stopping" << std::endl;

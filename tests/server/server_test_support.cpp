@@ -229,6 +229,7 @@ HttpReply HttpRequest(uint16_t port, const std::string& method, const std::strin
         beast::flat_buffer buffer;
         http::response_parser<http::string_body> parser;
         parser.body_limit(64 * 1024 * 1024);
+        parser.skip(method == "HEAD");  // a HEAD reply announces a body it does not carry
         http::read(stream, buffer, parser);
         auto res = parser.release();
         reply.status = static_cast<int>(res.result_int());
