@@ -61,6 +61,8 @@ const std::vector<Route>& Routes() {
         {"GET", RoutePattern("upload/sendtodraft/{user}/{id}/{slot}"), Access::Token, HandleSendToDraft, false},
         {"POST", RoutePattern("upload/log/{id}"), Access::Token, HandleUploadStrokeLog, false},
         {"GET", RoutePattern("strokelog/{id}/{part?}"), Access::Token, HandleGetStrokeLog, false},
+        {"POST", RoutePattern("upload/draftlog/{user}/{slot}"), Access::Token, HandleUploadDraftLog, false},
+        {"GET", RoutePattern("draftlog/{user}/{slot}"), Access::Token, HandleGetDraftLog, false},
         {"GET", RoutePattern("likes/like/{id}/{user?}"), Access::Token, HandleLike, false},
         {"GET", RoutePattern("likes/dislike/{id}"), Access::Token, HandleReport, false},
         {"POST", RoutePattern("users/login"), Access::Token, HandleLogin, true},
@@ -344,7 +346,8 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
     // Only image uploads and stroke logs may be large; forms and JSON stay small.
     bool upload = route.handler == HandleUploadStep1 || route.handler == HandleUploadStep2 ||
                   route.handler == HandleUploadDraft;
-    const size_t bodyLimit = route.handler == HandleUploadStrokeLog ? protocol::MAX_STROKE_LOG_BYTES
+    const bool strokeLog = route.handler == HandleUploadStrokeLog || route.handler == HandleUploadDraftLog;
+    const size_t bodyLimit = strokeLog                              ? protocol::MAX_STROKE_LOG_BYTES
                              : upload                               ? config.maxUploadBytes
                                                                     : config.maxFormBytes;
     if (request.body.size() > bodyLimit) return ApiResponse::Text(413, "request body too large");

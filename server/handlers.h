@@ -110,6 +110,8 @@ ApiResponse HandleClearDraft(RequestContext& ctx);          // upload/cleardraft
 ApiResponse HandleSendToDraft(RequestContext& ctx);         // upload/sendtodraft/<user>/<id>/<slot>
 ApiResponse HandleUploadStrokeLog(RequestContext& ctx);     // upload/log/<id>
 ApiResponse HandleGetStrokeLog(RequestContext& ctx);        // strokelog/<id>[/1]
+ApiResponse HandleUploadDraftLog(RequestContext& ctx);      // upload/draftlog/<user>/<slot>
+ApiResponse HandleGetDraftLog(RequestContext& ctx);         // draftlog/<user>/<slot>
 ApiResponse HandleLike(RequestContext& ctx);                // likes/like/<id>[/<user>]
 // The answer to a like (or report) this process already knows was counted, from
 // its own memory only; nothing when it must be asked elsewhere.

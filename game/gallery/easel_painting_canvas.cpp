@@ -40,17 +40,38 @@ void EaselPaintingCanvas::SetCurrentEaselSlot(int slot) {
     engine::PlayerPrefs::SetInt(CURRENT_EASEL_SLOT_KEY, stored);
 }
 
-void EaselPaintingCanvas::SendTextureToDraft(engine::Texture2DPtr tex, int easelSlot, std::function<void()> onComplete) {
+void EaselPaintingCanvas::SendTextureToDraft(engine::Texture2DPtr tex, int easelSlot, std::function<void()> onComplete,
+                                             std::string strokeLog) {
     std::optional<std::string> userId = LoginManager::CurrentID();
     ArtNetworking* net = ArtNetworking::Instance();
     if (!tex || !userId || !net) {
         engine::Log::Warning("Easel: no draft saved (no painting, login or server client)");
         return;
     }
-    net->SendDraft(tex, *userId, easelSlot, [easelSlot, onComplete](const std::string& draftUrl) {
-        LoginManager::SetDraftPaintingURL(draftUrl, easelSlot);
-        if (onComplete) onComplete();
-    });
+    net->SendDraft(tex, *userId, easelSlot,
+                   [easelSlot, onComplete, user = *userId, log = std::move(strokeLog)](const std::string& draftUrl) mutable {
+                       LoginManager::SetDraftPaintingURL(draftUrl, easelSlot);
+                       ArtNetworking* n = ArtNetworking::Instance();
+                       if (!n || log.empty()) {
+                           if (onComplete) onComplete();
+                           return;
+                       }
+                       // The log follows its draft, which must be on the server first; the
+                       // easel showing the slot keeps it, and anything that reloads the draft
+                       // waits until the server has it too.
+                       auto decoded = protocol::DecodeStrokeLog(log);
+                       n->SendDraftLog(user, easelSlot, std::move(log),
+                                       Completion<void>([onComplete, easelSlot, user, decoded](engine::Status status) {
+                                           if (!status.ok())
+                                               engine::Log::Warning("The draft's stroke log was not kept: " +
+                                                                    status.error().message);
+                                           EaselPaintingCanvas* easel = instance.Get();
+                                           if (status.ok() && easel && easelSlot == CurrentEaselSlot() &&
+                                               LoginManager::CurrentID() == user)
+                                               easel->runtime.draftStrokeLog = decoded;
+                                           if (onComplete) onComplete();
+                                       }));
+                   });
 }
 
 void EaselPaintingCanvas::Awake() {
@@ -104,6 +125,7 @@ void EaselPaintingCanvas::LoadDraftFromIDAndURL(const std::string& id, const std
 
 void EaselPaintingCanvas::LoadDraftTexture(const std::string& draftURL) {
     const int request = ++runtime.draftRequest;
+    runtime.draftStrokeLog.reset();
     const int slot = CurrentEaselSlot();
     const std::optional<std::string> user = LoginManager::CurrentID();
     engine::Ref<EaselPaintingCanvas> self(this);
@@ -116,12 +138,28 @@ void EaselPaintingCanvas::LoadDraftTexture(const std::string& draftURL) {
             if (request != easel->runtime.draftRequest || slot != CurrentEaselSlot() || user != LoginManager::CurrentID())
                 return;
             easel->SetCanvasTexture(std::move(tex));
+            easel->LoadDraftStrokeLog(request, slot);
         },
         [] {}, false));
 }
 
+void EaselPaintingCanvas::LoadDraftStrokeLog(int request, int slot) {
+    ArtNetworking* net = ArtNetworking::Instance();
+    const std::optional<std::string> user = LoginManager::CurrentID();
+    if (!net || !user) return;
+    engine::Ref<EaselPaintingCanvas> self(this);
+    net->GetDraftLog(*user, slot, Completion<std::string>([self, request, slot, user](engine::Result<std::string> reply) {
+        EaselPaintingCanvas* easel = self.Get();
+        if (!easel || !reply.ok()) return;
+        if (request != easel->runtime.draftRequest || slot != CurrentEaselSlot() || user != LoginManager::CurrentID())
+            return;
+        easel->runtime.draftStrokeLog = protocol::DecodeStrokeLog(*reply);
+    }));
+}
+
 void EaselPaintingCanvas::SetCanvasToBlankWhiteTexture() {
     ++runtime.draftRequest;
+    runtime.draftStrokeLog.reset();
     SetCanvasTexture(PaintingCanvasTemplate::BlankTexture());
 }
 

@@ -19,6 +19,7 @@
 #include "game/gallery/easel_elevator.h"
 #include "game/gallery/easel_lever.h"
 #include "game/gallery/painting_canvas.h"
+#include "protocol/stroke_log.h"
 
 namespace game {
 
@@ -46,7 +47,12 @@ public:
     // Uploads `tex` as the current user's draft of `easelSlot`; once the server answers
     // with the draft's URL it is stored as the slot's and `onComplete` runs. The slot's
     // draft painting id is left alone. Nothing without a login.
-    static void SendTextureToDraft(engine::Texture2DPtr tex, int easelSlot, std::function<void()> onComplete);
+    // `strokeLog` (encoded), when given, goes with it, so the draft replays whole later.
+    static void SendTextureToDraft(engine::Texture2DPtr tex, int easelSlot, std::function<void()> onComplete,
+                                   std::string strokeLog = {});
+    // How the draft on show was made, once its log has come; none for a blank canvas, a
+    // draft saved without one, or while it is still on its way.
+    const std::optional<protocol::StrokeLog>& DraftStrokeLog() const { return runtime.draftStrokeLog; }
 
     // Shows the current slot's draft, or the blank canvas without a record or a draft.
     void RefreshDraft();
@@ -56,6 +62,8 @@ public:
     // and shows it, unless the slot or the login changed, or another draft or the blank
     // canvas was asked for, before it arrived. A failed download leaves the easel as it is.
     void LoadDraftTexture(const std::string& draftURL);
+    // Fetches the log of the draft just shown (for download `request` of `slot`).
+    void LoadDraftStrokeLog(int request, int slot);
     void SetCanvasToBlankWhiteTexture();
     // The send-off: the canvas rises away, a blank one grows in its place.
     void AnimateAndSetToBlank();
@@ -96,6 +104,7 @@ private:
         // Bumped by every draft asked for and every blank shown, so only the latest
         // download is shown.
         int draftRequest = 0;
+        std::optional<protocol::StrokeLog> draftStrokeLog;
         // Where the send-off starts from and returns to.
         std::optional<engine::Vector3> restPosition;
         engine::Vector3 restScale{1, 1, 1};

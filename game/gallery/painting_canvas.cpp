@@ -123,7 +123,9 @@ void PaintingCanvas::SetCanvasTextureFilterMode(engine::FilterMode filterMode) {
 }
 
 void PaintingCanvas::SaveCurrentTextureToDraft(int easelSlot, std::function<void()> onComplete) {
-    EaselPaintingCanvas::SendTextureToDraft(GetCanvasTexture(), easelSlot, std::move(onComplete));
+    std::string log = std::move(pendingStrokeLog);
+    pendingStrokeLog.clear();
+    EaselPaintingCanvas::SendTextureToDraft(GetCanvasTexture(), easelSlot, std::move(onComplete), std::move(log));
 }
 
 std::shared_ptr<engine::Sprite> PaintingCanvas::Get512SpriteForTex(engine::Texture2DPtr tex) {

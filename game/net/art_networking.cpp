@@ -465,6 +465,28 @@ void ArtNetworking::GetStrokeLog(std::string_view paintingId, bool firstStep, Co
     })));
 }
 
+void ArtNetworking::SendDraftLog(std::string_view userID, int easelSlot, std::string log, Completion<void> onDone) {
+    if (log.empty()) {
+        onDone(engine::Status());
+        return;
+    }
+    const std::string uri = "upload/draftlog/" + Segment(userID) + "/" + std::to_string(easelSlot);
+    Run(NetUtility::Send(NetRequest::Binary(uri, std::move(log)), Completion<std::string>([onDone](NetReply reply) {
+                             if (reply.ok()) onDone(engine::Status());
+                             else onDone(reply.error());
+                         }),
+                         false));
+}
+
+void ArtNetworking::GetDraftLog(std::string_view userID, int easelSlot, Completion<std::string> onDone) {
+    NetRequest request = NetRequest::Get("draftlog/" + Segment(userID) + "/" + std::to_string(easelSlot));
+    request.maxReplyBytes = protocol::MAX_STROKE_LOG_BYTES;
+    Run(NetUtility::Send(std::move(request), Completion<std::string>([onDone](NetReply reply) {
+        if (!reply.ok() && reply.error().status == 404) onDone(NoSuchRecord("the draft has no stroke log"));
+        else onDone(std::move(reply));
+    })));
+}
+
 void ArtNetworking::SendLike(std::string_view imageID, std::optional<std::string> userID, Completion<void> onDone) {
     if (!CheckPaintingId("likes/like/", imageID)) {
         onDone(NotAPaintingId());

@@ -90,6 +90,9 @@ public:
     void SendStrokeLog(std::string_view paintingId, std::string log, Completion<void> onDone = Completion<void>());
     // `firstStep`: the log of the painting's step one (a completed painting's parent's).
     void GetStrokeLog(std::string_view paintingId, bool firstStep, Completion<std::string> onDone);
+    // The log of the draft in a slot of the user's easel, kept with it until the slot changes.
+    void SendDraftLog(std::string_view userID, int easelSlot, std::string log, Completion<void> onDone = Completion<void>());
+    void GetDraftLog(std::string_view userID, int easelSlot, Completion<std::string> onDone);
 
     // Rating and removal: fire and forget. The game passes no `onDone`; tools that must
     // report the outcome pass one. A like or report the server answers "false" (it did

@@ -203,6 +203,8 @@ public:
     StrokeRecorder& Recorder();
     // A new log for a session on `canvas`: from its step-one painting, its easel draft or blank.
     void StartStrokeLog(const PaintingCanvas* canvas);
+    // The session's log closed on the picture as it is now, encoded; empty without one.
+    std::string FinishedStrokeLog();
     // Canvas units (0..65535 across and up) of a world point on the current canvas, and back.
     protocol::CanvasPoint CanvasUnitsAt(engine::Vector3 worldPoint) const;
     engine::Vector3 WorldAtCanvasUnits(protocol::CanvasPoint at) const;

@@ -14,6 +14,7 @@
 #include "game/painting/keyboard_controls_ui.h"
 #include "game/painting/zoom_and_rotate_manager.h"
 #include "game/settings/audio_manager.h"
+#include "protocol/file_id.h"
 
 namespace game {
 
@@ -70,10 +71,25 @@ void DrawingSystem::EnterDrawingMode(PaintingCanvas* paintingCanvas, engine::Cam
     StartStrokeLog(paintingCanvas);
 }
 
+std::string DrawingSystem::FinishedStrokeLog() {
+    if (!currentTex || !currentTex->isReadable()) return {};
+    const std::span<const engine::Color32> pixels = currentTex->GetPixels32();
+    const std::string_view rgba(reinterpret_cast<const char*>(pixels.data()), pixels.size_bytes());
+    return protocol::EncodeStrokeLog(Recorder().Finish(rgba));
+}
+
 void DrawingSystem::StartStrokeLog(const PaintingCanvas* paintingCanvas) {
     if (!paintingCanvas) return Recorder().Start(protocol::StartSource::Blank);
-    if (paintingCanvas->IsEasel())
-        return Recorder().Start(protocol::StartSource::Draft, "easel-slot-" + std::to_string(CurrentEaselSlot()));
+    if (const auto* easel = dynamic_cast<const EaselPaintingCanvas*>(paintingCanvas)) {
+        // A draft whose log came with it goes on from that log, so it replays whole.
+        if (easel->DraftStrokeLog()) return Recorder().Continue(*easel->DraftStrokeLog());
+        const int slot = CurrentEaselSlot();
+        const std::optional<std::string> over = LoginManager::GetDraftPaintingID(slot);
+        if (over && protocol::IsValidFileId(*over)) return Recorder().Start(protocol::StartSource::StepOne, *over);
+        const std::optional<std::string> draft = LoginManager::GetDraftPaintingURL(slot);
+        if (!draft || draft->empty()) return Recorder().Start(protocol::StartSource::Blank);
+        return Recorder().Start(protocol::StartSource::Draft, "easel-slot-" + std::to_string(slot));
+    }
     if (paintingCanvas->NeedsFixing()) return Recorder().Start(protocol::StartSource::StepOne, paintingCanvas->ImageID());
     Recorder().Start(protocol::StartSource::Blank);
 }
@@ -154,11 +170,7 @@ void DrawingSystem::SubmitCurrentDrawing() {
     Play(Sound::Save, SAVE_VOLUME);
     if (!inDrawingMode) return;
     if (PaintingCanvas* canvas = currentCanvas.Get()) {
-        if (currentTex && currentTex->isReadable()) {
-            const std::span<const engine::Color32> pixels = currentTex->GetPixels32();
-            const std::string_view rgba(reinterpret_cast<const char*>(pixels.data()), pixels.size_bytes());
-            canvas->pendingStrokeLog = protocol::EncodeStrokeLog(Recorder().Finish(rgba));
-        }
+        canvas->pendingStrokeLog = FinishedStrokeLog();
         canvas->SubmitDrawing(currentTex, prevTex);
     }
     ReturnCameraToPlayer();
@@ -168,7 +180,10 @@ void DrawingSystem::SaveDraft() {
     if (uiAnimating) return;
     Play(Sound::Save, SAVE_VOLUME);
     if (!inDrawingMode) return;
-    if (PaintingCanvas* canvas = currentCanvas.Get()) canvas->SaveCurrentTextureToDraft(CurrentEaselSlot(), {});
+    if (PaintingCanvas* canvas = currentCanvas.Get()) {
+        canvas->pendingStrokeLog = FinishedStrokeLog();
+        canvas->SaveCurrentTextureToDraft(CurrentEaselSlot(), {});
+    }
     ReturnCameraToPlayer();
 }
 
@@ -189,14 +204,18 @@ void DrawingSystem::Cancel() {
 }
 
 void DrawingSystem::SendToEasel(int easelSlot) {
+    const std::string log = FinishedStrokeLog();
     ReturnCameraToPlayer();
     PaintingCanvas* canvas = currentCanvas.Get();
     if (!canvas) return;
     const engine::Ref<PaintingCanvas> canvasRef(canvas);
     // The local draft is saved only once the server has answered, so a refused call
     // leaves the slot as it was on both sides.
-    auto saveDraft = [canvasRef, easelSlot] {
-        if (PaintingCanvas* c = canvasRef.Get()) c->SaveCurrentTextureToDraft(easelSlot, RefreshEasel);
+    auto saveDraft = [canvasRef, easelSlot, log] {
+        if (PaintingCanvas* c = canvasRef.Get()) {
+            c->pendingStrokeLog = log;
+            c->SaveCurrentTextureToDraft(easelSlot, RefreshEasel);
+        }
     };
     ArtNetworking* net = ArtNetworking::Instance();
     switch (canvas->GetPaintingStatus()) {

@@ -66,49 +66,6 @@ class Client : public e2e::HeadlessGame {
 public:
     using HeadlessGame::HeadlessGame;
 
-    // Signs up through the game's own client and keeps the login, as the kiosk does.
-    bool SignUp(const std::string& name) {
-        bool done = false, success = false;
-        game::ArtNetworking::Instance()->SignUp(
-            name, name + "@example.com", "correct horse " + name,
-            game::Completion<protocol::UserRecord>([&](engine::Result<protocol::UserRecord> r) {
-                done = true;
-                if (r.ok()) {
-                    success = true;
-                    game::LoginManager::LogIn(*r);
-                }
-            }));
-        return RunUntil([&] { return done; }, 1200) && success;
-    }
-
-    // Stands the player two units in front of `canvas`, looking at it, and waits until it
-    // is the player's target. The walk through the rooms is not what this test is about.
-    bool StandInFrontOf(GalleryPaintingCanvas& canvas) {
-        game::Player* player = game::Player::instance.Get();
-        if (!player) return false;
-        // The room may still be rising out of the floor with the canvas on it.
-        for (int i = 0; i < 120; ++i) Frame();
-        engine::Transform* surface = canvas.canvasT ? canvas.canvasT.Get() : canvas.transform();
-        const Vector3 face = surface->forward();  // into the wall
-        // Rooms have pillars and benches: try a few distances until the painting is the
-        // player's target and stays it.
-        for (float distance : {1.7f, 2.2f, 2.8f, 3.4f}) {
-            Vector3 spot = surface->position() - face * distance;
-            spot.y = 0.05f;
-            player->t->SetPosition(spot);
-            player->t->SetRotation(engine::Quaternion::LookRotation(Vector3{face.x, 0, face.z}.Normalized()));
-            // The view keeps its own yaw and pitch: it takes the new pose as its start.
-            if (player->firstPersonController) player->firstPersonController->ResetCameraRotation();
-            int steady = 0;
-            for (int i = 0; i < 40 && steady < 10; ++i) {
-                Frame();
-                steady = player->CurrentObject() == &canvas ? steady + 1 : 0;
-            }
-            if (steady >= 10) return true;
-        }
-        return false;
-    }
-
     // Walks west through the endless gallery, a room at a time, until a usable canvas
     // matches: new rooms are built around the player as it goes, and the feed hangs what
     // it holds in them.
@@ -123,17 +80,6 @@ public:
             }
         }
         return nullptr;
-    }
-
-    // Paints a short black stroke across the middle of the open canvas and waits for it.
-    bool PaintStroke(game::DrawingSystem& drawing, float y) {
-        drawing.SetBrushColor(engine::Color::Black());
-        drawing.SetBrushSizeInt(8);
-        PointerTo(0.42f, y);
-        PointerTo(0.42f, y, {InputEvent::MouseDown(engine::MouseButton::Left)});
-        for (int i = 1; i <= 12; ++i) PointerTo(0.42f + 0.015f * static_cast<float>(i), y);
-        PointerTo(0.60f, y, {InputEvent::MouseUp(engine::MouseButton::Left)});
-        return RunUntil([&] { return drawing.HasStrokes() && !drawing.IsWriting(); }, 300);
     }
 };
 

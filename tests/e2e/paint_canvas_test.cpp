@@ -52,6 +52,7 @@
 #include "server/image_store.h"
 #include "server/user_identity.h"
 #include "server/sqlite/sqlite_storage.h"
+#include "protocol/stroke_log.h"
 #include "tests/e2e/headless_game.h"
 
 namespace {
@@ -200,6 +201,63 @@ TEST_F(PaintCanvasTest, APlayerPaintsTheEaselCanvasAndTheServerStoresAStepOnePai
     ASSERT_NE(canvas->GetCanvasTexture(), nullptr);
     EXPECT_EQ(canvas->GetCanvasTexture()->GetPixel32(256, 256), engine::Color32(255, 255, 255, 255));
     EXPECT_EQ(storage->ListPaintings(stepOne).size(), 1u) << "sent once";
+}
+
+// A painting started on the easel, saved as a draft, and finished in a later session
+// replays whole: the draft keeps its stroke log on the server, the easel takes it back with
+// the draft, and the uploaded painting's log holds both sessions' strokes.
+TEST_F(PaintCanvasTest, ADraftContinuedLaterReplaysWhole) {
+    ASSERT_TRUE(game->SignUp("drafter"));
+    engine::SceneManager::LoadScene(game::ScenesExtensions::MAIN_SCENE_NAME);
+    Frame();
+    auto* easel = engine::FindObjectOfType<game::EaselPaintingCanvas>();
+    auto* drawing = engine::FindObjectOfType<game::DrawingSystem>();
+    ASSERT_TRUE(easel && drawing);
+    ASSERT_TRUE(RunUntil([&] { return easel->Interactable(); }, 600)) << "the easel never came up";
+    ASSERT_TRUE(game->StandInFrontOf(*easel));
+
+    auto session = [&](float y) {
+        game->Press(Key::E);
+        EXPECT_TRUE(RunUntil([&] { return drawing->InDrawingMode(); }, 300)) << "painting mode never opened";
+        EXPECT_TRUE(game->PaintStroke(*drawing, y));
+    };
+    session(0.45f);
+    drawing->SaveDraft();
+    ASSERT_TRUE(RunUntil([&] { return easel->DraftStrokeLog().has_value(); }, 3000))
+        << "the draft's log was never kept with it";
+    ASSERT_TRUE(RunUntil([&] { return game::Player::instance->HasControl(); }, 300));
+    // The easel shows the draft again as a later visit does, with its log fetched back.
+    easel->RefreshDraft();
+    ASSERT_TRUE(RunUntil([&] { return easel->DraftStrokeLog().has_value(); }, 3000))
+        << "the draft's log did not come back with the draft";
+    ASSERT_TRUE(game->StandInFrontOf(*easel));
+    session(0.6f);
+    drawing->SubmitCurrentDrawing();
+
+    auto key = server::LoadOrCreateUserIdKey(server::DefaultUserIdKeyPath(dir.string()));
+    ASSERT_TRUE(key.ok());
+    auto storage = server::MakeSqliteStorage((dir / "overpaint.db").string(), *key);
+    server::PaintingQuery stepOne;
+    stepOne.step = 1;
+    std::optional<std::string> logHash;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            for (const server::PaintingRow& row : storage->ListPaintings(stepOne))
+                if (!row.creator1Id.empty()) logHash = storage->StrokeLogOf(row.id);
+            return logHash.has_value();
+        },
+        3000))
+        << "the painting's log never reached the server";
+    server::ImageStore images(dir.string());
+    auto bytes = images.Get(*logHash);
+    ASSERT_TRUE(bytes);
+    auto log = protocol::DecodeStrokeLog(std::string(bytes->begin(), bytes->end()));
+    ASSERT_TRUE(log);
+    int strokes = 0;
+    for (const protocol::StrokeOp& op : log->ops) strokes += op.kind == protocol::StrokeOpKind::Stroke;
+    EXPECT_EQ(strokes, 2) << "both sessions' strokes are in the painting's log";
+    EXPECT_EQ(log->ops.front().kind, protocol::StrokeOpKind::Start);
+    EXPECT_EQ(log->ops.front().source, protocol::StartSource::Blank) << "it replays from the blank canvas";
 }
 
 }  // namespace

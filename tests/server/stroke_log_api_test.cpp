@@ -136,6 +136,26 @@ TEST_P(StrokeLogApiTest, LogsThatMustNotBeStoredAreRefusedAndThePaintingStands) 
     EXPECT_EQ(ann.PostPng("upload/log/" + id, LogEndingIn(3)).status, 200);  // a good one still goes in
 }
 
+TEST_P(StrokeLogApiTest, AnEaselDraftKeepsItsLogUntilTheSlotChanges) {
+    GameClient ann = Player("ann");
+    GameClient bob = Player("bob");
+    const std::string slot = ann.userId + "/2";
+    EXPECT_EQ(ann.PostPng("upload/draftlog/" + slot, LogEndingIn(11)).status, 404);  // no draft yet
+    ASSERT_EQ(ann.PostPng("upload/draft/" + slot, AsString(CanvasPng(11))).status, 200);
+    EXPECT_EQ(ann.Get("draftlog/" + slot).status, 404);
+    EXPECT_EQ(ann.PostPng("upload/draftlog/" + slot, LogEndingIn(12)).status, 400);  // another picture
+    EXPECT_EQ(bob.PostPng("upload/draftlog/" + slot, LogEndingIn(11)).status, 403);  // not his slot
+    ASSERT_EQ(ann.PostPng("upload/draftlog/" + slot, LogEndingIn(11)).status, 200);
+    HttpReply kept = ann.Get("draftlog/" + slot);
+    ASSERT_EQ(kept.status, 200);
+    EXPECT_EQ(kept.body, LogEndingIn(11));
+    EXPECT_EQ(bob.Get("draftlog/" + slot).status, 403);
+    // Saving the slot again starts it over: the old log no longer belongs to it.
+    ASSERT_EQ(ann.PostPng("upload/draft/" + slot, AsString(CanvasPng(12))).status, 200);
+    EXPECT_EQ(ann.Get("draftlog/" + slot).status, 404);
+    EXPECT_EQ(ann.PostPng("upload/draftlog/" + ann.userId + "/4", LogEndingIn(12)).status, 404);
+}
+
 TEST_P(StrokeLogApiTest, SamplePaintingsComeWithLogsThatEndInTheirPictures) {
     server::ImageStore images(dir.Path() + "/samples");
     ASSERT_GT(server::SeedSamplePaintings(*store, images, 6, 1766430000000, 11), 0);
