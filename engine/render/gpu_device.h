@@ -84,6 +84,10 @@ public:
     // Camera matrices for the draws that follow.
     void SetView(const Matrix4x4& viewProjection, Vector3 cameraPosition);
     void DrawMesh(Mesh& mesh, const Matrix4x4& model, const Material& material);
+    // The same mesh and material at each of `models`, in that order, as one draw when the
+    // material's program allows (else one draw each: the look is the same either way).
+    void DrawMeshInstanced(Mesh& mesh, std::span<const Matrix4x4> models, const Material& material);
+    bool CanDrawInstanced(const Material& material) const;
     void DrawSky(const Material& material);
     // One draw of a batch. `textures` fill the slots of a slotted shader; for any other
     // shader textures[0] (when set) stands in for "_MainTex". `scissor` is in target pixels.
@@ -129,7 +133,7 @@ private:
         int width = 0, height = 0, samples = 0;
     };
 
-    Program* ProgramFor(const Shader* shader);
+    Program* ProgramFor(const Shader* shader, bool instanced = false);
     void ApplyState(const Shader& shader, bool depthTest);
     void BindMaterial(Program& program, const Material& material, std::span<const Texture* const> textures);
     uint32_t TextureName(const Texture* texture);
@@ -155,12 +159,14 @@ private:
     GpuDevice* previous = nullptr;  // the device current before this one was made
     int slotCount = 8;
     std::unordered_map<const Shader*, std::unique_ptr<Program>> programs;
+    std::unordered_map<const Shader*, std::unique_ptr<Program>> instancedPrograms;
     Target screen;
     bool screenResolved = false;
     RenderTexture* boundTarget = nullptr;
     RectInt viewportRect;
     bool viewportIsWhole = true;
     uint32_t batchVao = 0, batchVbo = 0, batchIbo = 0;
+    uint32_t instanceVbo = 0;  // model matrices of the instanced draw being made
     uint32_t skyVao = 0, skyVbo = 0;
     uint32_t whiteTexture = 0;
     uint32_t copyFbo = 0;  // scratch framebuffer of GPU copies into plain textures

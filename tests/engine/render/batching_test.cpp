@@ -1,7 +1,10 @@
 // Sprite batching keeps draw calls low (many sprites of few textures in a draw or two;
-// distinct textures sixteen to a draw), render hooks draw world and overlay quads with
-// depth and scissor, and camera screen mapping round-trips.
+// distinct textures sixteen to a draw), meshes sharing mesh and material draw instanced and
+// look as drawn one by one, render hooks draw world and overlay quads with depth and
+// scissor, and camera screen mapping round-trips.
 #include "tests/support/render_fixture.h"
+
+#include <functional>
 
 #include "engine/core/random.h"
 #include "engine/render/gpu_device.h"
@@ -94,6 +97,91 @@ TEST_F(RenderTest, SmallMeshesWithASpriteMaterialJoinTheBatch) {
     EXPECT_EQ(graphics->lastFrameStats().drawCalls, 1);
     EXPECT_EQ(shot->GetPixel32(80, 60), Color32(0, 0, 255, 255));
     EXPECT_EQ(shot->GetPixel32(80, 80), Color32(255, 255, 255, 255));
+}
+
+namespace {
+// Mesh renderers at different poses sharing one mesh, and materials given in turn.
+std::vector<MeshRenderer*> PlaceMeshes(const std::shared_ptr<Mesh>& mesh, int count,
+                                       const std::vector<std::shared_ptr<Material>>& materials) {
+    std::vector<MeshRenderer*> out;
+    for (int i = 0; i < count; ++i) {
+        GameObject* go = GameObject::Create("Block");
+        go->transform()->SetPosition({-3.0f + 0.75f * static_cast<float>(i % 9), -1.5f + 1.0f * static_cast<float>(i / 9),
+                                      static_cast<float>(i % 4) * 0.3f});
+        go->transform()->SetRotation(Quaternion::Euler(15.0f * static_cast<float>(i), 30.0f + 7.0f * static_cast<float>(i), 0));
+        go->transform()->SetLocalScale({0.3f + 0.02f * static_cast<float>(i % 5), 0.4f, 0.35f});
+        go->AddComponent<MeshFilter>()->mesh = mesh;
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(materials[static_cast<size_t>(i) % materials.size()]);
+        out.push_back(r);
+    }
+    return out;
+}
+
+// The frame as drawn now, then with every renderer on a material of its own (so nothing
+// can share a draw): the two must be the same picture.
+void ExpectSameAsOneByOne(RenderSystem& graphics, const std::vector<MeshRenderer*>& renderers,
+                          const std::function<std::shared_ptr<Texture2D>()>& draw, int expectDrawsBefore) {
+    auto shared = draw();
+    EXPECT_EQ(graphics.lastFrameStats().drawCalls, expectDrawsBefore);
+    for (MeshRenderer* r : renderers) r->material();  // an instance each
+    auto alone = draw();
+    EXPECT_EQ(graphics.lastFrameStats().drawCalls, static_cast<int>(renderers.size()));
+    int differing = 0;
+    for (int y = 0; y < shared->height(); ++y)
+        for (int x = 0; x < shared->width(); ++x) differing += shared->GetPixel32(x, y) != alone->GetPixel32(x, y);
+    EXPECT_EQ(differing, 0);
+}
+}  // namespace
+
+TEST_F(RenderTest, MeshesSharingMeshAndMaterialDrawInstancedAndLookTheSame) {
+    auto solid = Material::Create("Unlit/Texture");
+    solid->SetColor(Color(0.9f, 0.3f, 0.1f, 1));
+    solid->SetMainTexture(rendertest::Checker(8, 2, {255, 255, 255, 255}, {40, 40, 200, 255}));
+    const auto renderers = PlaceMeshes(Mesh::Cube(), 27, {solid});
+    MakeCamera({0, 0, -6}, {0, 0, 0}, Color::Black());
+    ExpectSameAsOneByOne(*graphics, renderers, [&] { return DrawFrame(); }, 1);
+    EXPECT_GE(graphics->lastFrameStats().triangles, 27 * 12);
+}
+
+TEST_F(RenderTest, InterleavedTransparentMeshesKeepTheirBackToFrontOrder) {
+    // Two see-through materials alternating in depth: neighbours in the order never share
+    // both mesh and material, so each draws alone, far to near, as before.
+    auto red = Material::Create("Unlit/Transparent");
+    red->SetColor(Color(1, 0, 0, 0.5f));
+    auto blue = Material::Create("Unlit/Transparent");
+    blue->SetColor(Color(0, 0, 1, 0.5f));
+    std::vector<MeshRenderer*> renderers;
+    for (int i = 0; i < 6; ++i) {
+        GameObject* go = GameObject::Create("Pane");
+        go->transform()->SetPosition({0.1f * static_cast<float>(i), 0, static_cast<float>(i) * 0.5f});
+        go->AddComponent<MeshFilter>()->mesh = Mesh::Quad();
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(i % 2 ? blue : red);
+        renderers.push_back(r);
+    }
+    MakeOrthoCamera({0, 0, -5}, 1, Color::White());
+    ExpectSameAsOneByOne(*graphics, renderers, [&] { return DrawFrame(); }, 6);
+}
+
+TEST_F(RenderTest, InstancedRunsFollowMaterialChangesAndMovedObjects) {
+    // Opaque work sorted by material: two runs of one mesh, one per material.
+    auto a = Material::Create("Unlit/Texture");
+    a->SetColor(Color(0, 1, 0, 1));
+    auto b = Material::Create("Unlit/Texture");
+    b->SetColor(Color(1, 0, 1, 1));
+    const auto renderers = PlaceMeshes(Mesh::Cube(), 18, {a, b});
+    MakeCamera({0, 0, -6}, {0, 0, 0}, Color::Black());
+    DrawFrame();
+    EXPECT_EQ(graphics->lastFrameStats().drawCalls, 2);
+    // A change of colour and of pose shows in the very next frame.
+    a->SetColor(Color(0, 0, 1, 1));
+    renderers[0]->transform()->SetPosition({0, 0, 0});
+    renderers[0]->transform()->SetRotation(Quaternion::Identity());
+    renderers[0]->transform()->SetLocalScale({0.5f, 0.5f, 0.5f});
+    auto shot = DrawFrame();
+    EXPECT_EQ(shot->GetPixel32(80, 60), Color32(0, 0, 255, 255));
+    ExpectSameAsOneByOne(*graphics, renderers, [&] { return DrawFrame(); }, 2);
 }
 
 TEST_F(RenderTest, RenderersOutsideTheViewAreCulled) {
