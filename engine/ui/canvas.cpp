@@ -8,6 +8,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
+#include "engine/ui/canvas_draw_cache.h"
 #include "engine/ui/ui_renderer.h"
 
 namespace engine {
@@ -69,6 +70,33 @@ void Canvas::UpdateLayout(float unscaledDelta) {
     if (unscaledDelta > 0 && Graphic::AnyFadeInFlight()) {
         for (Graphic* g : gameObject()->GetComponentsInChildren<Graphic>(false)) g->TickFade(unscaledDelta);
     }
+}
+
+Canvas::Runtime::Runtime() = default;
+Canvas::Runtime::~Runtime() = default;
+
+const UIDrawList& Canvas::PrepareDrawList(float unscaledDelta) {
+    if (!runtime.cache) runtime.cache = std::make_unique<CanvasDrawCache>();
+    CanvasDrawCache& cache = *runtime.cache;
+    if (unscaledDelta > 0 && Graphic::AnyFadeInFlight()) {
+        for (Graphic* g : gameObject()->GetComponentsInChildren<Graphic>(false)) g->TickFade(unscaledDelta);
+    }
+    const bool world = renderMode == RenderMode::WorldSpace;
+    if (world && cache.StillValid(*this)) {
+        runtime.list.rootToWorld = transform()->localToWorldMatrix();
+        return runtime.list;
+    }
+    UpdateLayout(0);
+    runtime.list = BuildDrawList();
+    ++runtime.rebuilds;
+    cache.SetBoxFrom(runtime.list);
+    if (world) cache.Store(*this);
+    else cache.Forget();
+    return runtime.list;
+}
+
+bool Canvas::PreparedLocalBox(Vector3& lo, Vector3& hi) const {
+    return runtime.cache && runtime.cache->LocalBox(lo, hi);
 }
 
 Matrix4x4 Canvas::ToRoot(const Transform* element) const {
