@@ -137,6 +137,8 @@ struct GpuDevice::Program {
     GLuint id = 0;
     const Shader* shader = nullptr;
     GLint model = -1, viewProj = -1, invViewProj = -1, cameraPos = -1;
+    GLint tints = -1, color = -1;  // tinting shaders: u_Tints and _Color
+    bool tinted = false;           // the last draw loaded tints of a batch
     struct Prop {
         const ShaderProperty* prop;
         GLint location;
@@ -625,6 +627,12 @@ GpuDevice::Program* GpuDevice::ProgramFor(const Shader* shader, bool instanced) 
         p->viewProj = glGetUniformLocation(p->id, "u_ViewProj");
         p->invViewProj = glGetUniformLocation(p->id, "u_InvViewProj");
         p->cameraPos = glGetUniformLocation(p->id, "u_CameraPos");
+        if (shader->batchesTints()) {
+            p->tints = glGetUniformLocation(p->id, "u_Tints");
+            p->color = glGetUniformLocation(p->id, "_Color");
+            const std::vector<float> white(4 * Shader::MAX_TINTS, 1.0f);
+            if (p->tints >= 0) glUniform4fv(p->tints, Shader::MAX_TINTS, white.data());
+        }
         int unit = 0;
         if (shader->usesTextureSlots()) {
             for (int i = 0; i < slotCount; ++i) {
@@ -726,6 +734,7 @@ void GpuDevice::DrawMesh(Mesh& mesh, const Matrix4x4& model, const Material& mat
     ApplyState(*material.shader(), true);
     glDisable(GL_SCISSOR_TEST);
     BindMaterial(*p, material, {});
+    ApplyTints(*p, {});
     if (p->model >= 0) glUniformMatrix4fv(p->model, 1, GL_FALSE, model.Data());
     glBindVertexArray(mesh.glVao);
     DriverTimer timer(stats.driverMicros);
@@ -778,9 +787,26 @@ void GpuDevice::DrawSky(const Material& material) {
     ++stats.triangles;
 }
 
+static_assert(sizeof(Color) == 4 * sizeof(float), "tints are loaded as packed vec4s");
+
+void GpuDevice::ApplyTints(Program& p, std::span<const Color> tints) {
+    if (p.tints < 0) return;
+    if (!tints.empty()) {
+        const size_t n = std::min(tints.size(), static_cast<size_t>(Shader::MAX_TINTS));
+        glUniform4fv(p.tints, static_cast<GLsizei>(n), &tints[0].r);
+        if (p.color >= 0) glUniform4f(p.color, 1, 1, 1, 1);
+        p.materialId = 0;  // the material's own _Color goes back at its next draw
+        p.tinted = true;
+    } else if (p.tinted) {
+        const float white[4] = {1, 1, 1, 1};
+        glUniform4fv(p.tints, 1, white);
+        p.tinted = false;
+    }
+}
+
 void GpuDevice::DrawBatch(std::span<const DrawVertex> vertices, std::span<const uint32_t> indices,
                           const Material& material, std::span<const Texture* const> textures, bool depthTest,
-                          std::optional<RectInt> scissor) {
+                          std::optional<RectInt> scissor, std::span<const Color> tints) {
     if (vertices.empty() || indices.empty()) return;
     Program* p = ProgramFor(material.shader());
     if (!p) return;
@@ -793,6 +819,7 @@ void GpuDevice::DrawBatch(std::span<const DrawVertex> vertices, std::span<const 
         glDisable(GL_SCISSOR_TEST);
     }
     BindMaterial(*p, material, textures);
+    ApplyTints(*p, tints);
     DrawStreamed(*p, vertices, indices);
 }
 
@@ -814,6 +841,7 @@ void GpuDevice::DrawBlended(std::span<const DrawVertex> vertices, std::span<cons
         glDisable(GL_SCISSOR_TEST);
     }
     BindMaterial(*p, material, textures);
+    ApplyTints(*p, {});
     DrawStreamed(*p, vertices, indices);
 }
 

@@ -91,8 +91,11 @@ public:
     void DrawSky(const Material& material);
     // One draw of a batch. `textures` fill the slots of a slotted shader; for any other
     // shader textures[0] (when set) stands in for "_MainTex". `scissor` is in target pixels.
+    // With `tints` (tinting shaders), vertex slot values carry a tint index as well and the
+    // material's _Color is white for this draw: each tint is a joined material's colour.
     void DrawBatch(std::span<const DrawVertex> vertices, std::span<const uint32_t> indices, const Material& material,
-                   std::span<const Texture* const> textures, bool depthTest, std::optional<RectInt> scissor);
+                   std::span<const Texture* const> textures, bool depthTest, std::optional<RectInt> scissor,
+                   std::span<const Color> tints = {});
     // One draw of a draw list: no depth test, no culling, the blend given instead of the shader's.
     void DrawBlended(std::span<const DrawVertex> vertices, std::span<const uint32_t> indices, const Material& material,
                      std::span<const Texture* const> textures, DrawBlend blend, std::optional<RectInt> scissor);
@@ -136,6 +139,8 @@ private:
     Program* ProgramFor(const Shader* shader, bool instanced = false);
     void ApplyState(const Shader& shader, bool depthTest);
     void BindMaterial(Program& program, const Material& material, std::span<const Texture* const> textures);
+    // Loads a batch's tints (none: the one white tint every other draw reads).
+    void ApplyTints(Program& program, std::span<const Color> tints);
     uint32_t TextureName(const Texture* texture);
     void PrepareRenderTexture(RenderTexture& rt);
     bool PrepareMesh(Mesh& mesh);

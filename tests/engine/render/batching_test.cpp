@@ -184,6 +184,97 @@ TEST_F(RenderTest, InstancedRunsFollowMaterialChangesAndMovedObjects) {
     ExpectSameAsOneByOne(*graphics, renderers, [&] { return DrawFrame(); }, 2);
 }
 
+namespace {
+// The sprite program as it was before tints: one material's colour per draw.
+const Material* UntintedSpriteMaterial(Color color) {
+    static const Shader* shader = [] {
+        Shader::Definition d;
+        d.name = "Test/UntintedSprite";
+        d.properties = {{"_MainTex", ShaderPropertyType::Texture, {1, 1, 1, 1}},
+                        {"_Color", ShaderPropertyType::Color, {1, 1, 1, 1}}};
+        d.vertexSource = R"(
+out vec2 v_UV;
+out vec4 v_Color;
+flat out int v_Slot;
+void main() {
+    v_UV = a_UV;
+    v_Color = a_Color * _Color;
+    v_Slot = int(a_Slot + 0.5);
+    gl_Position = u_ViewProj * (u_Model * vec4(a_Position, 1.0));
+}
+)";
+        d.fragmentSource = R"(
+in vec2 v_UV;
+in vec4 v_Color;
+flat in int v_Slot;
+void main() { o_Color = SampleSlot(v_Slot, v_UV) * v_Color; }
+)";
+        d.renderQueue = RenderQueue::Transparent;
+        d.blend = BlendMode::Alpha;
+        d.depthWrite = false;
+        d.cull = CullMode::Off;
+        d.textureSlots = true;
+        return Shader::Register(std::move(d));
+    }();
+    static std::vector<std::unique_ptr<Material>> made;
+    made.push_back(std::make_unique<Material>(shader));
+    made.back()->SetColor(color);
+    return made.back().get();
+}
+}  // namespace
+
+TEST_F(RenderTest, SpritesOfMaterialsDifferingOnlyInColourShareDrawsAndLookTheSame) {
+    // Overlapping see-through sprites, their tinted materials alternating back to front.
+    const std::vector<Color> colours = {Color(1, 0.2f, 0.1f, 0.6f), Color(0.1f, 0.4f, 1, 0.7f), Color(0.3f, 0.9f, 0.2f, 0.5f)};
+    auto blot = rendertest::Checker(8, 2, {255, 255, 255, 255}, {255, 255, 255, 120});
+    auto sprite = Sprite::Create(blot, 8);
+    std::vector<SpriteRenderer*> renderers;
+    for (int i = 0; i < 12; ++i) {
+        GameObject* go = GameObject::Create("Blot");
+        go->transform()->SetPosition({-1.5f + 0.25f * static_cast<float>(i), 0.1f * static_cast<float>(i % 3), 0.2f * static_cast<float>(12 - i)});
+        auto* sr = go->AddComponent<SpriteRenderer>();
+        sr->sprite = sprite;
+        sr->material()->SetColor(colours[static_cast<size_t>(i) % colours.size()]);
+        renderers.push_back(sr);
+    }
+    MakeOrthoCamera({0, 0, -5}, 1.5f, Color(0.9f, 0.9f, 0.9f, 1));
+    auto joined = DrawFrame();
+    EXPECT_EQ(graphics->lastFrameStats().drawCalls, 1);
+    // The same sprites through a program that cannot join colours: a draw per material change.
+    for (size_t i = 0; i < renderers.size(); ++i) {
+        const Material* m = UntintedSpriteMaterial(colours[i % colours.size()]);
+        renderers[i]->SetSharedMaterial(std::make_shared<Material>(*m));
+    }
+    auto apart = DrawFrame();
+    EXPECT_EQ(graphics->lastFrameStats().drawCalls, 12);
+    int differing = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) differing += joined->GetPixel32(x, y) != apart->GetPixel32(x, y);
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(RenderTest, MoreColoursThanADrawCarriesSplitTheBatchAndEveryTileKeepsItsColour) {
+    const int n = Shader::MAX_TINTS + 8;
+    auto white = Sprite::Create(rendertest::Solid(4, 4, {255, 255, 255, 255}), 4);
+    std::vector<Color32> expected;
+    for (int i = 0; i < n; ++i) {
+        const Color32 c(uint8_t(10 * i), uint8_t(250 - 9 * i), uint8_t(i % 2 ? 255 : 0), 255);
+        expected.push_back(c);
+        GameObject* go = GameObject::Create("Tile");
+        go->transform()->SetPosition({-3.5f + static_cast<float>(i % 8), 2.0f - static_cast<float>(i / 8), 0});
+        auto* sr = go->AddComponent<SpriteRenderer>();
+        sr->sprite = white;
+        sr->material()->SetColor(c.ToColor());
+    }
+    MakeOrthoCamera({0, 0, -5}, 3, Color::Black());
+    auto shot = DrawFrame();
+    EXPECT_EQ(graphics->lastFrameStats().drawCalls, 2);
+    for (int i = 0; i < n; ++i) {
+        const int x = static_cast<int>(80 + (-3.5f + static_cast<float>(i % 8)) * 20), y = static_cast<int>(60 + (2.0f - static_cast<float>(i / 8)) * 20);
+        EXPECT_EQ(shot->GetPixel32(x, y), expected[static_cast<size_t>(i)]) << "tile " << i;
+    }
+}
+
 TEST_F(RenderTest, RenderersOutsideTheViewAreCulled) {
     ScatterSprites(100, DistinctSprites(1), 0);
     MakeCamera({0, 0, -6}, {0, 0, -20}, Color::Black());  // looking away
