@@ -275,14 +275,34 @@ void Canvas::OnDisable() { Forget(this); }
 
 Canvas::~Canvas() { Forget(this); }
 
+bool Canvas::UnderAnotherCanvas() {
+    // Asked of every live canvas every frame: the answer stands while the chain of objects
+    // above and their component lists do (they are all active, as this canvas is).
+    auto& chain = runtime.ancestry;
+    size_t i = 0;
+    bool same = runtime.ancestryKnown;
+    for (const Transform* t = transform()->parent(); t && same; t = t->parent(), ++i) {
+        const GameObject* go = t->gameObject();
+        same = i < chain.size() && chain[i].first == go && chain[i].second == go->componentListVersion();
+    }
+    if (same && i == chain.size()) return runtime.nested;
+    chain.clear();
+    runtime.nested = false;
+    for (const Transform* t = transform()->parent(); t; t = t->parent()) {
+        const GameObject* go = t->gameObject();
+        chain.emplace_back(go, go->componentListVersion());
+        if (!runtime.nested && go->activeInHierarchy() && go->GetComponent<Canvas>()) runtime.nested = true;
+    }
+    runtime.ancestryKnown = true;
+    return runtime.nested;
+}
+
 std::vector<Canvas*> Canvas::ActiveCanvases() {
     std::vector<Canvas*> roots;
     for (Canvas* c : LiveCanvases()) {
         if (!c->isActiveAndEnabled()) continue;
         // Only root canvases: a canvas under another draws as part of it.
-        Transform* p = c->transform()->parent();
-        bool nested = p && p->gameObject()->GetComponentInParent<Canvas>() != nullptr;
-        if (!nested) roots.push_back(c);
+        if (!c->UnderAnotherCanvas()) roots.push_back(c);
     }
     std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) {
         bool aw = a->renderMode == RenderMode::WorldSpace, bw = b->renderMode == RenderMode::WorldSpace;

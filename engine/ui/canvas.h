@@ -129,7 +129,14 @@ private:
         std::unique_ptr<CanvasDrawCache> cache;
         UIDrawList list;
         int rebuilds = 0;
+        // The objects above this canvas with their component list versions when it was last
+        // asked whether one of them holds a canvas, and the answer.
+        std::vector<std::pair<const GameObject*, uint64_t>> ancestry;
+        bool nested = false;
+        bool ancestryKnown = false;
     };
+    // Whether an object above this one holds a canvas (this one then draws as part of it).
+    bool UnderAnotherCanvas();
     ResetOnCopy<Runtime> runtime;
 };
 

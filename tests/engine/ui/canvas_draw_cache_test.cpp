@@ -3,6 +3,7 @@
 // fresh layout and build would give, in the frame it is made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -174,6 +175,36 @@ TEST_F(CanvasDrawCacheTest, ScreenCanvasesBuildEveryFrame) {
     const int built = canvas->rebuildCount();
     canvas->PrepareDrawList(0);
     EXPECT_EQ(canvas->rebuildCount(), built + 1);
+}
+
+}  // namespace
+
+namespace {
+
+bool IsRoot(Canvas* c) {
+    const auto roots = Canvas::ActiveCanvases();
+    return std::find(roots.begin(), roots.end(), c) != roots.end();
+}
+
+TEST_F(CanvasDrawCacheTest, ACanvasUnderAnotherDrawsAsPartOfItUntilItsPlaceChanges) {
+    GameObject* holder = GameObject::Create("Holder");
+    Canvas* label = UIFactory::CreateWorldCanvas("Label", {100, 40}, 0.01f);
+    label->transform()->SetParent(holder->transform(), false);
+    EXPECT_TRUE(IsRoot(label));
+    EXPECT_TRUE(IsRoot(label));
+    // A canvas comes to an object above it.
+    holder->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    EXPECT_FALSE(IsRoot(label));
+    EXPECT_FALSE(IsRoot(label));
+    // Moved out from under it, it is a root again; moved under the plaque, part of that.
+    label->transform()->SetParent(nullptr, false);
+    EXPECT_TRUE(IsRoot(label));
+    label->transform()->SetParent(panel->transform(), false);
+    EXPECT_FALSE(IsRoot(label));
+    // The canvas above goes away.
+    label->transform()->SetParent(holder->transform(), false);
+    Object::DestroyImmediate(holder->GetComponent<Canvas>());
+    EXPECT_TRUE(IsRoot(label));
 }
 
 }  // namespace
