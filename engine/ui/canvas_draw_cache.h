@@ -26,7 +26,7 @@ public:
     // True when `canvas`'s tree still gives the stored list (never before a Store, nor for
     // a tree with a graphic that cannot tell what it draws from).
     bool StillValid(const Canvas& canvas);
-    // Remembers the tree as it stands now (after layout and building) as the key of `list`.
+    // Remembers the tree as it stands now, just laid out and built, as the key of what was built.
     void Store(const Canvas& canvas);
     void Forget() { valid = false; }
 

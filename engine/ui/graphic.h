@@ -1,5 +1,6 @@
 // Graphic: the base of every interface element that draws (images, labels). A graphic fills
-// a UIMeshBuilder in its RectTransform's local space each frame; the canvas above it
+// a UIMeshBuilder in its RectTransform's local space whenever its canvas builds (every
+// frame, or for a world canvas only after something it draws from changed); the canvas above it
 // collects the meshes in hierarchy order (parents below children) and hands them to the
 // renderer. `raycastTarget` makes it catch pointer events. Main thread only.
 // Depends on RectTransform and the mesh builder.

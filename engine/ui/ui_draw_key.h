@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -32,12 +33,12 @@ public:
         words.push_back(u);
     }
     void Put(const void* p) { Put(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p))); }
-    void Put(Vector2 v) { Put(v.x), Put(v.y); }
-    void Put(Vector3 v) { Put(v.x), Put(v.y), Put(v.z); }
-    void Put(Vector4 v) { Put(v.x), Put(v.y), Put(v.z), Put(v.w); }
-    void Put(Quaternion q) { Put(q.x), Put(q.y), Put(q.z), Put(q.w); }
-    void Put(Color c) { Put(c.r), Put(c.g), Put(c.b), Put(c.a); }
-    void Put(Rect r) { Put(r.x), Put(r.y), Put(r.width), Put(r.height); }
+    void Put(Vector2 v) { PutFloats({v.x, v.y}); }
+    void Put(Vector3 v) { PutFloats({v.x, v.y, v.z}); }
+    void Put(Vector4 v) { PutFloats({v.x, v.y, v.z, v.w}); }
+    void Put(Quaternion q) { PutFloats({q.x, q.y, q.z, q.w}); }
+    void Put(Color c) { PutFloats({c.r, c.g, c.b, c.a}); }
+    void Put(Rect r) { PutFloats({r.x, r.y, r.width, r.height}); }
     void Put(std::string_view s) {
         Put(static_cast<uint32_t>(s.size()));
         const size_t start = words.size();
@@ -52,6 +53,9 @@ public:
     void swap(UIDrawKey& o) { words.swap(o.words); }
 
 private:
+    void PutFloats(std::initializer_list<float> values) {
+        for (float f : values) Put(f);
+    }
     std::vector<uint32_t> words;
 };
 
