@@ -8,11 +8,16 @@
 // Each iteration is one whole engine frame (game update, physics, culling, drawing);
 // reported per frame: the CPU time's median and 99th percentile, draw calls and triangles
 // (means over the run). The GPU (llvmpipe here) is waited for outside the timing.
+// With GALLERY_WALK_SHOTS=<folder>, each run first writes what it shows as
+// <folder>/gallery_walk_<run>.png (the walk is the same every time, so two builds' pictures
+// can be compared pixel for pixel).
 //   ./build/bench/bench_gallery_walk_bench
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -240,6 +245,8 @@ void BM_GalleryWalkFrame(benchmark::State& state) {
     }
     for (int f = 0; f < 10; ++f) w.Frame();  // the switched form uploads and settles
     w.graphics->WaitForGpu();
+    if (const char* shots = std::getenv("GALLERY_WALK_SHOTS"))
+        w.graphics->SaveScreenshot(std::string(shots) + "/gallery_walk_" + std::to_string(run) + ".png");
     std::vector<double> millis;
     double draws = 0, triangles = 0, passMicros = 0, driverMicros = 0, submitMicros = 0;
     for (auto _ : state) {

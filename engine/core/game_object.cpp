@@ -55,6 +55,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner = this;
     components.push_back(std::move(c));
+    ++componentsVersion;
     World::Get().OnComponentAttached(*raw);
 }
 

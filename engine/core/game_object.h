@@ -88,6 +88,9 @@ public:
 
     // Every component, the Transform first, including ones waiting to be destroyed.
     std::vector<Component*> AllComponents() const;
+    // Changes whenever a component is added or starts going away: a cache of what an
+    // object's components are may keep it while this stays the same.
+    uint64_t componentListVersion() const { return componentsVersion; }
 
     // The first active object named `name` in the loaded scenes, or nullptr.
     static GameObject* Find(std::string_view name);
@@ -107,6 +110,7 @@ private:
     bool activeSelfFlag = true;
     bool activeInHierarchyFlag = true;
     bool destroying = false;
+    uint64_t componentsVersion = 0;
     size_t worldIndex = 0;
     uint64_t teardownPass = 0;  // the world's destruction pass that last reached this object
 };

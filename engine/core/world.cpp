@@ -386,6 +386,7 @@ void World::QueueDestroy(Object& obj, float delaySeconds) {
             return;
         }
         c->destroying = true;
+        if (c->owner) ++c->owner->componentsVersion;
     } else {
         return;  // assets are shared and freed when the last user lets go
     }
@@ -410,6 +411,7 @@ void World::DestroyNow(Object& obj) {
 void World::DestroyComponentNow(Component& c) {
     if (!c.IsAlive()) return;
     c.destroying = true;
+    if (c.owner) ++c.owner->componentsVersion;
     CallDeactivate(c);
     if (c.awoken && c.IsAlive()) {
         c.awoken = false;
@@ -475,6 +477,7 @@ void World::DestroyGameObjectNow(GameObject& root) {
         for (ObjectId id : fresh) {
             auto* g = static_cast<GameObject*>(ObjectRegistry::Resolve(id));
             if (!g) continue;
+            ++g->componentsVersion;
             for (size_t i = 1; i < g->components.size(); ++i) {
                 Component& c = *g->components[i];
                 c.destroying = true;

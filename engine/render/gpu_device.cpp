@@ -44,6 +44,8 @@ ReleaseQueue& Releases() {
 }
 
 constexpr GLuint ATTR_POSITION = 0, ATTR_NORMAL = 1, ATTR_UV = 2, ATTR_COLOR = 3, ATTR_SLOT = 4;
+// An instanced draw's model matrix: four columns, one location each, advanced per instance.
+constexpr GLuint ATTR_INSTANCE_MODEL = 5;
 
 struct MeshVertex {
     Vector3 position;
@@ -52,7 +54,7 @@ struct MeshVertex {
     Color32 color;
 };
 
-std::string BuildHeader(bool gles, bool vertex) {
+std::string BuildHeader(bool gles, bool vertex, bool instanced = false) {
     std::string s = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     if (vertex) {
         s += "layout(location = 0) in vec3 a_Position;\n"
@@ -63,7 +65,11 @@ std::string BuildHeader(bool gles, bool vertex) {
     } else {
         s += "layout(location = 0) out vec4 o_Color;\n";
     }
-    s += "uniform mat4 u_Model;\nuniform mat4 u_ViewProj;\nuniform mat4 u_InvViewProj;\nuniform vec3 u_CameraPos;\n";
+    // The instanced variant reads the model matrix per instance under the same name, so one
+    // body serves both.
+    if (vertex && instanced) s += "layout(location = 5) in mat4 i_Model;\n#define u_Model i_Model\n";
+    else s += "uniform mat4 u_Model;\n";
+    s += "uniform mat4 u_ViewProj;\nuniform mat4 u_InvViewProj;\nuniform vec3 u_CameraPos;\n";
     return s;
 }
 
@@ -131,6 +137,8 @@ struct GpuDevice::Program {
     GLuint id = 0;
     const Shader* shader = nullptr;
     GLint model = -1, viewProj = -1, invViewProj = -1, cameraPos = -1;
+    GLint tints = -1, color = -1;  // tinting shaders: u_Tints and _Color
+    bool tinted = false;           // the last draw loaded tints of a batch
     struct Prop {
         const ShaderProperty* prop;
         GLint location;
@@ -152,6 +160,12 @@ GpuDevice::GpuDevice(bool gles) : isGles(gles), gen(g_nextGeneration++) {
     glGenVertexArrays(1, &batchVao);
     glGenBuffers(1, &batchVbo);
     glGenBuffers(1, &batchIbo);
+    // Never empty: mesh arrays keep the instance columns enabled, and a plain draw reads
+    // its first entry.
+    glGenBuffers(1, &instanceVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    static const Matrix4x4 identity;
+    glBufferData(GL_ARRAY_BUFFER, sizeof identity, identity.Data(), GL_STREAM_DRAW);
     glBindVertexArray(batchVao);
     glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
     DriverTimer timer(stats.driverMicros);
@@ -202,12 +216,14 @@ GpuDevice::GpuDevice(bool gles) : isGles(gles), gen(g_nextGeneration++) {
 }
 
 GpuDevice::~GpuDevice() {
-    for (auto& [shader, p] : programs)
-        if (p->id) glDeleteProgram(p->id);
+    for (auto* map : {&programs, &instancedPrograms})
+        for (auto& [shader, p] : *map)
+            if (p->id) glDeleteProgram(p->id);
     DestroyScreen();
     glDeleteVertexArrays(1, &batchVao);
     glDeleteBuffers(1, &batchVbo);
     glDeleteBuffers(1, &batchIbo);
+    glDeleteBuffers(1, &instanceVbo);
     glDeleteVertexArrays(1, &skyVao);
     glDeleteBuffers(1, &skyVbo);
     glDeleteTextures(1, &whiteTexture);
@@ -553,6 +569,16 @@ bool GpuDevice::PrepareMesh(Mesh& mesh) {
         glVertexAttribPointer(ATTR_UV, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
         glEnableVertexAttribArray(ATTR_COLOR);
         glVertexAttribPointer(ATTR_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+        // The instance columns come from the device's instance buffer, refilled before
+        // every instanced draw.
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        for (GLuint column = 0; column < 4; ++column) {
+            glEnableVertexAttribArray(ATTR_INSTANCE_MODEL + column);
+            glVertexAttribPointer(ATTR_INSTANCE_MODEL + column, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4x4),
+                                  reinterpret_cast<void*>(column * 4 * sizeof(float)));
+            glVertexAttribDivisor(ATTR_INSTANCE_MODEL + column, 1);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.glVbo);
     } else {
         glBindVertexArray(mesh.glVao);
         glBindBuffer(GL_ARRAY_BUFFER, mesh.glVbo);
@@ -565,13 +591,14 @@ bool GpuDevice::PrepareMesh(Mesh& mesh) {
     return mesh.uploadedIndexCount > 0;
 }
 
-GpuDevice::Program* GpuDevice::ProgramFor(const Shader* shader) {
-    auto it = programs.find(shader);
-    if (it != programs.end()) return it->second->id ? it->second.get() : nullptr;
+GpuDevice::Program* GpuDevice::ProgramFor(const Shader* shader, bool instanced) {
+    auto& map = instanced ? instancedPrograms : programs;
+    auto it = map.find(shader);
+    if (it != map.end()) return it->second->id ? it->second.get() : nullptr;
     auto p = std::make_unique<Program>();
     p->shader = shader;
     std::string common = PropertyDeclarations(*shader);
-    std::string vs = BuildHeader(isGles, true) + common + shader->vertexBody();
+    std::string vs = BuildHeader(isGles, true, instanced) + common + shader->vertexBody();
     std::string fs = BuildHeader(isGles, false) + common + (shader->usesTextureSlots() ? SlotSampler(slotCount) : "") +
                      shader->fragmentBody();
     GLuint v = Compile(GL_VERTEX_SHADER, vs, shader->name());
@@ -600,6 +627,12 @@ GpuDevice::Program* GpuDevice::ProgramFor(const Shader* shader) {
         p->viewProj = glGetUniformLocation(p->id, "u_ViewProj");
         p->invViewProj = glGetUniformLocation(p->id, "u_InvViewProj");
         p->cameraPos = glGetUniformLocation(p->id, "u_CameraPos");
+        if (shader->batchesTints()) {
+            p->tints = glGetUniformLocation(p->id, "u_Tints");
+            p->color = glGetUniformLocation(p->id, "_Color");
+            const std::vector<float> white(4 * Shader::MAX_TINTS, 1.0f);
+            if (p->tints >= 0) glUniform4fv(p->tints, Shader::MAX_TINTS, white.data());
+        }
         int unit = 0;
         if (shader->usesTextureSlots()) {
             for (int i = 0; i < slotCount; ++i) {
@@ -621,7 +654,7 @@ GpuDevice::Program* GpuDevice::ProgramFor(const Shader* shader) {
         p->textureUnits = unit;
     }
     Program* raw = p.get();
-    programs.emplace(shader, std::move(p));
+    map.emplace(shader, std::move(p));
     return raw->id ? raw : nullptr;
 }
 
@@ -701,6 +734,7 @@ void GpuDevice::DrawMesh(Mesh& mesh, const Matrix4x4& model, const Material& mat
     ApplyState(*material.shader(), true);
     glDisable(GL_SCISSOR_TEST);
     BindMaterial(*p, material, {});
+    ApplyTints(*p, {});
     if (p->model >= 0) glUniformMatrix4fv(p->model, 1, GL_FALSE, model.Data());
     glBindVertexArray(mesh.glVao);
     DriverTimer timer(stats.driverMicros);
@@ -708,6 +742,35 @@ void GpuDevice::DrawMesh(Mesh& mesh, const Matrix4x4& model, const Material& mat
     glBindVertexArray(0);
     ++stats.drawCalls;
     stats.triangles += mesh.uploadedIndexCount / 3;
+}
+
+bool GpuDevice::CanDrawInstanced(const Material& material) const {
+    // A fragment body that reads u_Model would see the uniform, not the instance's matrix.
+    const Shader* shader = material.shader();
+    return shader && !shader->usesTextureSlots() && shader->fragmentBody().find("u_Model") == std::string::npos;
+}
+
+void GpuDevice::DrawMeshInstanced(Mesh& mesh, std::span<const Matrix4x4> models, const Material& material) {
+    if (models.empty()) return;
+    if (models.size() == 1 || !CanDrawInstanced(material)) {
+        for (const Matrix4x4& m : models) DrawMesh(mesh, m, material);
+        return;
+    }
+    Program* p = ProgramFor(material.shader(), true);
+    if (!p || !PrepareMesh(mesh)) return;
+    glUseProgram(p->id);
+    ApplyState(*material.shader(), true);
+    glDisable(GL_SCISSOR_TEST);
+    BindMaterial(*p, material, {});
+    glBindVertexArray(mesh.glVao);
+    DriverTimer timer(stats.driverMicros);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size_bytes()), models.data(), GL_STREAM_DRAW);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.uploadedIndexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(models.size()));
+    glBindVertexArray(0);
+    ++stats.drawCalls;
+    stats.triangles += mesh.uploadedIndexCount / 3 * static_cast<int>(models.size());
 }
 
 void GpuDevice::DrawSky(const Material& material) {
@@ -724,9 +787,26 @@ void GpuDevice::DrawSky(const Material& material) {
     ++stats.triangles;
 }
 
+static_assert(sizeof(Color) == 4 * sizeof(float), "tints are loaded as packed vec4s");
+
+void GpuDevice::ApplyTints(Program& p, std::span<const Color> tints) {
+    if (p.tints < 0) return;
+    if (!tints.empty()) {
+        const size_t n = std::min(tints.size(), static_cast<size_t>(Shader::MAX_TINTS));
+        glUniform4fv(p.tints, static_cast<GLsizei>(n), &tints[0].r);
+        if (p.color >= 0) glUniform4f(p.color, 1, 1, 1, 1);
+        p.materialId = 0;  // the material's own _Color goes back at its next draw
+        p.tinted = true;
+    } else if (p.tinted) {
+        const float white[4] = {1, 1, 1, 1};
+        glUniform4fv(p.tints, 1, white);
+        p.tinted = false;
+    }
+}
+
 void GpuDevice::DrawBatch(std::span<const DrawVertex> vertices, std::span<const uint32_t> indices,
                           const Material& material, std::span<const Texture* const> textures, bool depthTest,
-                          std::optional<RectInt> scissor) {
+                          std::optional<RectInt> scissor, std::span<const Color> tints) {
     if (vertices.empty() || indices.empty()) return;
     Program* p = ProgramFor(material.shader());
     if (!p) return;
@@ -739,6 +819,7 @@ void GpuDevice::DrawBatch(std::span<const DrawVertex> vertices, std::span<const 
         glDisable(GL_SCISSOR_TEST);
     }
     BindMaterial(*p, material, textures);
+    ApplyTints(*p, tints);
     DrawStreamed(*p, vertices, indices);
 }
 
@@ -760,6 +841,7 @@ void GpuDevice::DrawBlended(std::span<const DrawVertex> vertices, std::span<cons
         glDisable(GL_SCISSOR_TEST);
     }
     BindMaterial(*p, material, textures);
+    ApplyTints(*p, {});
     DrawStreamed(*p, vertices, indices);
 }
 

@@ -84,11 +84,18 @@ public:
     // Camera matrices for the draws that follow.
     void SetView(const Matrix4x4& viewProjection, Vector3 cameraPosition);
     void DrawMesh(Mesh& mesh, const Matrix4x4& model, const Material& material);
+    // The same mesh and material at each of `models`, in that order, as one draw when the
+    // material's program allows (else one draw each: the look is the same either way).
+    void DrawMeshInstanced(Mesh& mesh, std::span<const Matrix4x4> models, const Material& material);
+    bool CanDrawInstanced(const Material& material) const;
     void DrawSky(const Material& material);
     // One draw of a batch. `textures` fill the slots of a slotted shader; for any other
     // shader textures[0] (when set) stands in for "_MainTex". `scissor` is in target pixels.
+    // With `tints` (tinting shaders), vertex slot values carry a tint index as well and the
+    // material's _Color is white for this draw: each tint is a joined material's colour.
     void DrawBatch(std::span<const DrawVertex> vertices, std::span<const uint32_t> indices, const Material& material,
-                   std::span<const Texture* const> textures, bool depthTest, std::optional<RectInt> scissor);
+                   std::span<const Texture* const> textures, bool depthTest, std::optional<RectInt> scissor,
+                   std::span<const Color> tints = {});
     // One draw of a draw list: no depth test, no culling, the blend given instead of the shader's.
     void DrawBlended(std::span<const DrawVertex> vertices, std::span<const uint32_t> indices, const Material& material,
                      std::span<const Texture* const> textures, DrawBlend blend, std::optional<RectInt> scissor);
@@ -129,9 +136,11 @@ private:
         int width = 0, height = 0, samples = 0;
     };
 
-    Program* ProgramFor(const Shader* shader);
+    Program* ProgramFor(const Shader* shader, bool instanced = false);
     void ApplyState(const Shader& shader, bool depthTest);
     void BindMaterial(Program& program, const Material& material, std::span<const Texture* const> textures);
+    // Loads a batch's tints (none: the one white tint every other draw reads).
+    void ApplyTints(Program& program, std::span<const Color> tints);
     uint32_t TextureName(const Texture* texture);
     void PrepareRenderTexture(RenderTexture& rt);
     bool PrepareMesh(Mesh& mesh);
@@ -155,12 +164,14 @@ private:
     GpuDevice* previous = nullptr;  // the device current before this one was made
     int slotCount = 8;
     std::unordered_map<const Shader*, std::unique_ptr<Program>> programs;
+    std::unordered_map<const Shader*, std::unique_ptr<Program>> instancedPrograms;
     Target screen;
     bool screenResolved = false;
     RenderTexture* boundTarget = nullptr;
     RectInt viewportRect;
     bool viewportIsWhole = true;
     uint32_t batchVao = 0, batchVbo = 0, batchIbo = 0;
+    uint32_t instanceVbo = 0;  // model matrices of the instanced draw being made
     uint32_t skyVao = 0, skyVbo = 0;
     uint32_t whiteTexture = 0;
     uint32_t copyFbo = 0;  // scratch framebuffer of GPU copies into plain textures

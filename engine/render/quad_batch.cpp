@@ -26,6 +26,8 @@ void QuadBatch::Reset(GpuDevice* d) {
     vertices.clear();
     indices.clear();
     slots.clear();
+    tints.clear();
+    tintOf = nullptr;
     material = nullptr;
     scissor.reset();
     depthTest = false;
@@ -68,16 +70,58 @@ int QuadBatch::SlotFor(const Texture* texture, const Material* m) {
     return static_cast<int>(slots.size()) - 1;
 }
 
+bool QuadBatch::JoinsRun(const Material& m) const {
+    if (!material || material->shader() != m.shader() || !m.shader()->batchesTints()) return false;
+    for (const ShaderProperty& p : m.shader()->properties()) {
+        if (p.name == "_Color") continue;
+        if (p.type == ShaderPropertyType::Texture) {
+            if (m.GetTextureRaw(p.name) != material->GetTextureRaw(p.name)) return false;
+        } else if (!(m.GetVector(p.name) == material->GetVector(p.name))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+float QuadBatch::PackedSlot(const Texture* texture, const Material* m) {
+    if (!m->shader()->batchesTints()) return static_cast<float>(SlotFor(texture, m));
+    if (m != tintOf || m->changeVersion() != tintVersion) {
+        tintOf = m;
+        tintVersion = m->changeVersion();
+        lastTint = m->color();
+    }
+    const Color tint = lastTint;
+    int t = -1, s = -1;
+    for (size_t i = 0; i < tints.size(); ++i)
+        if (tints[i] == tint) t = static_cast<int>(i);
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i] == texture) s = static_cast<int>(i);
+    if ((t < 0 && static_cast<int>(tints.size()) >= Shader::MAX_TINTS) ||
+        (s < 0 && static_cast<int>(slots.size()) >= textureSlotCount())) {
+        Flush();
+        t = s = -1;
+    }
+    if (t < 0) {
+        tints.push_back(tint);
+        t = static_cast<int>(tints.size()) - 1;
+    }
+    if (s < 0) {
+        slots.push_back(texture);
+        s = static_cast<int>(slots.size()) - 1;
+    }
+    return static_cast<float>(s + Shader::TINT_STRIDE * t);
+}
+
 void QuadBatch::Append(const Texture* texture, const Material* m, std::span<const QuadVertex> v,
                        std::span<const uint32_t> idx) {
     if (v.empty() || idx.empty()) return;
     if (!m) m = SpriteRenderer::DefaultMaterial().get();
-    if (m != material) {
+    if (m != material && !JoinsRun(*m)) {
         Flush();
         material = m;
     }
     if (vertices.size() + v.size() > MAX_BATCH_VERTICES) Flush();
-    float slot = static_cast<float>(SlotFor(texture, m));
+    float slot = PackedSlot(texture, m);
     const size_t base = vertices.size(), ibase = indices.size();
     vertices.resize(base + v.size());
     indices.resize(ibase + idx.size());
@@ -90,12 +134,12 @@ void QuadBatch::Append(const Texture* texture, const Material* m, std::span<cons
 
 void QuadBatch::AppendQuad(const Texture* texture, const Material* m, const QuadVertex* c) {
     if (!m) m = SpriteRenderer::DefaultMaterial().get();
-    if (m != material) {
+    if (m != material && !JoinsRun(*m)) {
         Flush();
         material = m;
     }
     if (vertices.size() + 4 > MAX_BATCH_VERTICES) Flush();
-    const float slot = static_cast<float>(SlotFor(texture, m));
+    const float slot = PackedSlot(texture, m);
     const uint32_t b = static_cast<uint32_t>(vertices.size());
     for (int k = 0; k < 4; ++k) vertices.push_back({c[k].position, c[k].uv, c[k].color, slot});
     const uint32_t quad[6] = {b, b + 1, b + 2, b + 2, b + 3, b};
@@ -128,7 +172,7 @@ void QuadBatch::Flush() {
     if (!indices.empty() && device && material) {
         // The view is set per flush so each batch may carry its own space.
         device->SetView(viewProj, cameraPos);
-        device->DrawBatch(vertices, indices, *material, slots, depthTest, scissor);
+        device->DrawBatch(vertices, indices, *material, slots, depthTest, scissor, tints);
         ++draws;
         ++device->stats.batches;
     }
@@ -137,6 +181,7 @@ void QuadBatch::Flush() {
     vertices.clear();
     indices.clear();
     slots.clear();
+    tints.clear();
 }
 
 }  // namespace engine

@@ -1,7 +1,10 @@
 // QuadBatch: the immediate 2D/3D quad API that sprites, lines, interface canvases and text
 // draw through. Quads and triangle lists are queued in order and merged into as few draws
 // as possible: one draw per run of the same material, with up to textureSlotCount()
-// different textures per draw for slotted shaders ("Sprites/Default", "UI/Default").
+// different textures per draw for slotted shaders ("Sprites/Default", "UI/Default"); a run
+// of the built-in slotted shaders also takes in materials that differ from its first only in
+// _Color (up to Shader::MAX_TINTS colours a draw), so sprites of differently tinted
+// materials sorted among each other still share draws.
 // Textures and materials passed in must stay alive until Flush() (the end of the pass).
 // A batch is handed out by the renderer during a pass (RenderHook); it is never made by
 // game code. Main thread only.
@@ -76,12 +79,21 @@ private:
     // The same for one quad (corners as DrawQuad takes them), without index lists.
     void AppendQuad(const Texture* texture, const Material* material, const QuadVertex* corners);
     int SlotFor(const Texture* texture, const Material* material);
+    // The slot value of a vertex: texture slot plus tint index for tinting shaders.
+    float PackedSlot(const Texture* texture, const Material* material);
+    // Whether `m` may join the run of `material` without a flush (see the file comment).
+    bool JoinsRun(const Material& m) const;
 
     GpuDevice* device;
     std::vector<DrawVertex> vertices;
     std::vector<uint32_t> indices;
     const Material* material = nullptr;
     std::vector<const Texture*> slots;
+    std::vector<Color> tints;  // tinting shaders: the colours of the run's materials
+    // The colour of the material last asked about, while its version stays.
+    const Material* tintOf = nullptr;
+    uint64_t tintVersion = 0;
+    Color lastTint;
     std::optional<RectInt> scissor;
     bool depthTest = false;
     Matrix4x4 viewProj;

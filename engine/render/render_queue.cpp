@@ -179,7 +179,26 @@ void RenderQueueBuilder::Draw(GpuDevice& device, QuadBatch& batch) {
         const Item& it = items[order[o].index];
         if (it.mesh) {
             batch.Flush();
-            device.DrawMesh(*it.mesh, matrices[it.matrixIndex], *it.material);
+            // A run of the same mesh and material next to each other in the order (opaque
+            // work sorts by both; transparent copies may meet too) is one instanced draw:
+            // instances draw in order, so the order seen on screen does not change.
+            size_t end = o + 1;
+            while (end < order.size()) {
+                const Item& next = items[order[end].index];
+                if (next.mesh != it.mesh || next.material != it.material) break;
+                ++end;
+            }
+            if (end - o == 1 || !device.CanDrawInstanced(*it.material)) {
+                for (size_t k = o; k < end; ++k) {
+                    const Item& one = items[order[k].index];
+                    device.DrawMesh(*one.mesh, matrices[one.matrixIndex], *one.material);
+                }
+            } else {
+                instanceMatrices.clear();
+                for (size_t k = o; k < end; ++k) instanceMatrices.push_back(matrices[items[order[k].index].matrixIndex]);
+                device.DrawMeshInstanced(*it.mesh, instanceMatrices, *it.material);
+            }
+            o = end - 1;
         } else if (it.indexCount == 0) {
             batch.AppendQuad(it.texture, it.material, vertices.data() + it.firstVertex);
         } else {

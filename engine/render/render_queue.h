@@ -2,7 +2,8 @@
 // renderer). Renderers Submit meshes and batchable geometry; the builder culls against
 // the camera's view, sorts opaque work by queue and material and transparent work by
 // queue, sorting order and distance (back to front), then issues it through the device
-// and a QuadBatch. Reused between passes so it allocates nothing once warm.
+// and a QuadBatch; neighbours in that order with one mesh and one material go as a single
+// instanced draw. Reused between passes so it allocates nothing once warm.
 #pragma once
 
 #include <array>
@@ -74,6 +75,7 @@ private:
     std::vector<Item> items;
     std::vector<SortKey> order, scratch;
     std::vector<Matrix4x4> matrices;
+    std::vector<Matrix4x4> instanceMatrices;  // one instanced draw's, gathered from `matrices`
     std::vector<QuadVertex> vertices;
     std::vector<uint32_t> indices;
 };

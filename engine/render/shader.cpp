@@ -5,6 +5,7 @@
 // Slotted shaders sample through SampleSlot(slot, uv) instead of declaring _MainTex.
 #include "engine/render/shader.h"
 
+#include <cctype>
 #include <memory>
 #include <mutex>
 
@@ -28,14 +29,19 @@ void main() {
 }
 )";
 
+// a_Slot packs the texture slot with a tint index (slot + 16 × tint): a batch may join
+// quads of materials that differ only in _Color, each tint standing in for its material's
+// colour (the batch then sets _Color to white, so the product is the same as unbatched).
 const char* SLOTTED_VERTEX = R"(
 out vec2 v_UV;
 out vec4 v_Color;
 flat out int v_Slot;
+uniform vec4 u_Tints[16];
 void main() {
+    int slotAndTint = int(a_Slot + 0.5);
     v_UV = a_UV;
-    v_Color = a_Color * _Color;
-    v_Slot = int(a_Slot + 0.5);
+    v_Color = a_Color * (_Color * u_Tints[slotAndTint / 16]);
+    v_Slot = slotAndTint % 16;
     gl_Position = u_ViewProj * (u_Model * vec4(a_Position, 1.0));
 }
 )";
@@ -178,6 +184,16 @@ bool SameProperties(const std::vector<ShaderProperty>& a, const std::vector<Shad
     return true;
 }
 
+// Whether `source` uses the identifier `name` (not merely as part of a longer one).
+bool NamesIdentifier(const std::string& source, std::string_view name) {
+    auto partOfName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t at = source.find(name); at != std::string::npos; at = source.find(name, at + 1)) {
+        const size_t end = at + name.size();
+        if ((at == 0 || !partOfName(source[at - 1])) && (end >= source.size() || !partOfName(source[end]))) return true;
+    }
+    return false;
+}
+
 bool SameDefinition(const Shader::Definition& a, const Shader::Definition& b) {
     return a.name == b.name && SameProperties(a.properties, b.properties) && a.vertexSource == b.vertexSource &&
            a.fragmentSource == b.fragmentSource && a.renderQueue == b.renderQueue && a.blend == b.blend &&
@@ -224,7 +240,9 @@ Shader::Shader(Definition d)
       writesDepth(d.depthWrite),
       cullMode(d.cull),
       textureSlots(d.textureSlots),
-      skybox(d.skybox) {}
+      skybox(d.skybox),
+      tints(textureSlots && vertexSource == SLOTTED_VERTEX && !NamesIdentifier(fragmentSource, "_Color") &&
+            FindProperty("_Color") != nullptr) {}
 
 const Shader* Shader::Find(std::string_view name) {
     for (const auto& s : Builtins())

@@ -71,6 +71,12 @@ public:
     CullMode cull() const { return cullMode; }
     // True when the program can sample several textures in one draw (sprite batching).
     bool usesTextureSlots() const { return textureSlots; }
+    // True when a batch may draw materials of this shader that differ only in _Color
+    // together, passing each colour as a per-vertex tint (the built-in slotted programs).
+    bool batchesTints() const { return tints; }
+    // Tints one batched draw can carry; the vertex slot value is slot + TINT_STRIDE × tint.
+    static constexpr int MAX_TINTS = 16;
+    static constexpr int TINT_STRIDE = 16;
     bool isSkybox() const { return skybox; }
 
     // The program bodies without a version line (internal to the renderer).
@@ -100,6 +106,7 @@ private:
     CullMode cullMode;
     bool textureSlots;
     bool skybox;
+    bool tints;
 };
 
 }  // namespace engine

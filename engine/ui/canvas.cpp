@@ -8,6 +8,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
+#include "engine/ui/canvas_draw_cache.h"
 #include "engine/ui/ui_renderer.h"
 
 namespace engine {
@@ -69,6 +70,33 @@ void Canvas::UpdateLayout(float unscaledDelta) {
     if (unscaledDelta > 0 && Graphic::AnyFadeInFlight()) {
         for (Graphic* g : gameObject()->GetComponentsInChildren<Graphic>(false)) g->TickFade(unscaledDelta);
     }
+}
+
+Canvas::Runtime::Runtime() = default;
+Canvas::Runtime::~Runtime() = default;
+
+const UIDrawList& Canvas::PrepareDrawList(float unscaledDelta) {
+    if (!runtime.cache) runtime.cache = std::make_unique<CanvasDrawCache>();
+    CanvasDrawCache& cache = *runtime.cache;
+    if (unscaledDelta > 0 && Graphic::AnyFadeInFlight()) {
+        for (Graphic* g : gameObject()->GetComponentsInChildren<Graphic>(false)) g->TickFade(unscaledDelta);
+    }
+    const bool world = renderMode == RenderMode::WorldSpace;
+    if (world && cache.StillValid(*this)) {
+        runtime.list.rootToWorld = transform()->localToWorldMatrix();
+        return runtime.list;
+    }
+    UpdateLayout(0);
+    runtime.list = BuildDrawList();
+    ++runtime.rebuilds;
+    cache.SetBoxFrom(runtime.list);
+    if (world) cache.Store(*this);
+    else cache.Forget();
+    return runtime.list;
+}
+
+bool Canvas::PreparedLocalBox(Vector3& lo, Vector3& hi) const {
+    return runtime.cache && runtime.cache->LocalBox(lo, hi);
 }
 
 Matrix4x4 Canvas::ToRoot(const Transform* element) const {
@@ -247,14 +275,34 @@ void Canvas::OnDisable() { Forget(this); }
 
 Canvas::~Canvas() { Forget(this); }
 
+bool Canvas::UnderAnotherCanvas() {
+    // Asked of every live canvas every frame: the answer stands while the chain of objects
+    // above and their component lists do (they are all active, as this canvas is).
+    auto& chain = runtime.ancestry;
+    size_t i = 0;
+    bool same = runtime.ancestryKnown;
+    for (const Transform* t = transform()->parent(); t && same; t = t->parent(), ++i) {
+        const GameObject* go = t->gameObject();
+        same = i < chain.size() && chain[i].first == go && chain[i].second == go->componentListVersion();
+    }
+    if (same && i == chain.size()) return runtime.nested;
+    chain.clear();
+    runtime.nested = false;
+    for (const Transform* t = transform()->parent(); t; t = t->parent()) {
+        const GameObject* go = t->gameObject();
+        chain.emplace_back(go, go->componentListVersion());
+        if (!runtime.nested && go->activeInHierarchy() && go->GetComponent<Canvas>()) runtime.nested = true;
+    }
+    runtime.ancestryKnown = true;
+    return runtime.nested;
+}
+
 std::vector<Canvas*> Canvas::ActiveCanvases() {
     std::vector<Canvas*> roots;
     for (Canvas* c : LiveCanvases()) {
         if (!c->isActiveAndEnabled()) continue;
         // Only root canvases: a canvas under another draws as part of it.
-        Transform* p = c->transform()->parent();
-        bool nested = p && p->gameObject()->GetComponentInParent<Canvas>() != nullptr;
-        if (!nested) roots.push_back(c);
+        if (!c->UnderAnotherCanvas()) roots.push_back(c);
     }
     std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) {
         bool aw = a->renderMode == RenderMode::WorldSpace, bw = b->renderMode == RenderMode::WorldSpace;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/reset_on_copy.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/ray.h"
 #include "engine/ui/canvas_group.h"
@@ -23,6 +24,8 @@
 namespace engine {
 
 enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+
+class CanvasDrawCache;
 
 
 // One graphic as the canvas sees it this frame.
@@ -91,6 +94,15 @@ public:
     void Collect(std::vector<CanvasElement>& out) const;
     // What the canvas draws this frame.
     UIDrawList BuildDrawList() const;
+    // The frame's layout and draw list, as the UI renderer asks for them once a frame: fades
+    // tick, then a screen canvas lays out and builds; a world canvas does so only when
+    // something in its tree changed since it last built, else it keeps the list it has and
+    // only takes its current place in the world.
+    const UIDrawList& PrepareDrawList(float unscaledDelta);
+    // The box around the prepared list in root-local space; false when it draws nothing.
+    bool PreparedLocalBox(Vector3& lo, Vector3& hi) const;
+    // Times PrepareDrawList built the list afresh (tests watch it).
+    int rebuildCount() const { return runtime.rebuilds; }
 
     // A screen position (pixels, origin bottom left) on this canvas, in root-local units;
     // nothing when it misses a world canvas (or it has no event ray).
@@ -109,6 +121,23 @@ public:
     static std::vector<Canvas*> ActiveCanvases();
     // The matrix from an element's local space to this canvas's root local space.
     Matrix4x4 ToRoot(const Transform* element) const;
+
+private:
+    struct Runtime {
+        Runtime();
+        ~Runtime();
+        std::unique_ptr<CanvasDrawCache> cache;
+        UIDrawList list;
+        int rebuilds = 0;
+        // The objects above this canvas with their component list versions when it was last
+        // asked whether one of them holds a canvas, and the answer.
+        std::vector<std::pair<const GameObject*, uint64_t>> ancestry;
+        bool nested = false;
+        bool ancestryKnown = false;
+    };
+    // Whether an object above this one holds a canvas (this one then draws as part of it).
+    bool UnderAnotherCanvas();
+    ResetOnCopy<Runtime> runtime;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 // Graphic: the base of every interface element that draws (images, labels). A graphic fills
-// a UIMeshBuilder in its RectTransform's local space each frame; the canvas above it
+// a UIMeshBuilder in its RectTransform's local space whenever its canvas builds (every
+// frame, or for a world canvas only after something it draws from changed); the canvas above it
 // collects the meshes in hierarchy order (parents below children) and hands them to the
 // renderer. `raycastTarget` makes it catch pointer events. Main thread only.
 // Depends on RectTransform and the mesh builder.
@@ -9,6 +10,7 @@
 #include "engine/core/reset_on_copy.h"
 #include "engine/math/color.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_draw_key.h"
 #include "engine/ui/ui_mesh.h"
 
 namespace engine {
@@ -32,6 +34,13 @@ public:
     virtual void PopulateMesh(UIMeshBuilder& builder) = 0;
     // True when the local point should catch the pointer (default: inside the rectangle).
     virtual bool IsRaycastLocationValid(Vector2 local) const;
+    // Adds what PopulateMesh draws from, beyond the colour, tint and rectangle (which the
+    // canvas records itself), so that a world canvas may keep the mesh it built while none
+    // of it changes. False: this graphic cannot tell, and its canvas builds every frame.
+    virtual bool AppendDrawKey(UIDrawKey& key) const {
+        (void)key;
+        return false;
+    }
 
     // Colour multiplied in by selectable transitions (tint), eased by CrossFadeColor.
     Color tint{1, 1, 1, 1};

@@ -13,6 +13,19 @@ void Image::SetNativeSize() {
     if (RectTransform* rt = rectTransform(); rt && sprite) rt->SetSizeDelta(NativeSize());
 }
 
+bool Image::AppendDrawKey(UIDrawKey& key) const {
+    // Sprites do not change once made: which one is drawn says all about it.
+    key.Put(static_cast<const void*>(sprite.get()));
+    key.Put(static_cast<const void*>(overrideSprite.get()));
+    key.Put(static_cast<int>(type));
+    key.Put(border);
+    key.Put(pixelsPerUnitMultiplier);
+    key.Put(preserveAspect);
+    key.Put(useUvRect);
+    key.Put(uvRect);
+    return true;
+}
+
 void Image::PopulateMesh(UIMeshBuilder& builder) {
     const std::shared_ptr<Sprite>& sprite = activeSprite();
     RectTransform* rt = rectTransform();

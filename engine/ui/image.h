@@ -33,6 +33,7 @@ public:
     Rect uvRect{0, 0, 1, 1};
 
     void PopulateMesh(UIMeshBuilder& builder) override;
+    bool AppendDrawKey(UIDrawKey& key) const override;
     // The sprite's size in canvas units (its pixels), or (0, 0) without one.
     Vector2 NativeSize() const;
     void SetNativeSize();

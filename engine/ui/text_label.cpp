@@ -70,13 +70,42 @@ void TextLabel::ForceMeshUpdate() {
     ++layouts;
 }
 
-TextInfo& TextLabel::textInfo() {
+TextInfo& TextLabel::CurrentLayout() {
     if (NeedsLayout()) ForceMeshUpdate();
     return info;
 }
 
-float TextLabel::preferredWidth() { return textInfo().preferredWidth; }
-float TextLabel::preferredHeight() { return textInfo().preferredHeight; }
+TextInfo& TextLabel::textInfo() {
+    ++layoutHandedOut;
+    return CurrentLayout();
+}
+
+bool TextLabel::AppendDrawKey(UIDrawKey& key) const {
+    key.Put(std::string_view(content));
+    key.Put(static_cast<const void*>(font.get()));
+    key.Put(static_cast<const void*>(fontSharedMaterial.get()));
+    if (fontSharedMaterial) {
+        key.Put(fontSharedMaterial->outlineColor);
+        key.Put(fontSharedMaterial->outlineWidth);
+    }
+    key.Put(fontSize);
+    key.Put(static_cast<int>(alignment));
+    key.Put(enableWordWrapping);
+    key.Put(richText);
+    key.Put(lineSpacing);
+    key.Put(static_cast<uint32_t>(spriteAsset.size()));
+    for (const InlineSprite& s : spriteAsset) {
+        key.Put(std::string_view(s.name));
+        key.Put(static_cast<const void*>(s.texture.get()));
+        key.Put(s.uvRect);
+        key.Put(s.aspect);
+    }
+    key.Put(layoutHandedOut);
+    return true;
+}
+
+float TextLabel::preferredWidth() { return CurrentLayout().preferredWidth; }
+float TextLabel::preferredHeight() { return CurrentLayout().preferredHeight; }
 
 Vector2 TextLabel::GetPreferredValues(std::string_view text, float width) {
     TextLayoutSettings s = Settings();
@@ -86,7 +115,7 @@ Vector2 TextLabel::GetPreferredValues(std::string_view text, float width) {
 }
 
 void TextLabel::PopulateMesh(UIMeshBuilder& builder) {
-    TextInfo& ti = textInfo();
+    const TextInfo& ti = CurrentLayout();
     float outline = fontSharedMaterial ? fontSharedMaterial->outlineWidth : 0;
     for (int pass = outline > 0 ? 0 : 1; pass < 2; ++pass) {
         for (const TextMeshInfo& mesh : ti.meshInfo) {

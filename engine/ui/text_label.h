@@ -60,12 +60,15 @@ public:
     Vector2 GetPreferredValues(std::string_view text, float width = 0);
 
     void PopulateMesh(UIMeshBuilder& builder) override;
+    bool AppendDrawKey(UIDrawKey& key) const override;
     // Times the text was laid out (tests watch it).
     int layoutCount() const { return layouts; }
 
 private:
     TextLayoutSettings Settings() const;
     bool NeedsLayout() const;
+    // The layout, brought up to date, for reading here (not handed out for edits).
+    TextInfo& CurrentLayout();
     std::string content;
     TextInfo info;
     struct Key {
@@ -83,6 +86,8 @@ private:
     Key laidOut;
     bool hasLayout = false;
     int layouts = 0;
+    // Counts handing out the layout for editing: its vertices may have been rewritten.
+    uint64_t layoutHandedOut = 0;
 };
 
 }  // namespace engine

@@ -6,27 +6,16 @@
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
+#include "engine/text/atlas_textures.h"
 
 namespace engine {
 
 namespace {
 
 // The box around a world canvas's quads, in world space (8 corners); false if it has none.
-bool WorldCorners(const UIDrawList& list, std::array<Vector3, 8>& out) {
-    Vector3 lo{0, 0, 0}, hi{0, 0, 0};
-    bool any = false;
-    for (const UIDrawBatch& b : list.batches)
-        for (const UIVertex& v : b.vertices) {
-            const Vector3 p = v.position;
-            if (!any) {
-                lo = hi = p;
-                any = true;
-                continue;
-            }
-            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-        }
-    if (!any) return false;
+bool WorldCorners(const Canvas& canvas, const UIDrawList& list, std::array<Vector3, 8>& out) {
+    Vector3 lo, hi;
+    if (!canvas.PreparedLocalBox(lo, hi)) return false;
     for (int i = 0; i < 8; ++i)
         out[static_cast<size_t>(i)] =
             list.rootToWorld.MultiplyPoint3x4({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
@@ -73,21 +62,26 @@ void UIRenderer::Prepare(Vector2Int screenSize) {
     if (screenSize.x > 0 && screenSize.y > 0) Canvas::SetScreenSize(screenSize);
     entries.clear();
     lastQuadCount = 0;
+    // Glyphs added since the last frame reach their atlas pages' textures, whether or not
+    // the labels that use them build this frame.
+    int page = 0;
+    while (AtlasTextures::Page(page)) ++page;
     std::vector<Canvas*> canvases = Canvas::ActiveCanvases();
-    for (Canvas* c : canvases) c->UpdateLayout(Time::unscaledDeltaTime());
+    entries.reserve(canvases.size());
+    const float delta = Time::unscaledDeltaTime();
     for (Canvas* c : canvases) {
         Entry e;
         e.canvas = Ref<Canvas>(c);
         e.layer = c->gameObject()->layer;
-        e.list = c->BuildDrawList();
-        if (e.list.worldSpace) e.empty = !WorldCorners(e.list, e.worldCorners);
-        lastQuadCount += e.list.QuadCount();
+        e.list = &c->PrepareDrawList(delta);
+        if (e.list->worldSpace) e.empty = !WorldCorners(*c, *e.list, e.worldCorners);
+        lastQuadCount += e.list->QuadCount();
         entries.push_back(std::move(e));
     }
     // Screen canvases draw lowest sorting order first.
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.list.worldSpace != b.list.worldSpace) return a.list.worldSpace;
-        return a.list.sortingOrder < b.list.sortingOrder;
+        if (a.list->worldSpace != b.list->worldSpace) return a.list->worldSpace;
+        return a.list->sortingOrder < b.list->sortingOrder;
     });
 }
 
@@ -116,10 +110,10 @@ void UIRenderer::DrawWorld(const Camera& camera, QuadBatch& batch) {
     batch.SetDepthTest(true);
     const Matrix4x4 vp = camera.viewProjectionMatrix();
     for (const Entry& e : entries) {
-        if (!e.list.worldSpace || !e.canvas || e.empty) continue;
+        if (!e.canvas || !e.list->worldSpace || e.empty) continue;
         if (!((camera.cullingMask >> e.layer) & 1u)) continue;
         if (!MayBeVisible(vp, e.worldCorners)) continue;
-        Draw(e.list, batch);
+        Draw(*e.list, batch);
     }
     batch.Flush();
 }
@@ -128,7 +122,7 @@ void UIRenderer::DrawOverlay(QuadBatch& batch, Vector2Int screenSize) {
     Prepare(screenSize);
     batch.SetDepthTest(false);
     for (const Entry& e : entries)
-        if (!e.list.worldSpace && e.canvas) Draw(e.list, batch);
+        if (e.canvas && !e.list->worldSpace) Draw(*e.list, batch);
     batch.Flush();
 }
 

@@ -1,7 +1,8 @@
-// The interface's way into the frame: a render hook that, once per frame, lays out every
-// canvas and collects its draw list, then draws world canvases with each camera that sees
-// their layer (with depth, among the 3D objects) and screen canvases over everything,
-// lowest sorting order first. Install() once at start-up (the game and the tests do).
+// The interface's way into the frame: a render hook that, once per frame, has every canvas
+// prepare its draw list (world canvases keep theirs while nothing in them changes), then
+// draws world canvases with each camera that sees their layer (with depth, among the 3D
+// objects) and screen canvases over everything, lowest sorting order first. Install() once
+// at start-up (the game and the tests do).
 // Main thread only. Depends on the canvases and the renderer's hook and quad batch.
 #pragma once
 
@@ -37,7 +38,7 @@ private:
     struct Entry {
         Ref<Canvas> canvas;
         int layer = 0;
-        UIDrawList list;
+        const UIDrawList* list = nullptr;  // the canvas's own, valid while it lives
         // World canvases: the corners of the box around their quads, in world space,
         // so that a camera skips the canvases it cannot see.
         std::array<Vector3, 8> worldCorners{};

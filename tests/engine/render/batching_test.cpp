@@ -1,7 +1,10 @@
 // Sprite batching keeps draw calls low (many sprites of few textures in a draw or two;
-// distinct textures sixteen to a draw), render hooks draw world and overlay quads with
-// depth and scissor, and camera screen mapping round-trips.
+// distinct textures sixteen to a draw), meshes sharing mesh and material draw instanced and
+// look as drawn one by one, render hooks draw world and overlay quads with depth and
+// scissor, and camera screen mapping round-trips.
 #include "tests/support/render_fixture.h"
+
+#include <functional>
 
 #include "engine/core/random.h"
 #include "engine/render/gpu_device.h"
@@ -94,6 +97,182 @@ TEST_F(RenderTest, SmallMeshesWithASpriteMaterialJoinTheBatch) {
     EXPECT_EQ(graphics->lastFrameStats().drawCalls, 1);
     EXPECT_EQ(shot->GetPixel32(80, 60), Color32(0, 0, 255, 255));
     EXPECT_EQ(shot->GetPixel32(80, 80), Color32(255, 255, 255, 255));
+}
+
+namespace {
+// Mesh renderers at different poses sharing one mesh, and materials given in turn.
+std::vector<MeshRenderer*> PlaceMeshes(const std::shared_ptr<Mesh>& mesh, int count,
+                                       const std::vector<std::shared_ptr<Material>>& materials) {
+    std::vector<MeshRenderer*> out;
+    for (int i = 0; i < count; ++i) {
+        GameObject* go = GameObject::Create("Block");
+        go->transform()->SetPosition({-3.0f + 0.75f * static_cast<float>(i % 9), -1.5f + 1.0f * static_cast<float>(i / 9),
+                                      static_cast<float>(i % 4) * 0.3f});
+        go->transform()->SetRotation(Quaternion::Euler(15.0f * static_cast<float>(i), 30.0f + 7.0f * static_cast<float>(i), 0));
+        go->transform()->SetLocalScale({0.3f + 0.02f * static_cast<float>(i % 5), 0.4f, 0.35f});
+        go->AddComponent<MeshFilter>()->mesh = mesh;
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(materials[static_cast<size_t>(i) % materials.size()]);
+        out.push_back(r);
+    }
+    return out;
+}
+
+// The frame as drawn now, then with every renderer on a material of its own (so nothing
+// can share a draw): the two must be the same picture.
+void ExpectSameAsOneByOne(RenderSystem& graphics, const std::vector<MeshRenderer*>& renderers,
+                          const std::function<std::shared_ptr<Texture2D>()>& draw, int expectDrawsBefore) {
+    auto shared = draw();
+    EXPECT_EQ(graphics.lastFrameStats().drawCalls, expectDrawsBefore);
+    for (MeshRenderer* r : renderers) r->material();  // an instance each
+    auto alone = draw();
+    EXPECT_EQ(graphics.lastFrameStats().drawCalls, static_cast<int>(renderers.size()));
+    int differing = 0;
+    for (int y = 0; y < shared->height(); ++y)
+        for (int x = 0; x < shared->width(); ++x) differing += shared->GetPixel32(x, y) != alone->GetPixel32(x, y);
+    EXPECT_EQ(differing, 0);
+}
+}  // namespace
+
+TEST_F(RenderTest, MeshesSharingMeshAndMaterialDrawInstancedAndLookTheSame) {
+    auto solid = Material::Create("Unlit/Texture");
+    solid->SetColor(Color(0.9f, 0.3f, 0.1f, 1));
+    solid->SetMainTexture(rendertest::Checker(8, 2, {255, 255, 255, 255}, {40, 40, 200, 255}));
+    const auto renderers = PlaceMeshes(Mesh::Cube(), 27, {solid});
+    MakeCamera({0, 0, -6}, {0, 0, 0}, Color::Black());
+    ExpectSameAsOneByOne(*graphics, renderers, [&] { return DrawFrame(); }, 1);
+    EXPECT_GE(graphics->lastFrameStats().triangles, 27 * 12);
+}
+
+TEST_F(RenderTest, InterleavedTransparentMeshesKeepTheirBackToFrontOrder) {
+    // Two see-through materials alternating in depth: neighbours in the order never share
+    // both mesh and material, so each draws alone, far to near, as before.
+    auto red = Material::Create("Unlit/Transparent");
+    red->SetColor(Color(1, 0, 0, 0.5f));
+    auto blue = Material::Create("Unlit/Transparent");
+    blue->SetColor(Color(0, 0, 1, 0.5f));
+    std::vector<MeshRenderer*> renderers;
+    for (int i = 0; i < 6; ++i) {
+        GameObject* go = GameObject::Create("Pane");
+        go->transform()->SetPosition({0.1f * static_cast<float>(i), 0, static_cast<float>(i) * 0.5f});
+        go->AddComponent<MeshFilter>()->mesh = Mesh::Quad();
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(i % 2 ? blue : red);
+        renderers.push_back(r);
+    }
+    MakeOrthoCamera({0, 0, -5}, 1, Color::White());
+    ExpectSameAsOneByOne(*graphics, renderers, [&] { return DrawFrame(); }, 6);
+}
+
+TEST_F(RenderTest, InstancedRunsFollowMaterialChangesAndMovedObjects) {
+    // Opaque work sorted by material: two runs of one mesh, one per material.
+    auto a = Material::Create("Unlit/Texture");
+    a->SetColor(Color(0, 1, 0, 1));
+    auto b = Material::Create("Unlit/Texture");
+    b->SetColor(Color(1, 0, 1, 1));
+    const auto renderers = PlaceMeshes(Mesh::Cube(), 18, {a, b});
+    MakeCamera({0, 0, -6}, {0, 0, 0}, Color::Black());
+    DrawFrame();
+    EXPECT_EQ(graphics->lastFrameStats().drawCalls, 2);
+    // A change of colour and of pose shows in the very next frame.
+    a->SetColor(Color(0, 0, 1, 1));
+    renderers[0]->transform()->SetPosition({0, 0, 0});
+    renderers[0]->transform()->SetRotation(Quaternion::Identity());
+    renderers[0]->transform()->SetLocalScale({0.5f, 0.5f, 0.5f});
+    auto shot = DrawFrame();
+    EXPECT_EQ(shot->GetPixel32(80, 60), Color32(0, 0, 255, 255));
+    ExpectSameAsOneByOne(*graphics, renderers, [&] { return DrawFrame(); }, 2);
+}
+
+namespace {
+// The sprite program as it was before tints: one material's colour per draw.
+const Material* UntintedSpriteMaterial(Color color) {
+    static const Shader* shader = [] {
+        Shader::Definition d;
+        d.name = "Test/UntintedSprite";
+        d.properties = {{"_MainTex", ShaderPropertyType::Texture, {1, 1, 1, 1}},
+                        {"_Color", ShaderPropertyType::Color, {1, 1, 1, 1}}};
+        d.vertexSource = R"(
+out vec2 v_UV;
+out vec4 v_Color;
+flat out int v_Slot;
+void main() {
+    v_UV = a_UV;
+    v_Color = a_Color * _Color;
+    v_Slot = int(a_Slot + 0.5);
+    gl_Position = u_ViewProj * (u_Model * vec4(a_Position, 1.0));
+}
+)";
+        d.fragmentSource = R"(
+in vec2 v_UV;
+in vec4 v_Color;
+flat in int v_Slot;
+void main() { o_Color = SampleSlot(v_Slot, v_UV) * v_Color; }
+)";
+        d.renderQueue = RenderQueue::Transparent;
+        d.blend = BlendMode::Alpha;
+        d.depthWrite = false;
+        d.cull = CullMode::Off;
+        d.textureSlots = true;
+        return Shader::Register(std::move(d));
+    }();
+    static std::vector<std::unique_ptr<Material>> made;
+    made.push_back(std::make_unique<Material>(shader));
+    made.back()->SetColor(color);
+    return made.back().get();
+}
+}  // namespace
+
+TEST_F(RenderTest, SpritesOfMaterialsDifferingOnlyInColourShareDrawsAndLookTheSame) {
+    // Overlapping see-through sprites, their tinted materials alternating back to front.
+    const std::vector<Color> colours = {Color(1, 0.2f, 0.1f, 0.6f), Color(0.1f, 0.4f, 1, 0.7f), Color(0.3f, 0.9f, 0.2f, 0.5f)};
+    auto blot = rendertest::Checker(8, 2, {255, 255, 255, 255}, {255, 255, 255, 120});
+    auto sprite = Sprite::Create(blot, 8);
+    std::vector<SpriteRenderer*> renderers;
+    for (int i = 0; i < 12; ++i) {
+        GameObject* go = GameObject::Create("Blot");
+        go->transform()->SetPosition({-1.5f + 0.25f * static_cast<float>(i), 0.1f * static_cast<float>(i % 3), 0.2f * static_cast<float>(12 - i)});
+        auto* sr = go->AddComponent<SpriteRenderer>();
+        sr->sprite = sprite;
+        sr->material()->SetColor(colours[static_cast<size_t>(i) % colours.size()]);
+        renderers.push_back(sr);
+    }
+    MakeOrthoCamera({0, 0, -5}, 1.5f, Color(0.9f, 0.9f, 0.9f, 1));
+    auto joined = DrawFrame();
+    EXPECT_EQ(graphics->lastFrameStats().drawCalls, 1);
+    // The same sprites through a program that cannot join colours: a draw per material change.
+    for (size_t i = 0; i < renderers.size(); ++i) {
+        const Material* m = UntintedSpriteMaterial(colours[i % colours.size()]);
+        renderers[i]->SetSharedMaterial(std::make_shared<Material>(*m));
+    }
+    auto apart = DrawFrame();
+    EXPECT_EQ(graphics->lastFrameStats().drawCalls, 12);
+    int differing = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) differing += joined->GetPixel32(x, y) != apart->GetPixel32(x, y);
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(RenderTest, MoreColoursThanADrawCarriesSplitTheBatchAndEveryTileKeepsItsColour) {
+    const int n = Shader::MAX_TINTS + 8;
+    auto white = Sprite::Create(rendertest::Solid(4, 4, {255, 255, 255, 255}), 4);
+    std::vector<Color32> expected;
+    for (int i = 0; i < n; ++i) {
+        const Color32 c(uint8_t(10 * i), uint8_t(250 - 9 * i), uint8_t(i % 2 ? 255 : 0), 255);
+        expected.push_back(c);
+        GameObject* go = GameObject::Create("Tile");
+        go->transform()->SetPosition({-3.5f + static_cast<float>(i % 8), 2.0f - static_cast<float>(i / 8), 0});
+        auto* sr = go->AddComponent<SpriteRenderer>();
+        sr->sprite = white;
+        sr->material()->SetColor(c.ToColor());
+    }
+    MakeOrthoCamera({0, 0, -5}, 3, Color::Black());
+    auto shot = DrawFrame();
+    EXPECT_EQ(graphics->lastFrameStats().drawCalls, 2);
+    for (int i = 0; i < n; ++i) {
+        const int x = static_cast<int>(80 + (-3.5f + static_cast<float>(i % 8)) * 20), y = static_cast<int>(60 + (2.0f - static_cast<float>(i / 8)) * 20);
+        EXPECT_EQ(shot->GetPixel32(x, y), expected[static_cast<size_t>(i)]) << "tile " << i;
+    }
 }
 
 TEST_F(RenderTest, RenderersOutsideTheViewAreCulled) {
