@@ -106,19 +106,25 @@ void BuildLightDiamondPreview(engine::Scene scene) {
     diamond->gameObject()->SetActive(true);
     (void)gallery;
     // A spiral of paint on the floor beside the start, as the decoration scatters it.
-    GameObject* spiral = GameObject::Create("Splat Spiral", scene);
-    spiral->transform()->SetPosition(start + engine::Vector3{-5, 0.015f, 3});
+    GameObject* beside = GameObject::Create("Spiral Place", scene);
+    beside->transform()->SetPosition(start);
+    BuildSplatSpiral(*beside->transform(), {-5, 0.015f, 3});
+    BuildPaintGun(scene, *made.player);
+    BuildSceneFade(scene);
+}
+
+}  // namespace
+
+void BuildSplatSpiral(engine::Transform& parent, engine::Vector3 localPos) {
+    GameObject* spiral = GameObject::Create("Splat Spiral", &parent);
+    spiral->transform()->SetLocalPosition(localPos);
     auto* splats = spiral->AddComponent<PaintSplatGenerator>();
     splats->spawnCenter = Ref<engine::Transform>(spiral->transform());
     splats->radiusMin = 0.4f;
     splats->radiusMax = 2.6f;
     splats->xyRatio = 0.8f;
     splats->splatCount = 36;
-    BuildPaintGun(scene, *made.player);
-    BuildSceneFade(scene);
 }
-
-}  // namespace
 
 void RegisterLightDiamondPreviewScene() {
     engine::SceneManager::RegisterScene("LightDiamondPreview", BuildLightDiamondPreview);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/scene_manager.h"
+#include "engine/core/transform.h"
 #include "engine/math/vector.h"
 
 namespace game {
@@ -27,5 +28,9 @@ LightDiamondSpawner* BuildLightDiamondSpawner(engine::Scene scene, GallerySpawne
 // (AT_DISTANCE units away, at the height of the view), to see the diamonds, the gun, the
 // grenades and the attack without first wandering a hundred rooms deep.
 void RegisterLightDiamondPreviewScene();
+
+// A spiral of paint splats laid on the floor at `localPos` under `parent` (a room), drawn
+// when the room first runs.
+void BuildSplatSpiral(engine::Transform& parent, engine::Vector3 localPos);
 
 }  // namespace game

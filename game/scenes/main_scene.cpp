@@ -124,11 +124,14 @@ void BuildEastWingGalleries(Scene scene, const EastWing& wing) {
     }
 }
 
-// Horses by the entrance and in the special room, the parkour climb (with the exit room
+// Horses by the entrance and in the special room (with a spiral of paint on its floor), the parkour climb (with the exit room
 // on its tower) in the parkour room, and the game-over screen.
 void BuildMainSceneAttractions(Scene scene, const EntranceArea& hall, const EndlessGallery& gallery) {
     if (hall.root) BuildEntranceHorses(*hall.root);
-    if (gallery.templates.special) BuildSpecialRoomHorses(*gallery.templates.special->transform());
+    if (gallery.templates.special) {
+        BuildSpecialRoomHorses(*gallery.templates.special->transform());
+        BuildSplatSpiral(*gallery.templates.special->transform(), {0, 0.015f, 4});
+    }
     if (gallery.templates.parkour) BuildParkourClimb(*gallery.templates.parkour->transform());
     BuildGameOverScreen(scene);
 }
