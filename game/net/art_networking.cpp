@@ -459,6 +459,7 @@ void ArtNetworking::GetStrokeLog(std::string_view paintingId, bool firstStep, Co
     }
     NetRequest request = NetRequest::Get("strokelog/" + std::string(paintingId) + (firstStep ? "/1" : ""));
     request.maxReplyBytes = protocol::MAX_STROKE_LOG_BYTES;
+    request.notFoundIsAnswer = true;  // most paintings of anonymous painters have none
     Run(NetUtility::Send(std::move(request), Completion<std::string>([onDone](NetReply reply) {
         if (!reply.ok() && reply.error().status == 404) onDone(NoSuchRecord("the painting has no stroke log"));
         else onDone(std::move(reply));
@@ -481,6 +482,7 @@ void ArtNetworking::SendDraftLog(std::string_view userID, int easelSlot, std::st
 void ArtNetworking::GetDraftLog(std::string_view userID, int easelSlot, Completion<std::string> onDone) {
     NetRequest request = NetRequest::Get("draftlog/" + Segment(userID) + "/" + std::to_string(easelSlot));
     request.maxReplyBytes = protocol::MAX_STROKE_LOG_BYTES;
+    request.notFoundIsAnswer = true;
     Run(NetUtility::Send(std::move(request), Completion<std::string>([onDone](NetReply reply) {
         if (!reply.ok() && reply.error().status == 404) onDone(NoSuchRecord("the draft has no stroke log"));
         else onDone(std::move(reply));

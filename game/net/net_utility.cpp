@@ -229,6 +229,10 @@ engine::Routine NetUtility::Send(NetRequest request, Completion<std::string> onD
             onDone(answer->body);
             co_return;
         }
+        if (answer.ok() && answer->status == 404 && request.notFoundIsAnswer) {
+            onDone(Error::Make(ErrorKind::Refused, answer->body, 404));
+            co_return;
+        }
         if (answer.ok()) {
             Log::Error(ForLog(request.uri) + ": HTTP Error: " + answer->error);
             error = Error::Make(ErrorKind::Refused, answer->body, static_cast<int>(answer->status));

@@ -58,6 +58,9 @@ struct NetRequest {
     FormFields fields;
     std::string body;
     size_t maxReplyBytes = 0;  // 0: the limit of records and short texts
+    // A 404 is an answer ("there is none"), completed as Refused with that status at once:
+    // not logged as an error and not tried again with a new token.
+    bool notFoundIsAnswer = false;
 
     static NetRequest Get(std::string uri);
     static NetRequest Form(std::string uri, FormFields fields);

@@ -204,6 +204,21 @@ TEST_F(NetUtilityTest, FailedPostsReportNothing) {
     EXPECT_EQ(server.ApiRequests().size(), 6u);  // each tried twice
 }
 
+TEST_F(NetUtilityTest, ANotFoundThatIsAnAnswerIsNeitherLoggedNorRetried) {
+    server.SetRoute([](const nettest::Request&) { return nettest::Reply{404, "none here"}; });
+    LogCapture log;
+    std::optional<engine::Result<std::string>> reply;
+    game::NetRequest request = game::NetRequest::Get("strokelog/1_2_2");
+    request.notFoundIsAnswer = true;
+    host->StartRoutine(
+        NetUtility::Send(request, game::Completion<std::string>([&](engine::Result<std::string> r) { reply = r; })));
+    Settle();
+    ASSERT_TRUE(reply && !reply->ok());
+    EXPECT_EQ(reply->error().status, 404);
+    EXPECT_EQ(server.ApiRequests().size(), 1u) << "asked once";
+    EXPECT_FALSE(log.Contains(LogLevel::Error, "strokelog"));
+}
+
 TEST_F(NetUtilityTest, ConnectionErrorIsLoggedAndRetried) {
     game::NetSettings::UseServer("http://127.0.0.1:1/");
     LogCapture log;
