@@ -120,39 +120,42 @@ std::string FormatValue(const Value& value) {
 
 EvalResult Evaluate(const Expr& e, const EvalContext& ctx) {
     switch (e.kind) {
-    case Expr::Kind::Literal: return Ok(e.value);
-    case Expr::Kind::Variable: {
-        Value v;
-        if (ctx.storage && ctx.storage->TryGetValue(e.name, ValueType::Any, v)) return Ok(v);
-        return EvalResult{};  // never set
-    }
-    case Expr::Kind::Unary: {
-        EvalResult operand = Evaluate(*e.operands[0], ctx);
-        if (!operand.Ok()) return operand;
-        if (e.name == "not") {
-            Value v = operand.value.value_or(Value(false));
-            if (!std::holds_alternative<bool>(v)) return Fail(e, std::string("'not' needs a bool, not ") + ValueKindName(v));
-            return Ok(!std::get<bool>(v));
+        case Expr::Kind::Literal: return Ok(e.value);
+        case Expr::Kind::Variable: {
+            Value v;
+            if (ctx.storage && ctx.storage->TryGetValue(e.name, ValueType::Any, v)) return Ok(v);
+            return EvalResult{};  // never set
         }
-        Value v = operand.value.value_or(Value(0.0f));
-        if (!std::holds_alternative<float>(v)) return Fail(e, std::string("'-' needs a number, not ") + ValueKindName(v));
-        return Ok(-std::get<float>(v));
-    }
-    case Expr::Kind::Binary: return EvaluateBinary(e, ctx);
-    case Expr::Kind::Call: {
-        std::vector<Value> args;
-        for (const ExprPtr& a : e.operands) {
-            EvalResult r = Evaluate(*a, ctx);
-            if (!r.Ok()) return r;
-            if (!r.value) return Fail(e, "an argument of " + e.name + "() was never set");
-            args.push_back(*r.value);
+        case Expr::Kind::Unary: {
+            EvalResult operand = Evaluate(*e.operands[0], ctx);
+            if (!operand.Ok()) return operand;
+            if (e.name == "not") {
+                Value v = operand.value.value_or(Value(false));
+                if (!std::holds_alternative<bool>(v))
+                    return Fail(e, std::string("'not' needs a bool, not ") + ValueKindName(v));
+                return Ok(!std::get<bool>(v));
+            }
+            Value v = operand.value.value_or(Value(0.0f));
+            if (!std::holds_alternative<float>(v))
+                return Fail(e, std::string("'-' needs a number, not ") + ValueKindName(v));
+            return Ok(-std::get<float>(v));
         }
-        if (!ctx.call) return Fail(e, "unknown function " + e.name + "()");
-        Value result;
-        std::string error;
-        if (!ctx.call(e.name, args, result, error)) return Fail(e, error.empty() ? "unknown function " + e.name + "()" : error);
-        return Ok(result);
-    }
+        case Expr::Kind::Binary: return EvaluateBinary(e, ctx);
+        case Expr::Kind::Call: {
+            std::vector<Value> args;
+            for (const ExprPtr& a : e.operands) {
+                EvalResult r = Evaluate(*a, ctx);
+                if (!r.Ok()) return r;
+                if (!r.value) return Fail(e, "an argument of " + e.name + "() was never set");
+                args.push_back(*r.value);
+            }
+            if (!ctx.call) return Fail(e, "unknown function " + e.name + "()");
+            Value result;
+            std::string error;
+            if (!ctx.call(e.name, args, result, error))
+                return Fail(e, error.empty() ? "unknown function " + e.name + "()" : error);
+            return Ok(result);
+        }
     }
     return Fail(e, "bad expression");
 }

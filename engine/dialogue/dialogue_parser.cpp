@@ -80,7 +80,8 @@ public:
             return nullptr;
         }
         ExprPtr e = ParseOr();
-        if (!failed && tokens[pos].type != Token::Type::End) Error(tokens[pos].column, "unexpected '" + tokens[pos].text + "'");
+        if (!failed && tokens[pos].type != Token::Type::End)
+            Error(tokens[pos].column, "unexpected '" + tokens[pos].text + "'");
         return failed ? nullptr : e;
     }
 
@@ -170,7 +171,8 @@ private:
                 std::string op;
                 for (const char* two : TWO)
                     if (s.substr(i, 2) == two) op = two;
-                if (op.empty() && std::string_view("+-*/%(),<>!=").find(c) != std::string_view::npos) op = std::string(1, c);
+                if (op.empty() && std::string_view("+-*/%(),<>!=").find(c) != std::string_view::npos)
+                    op = std::string(1, c);
                 if (op.empty()) {
                     Error(col, std::string("unexpected character '") + c + "'");
                     return;
@@ -312,61 +314,61 @@ private:
             return ExprPtr(e);
         };
         switch (t.type) {
-        case Token::Type::Number: return literal(t.number);
-        case Token::Type::String: return literal(t.text);
-        case Token::Type::Variable: {
-            ++pos;
-            return Make(Expr::Kind::Variable, t.text, {}, line, t.column);
-        }
-        case Token::Type::Name: {
-            if (t.text == "true") return literal(true);
-            if (t.text == "false") return literal(false);
-            static const std::set<std::string> RESERVED = {"and", "or", "not", "is", "to"};
-            if (RESERVED.count(t.text) || pos + 1 >= tokens.size() || tokens[pos + 1].text != "(" ||
-                tokens[pos + 1].type != Token::Type::Op) {
-                Error(t.column, "unexpected '" + t.text + "' (variables start with '$')");
-                return nullptr;
-            }
-            pos += 2;
-            if (!Deeper(t.column)) return nullptr;
-            std::vector<ExprPtr> args;
-            if (!IsOp(")")) {
-                while (!failed) {
-                    ExprPtr a = ParseOr();
-                    if (failed) return nullptr;
-                    args.push_back(a);
-                    if (IsOp(",")) {
-                        ++pos;
-                        continue;
-                    }
-                    break;
-                }
-            }
-            --depth;
-            if (!IsOp(")")) {
-                Error(Peek().column, "')' expected after the arguments of " + t.text + "()");
-                return nullptr;
-            }
-            ++pos;
-            return Make(Expr::Kind::Call, t.text, std::move(args), line, t.column);
-        }
-        case Token::Type::Op:
-            if (t.text == "(") {
+            case Token::Type::Number: return literal(t.number);
+            case Token::Type::String: return literal(t.text);
+            case Token::Type::Variable: {
                 ++pos;
+                return Make(Expr::Kind::Variable, t.text, {}, line, t.column);
+            }
+            case Token::Type::Name: {
+                if (t.text == "true") return literal(true);
+                if (t.text == "false") return literal(false);
+                static const std::set<std::string> RESERVED = {"and", "or", "not", "is", "to"};
+                if (RESERVED.count(t.text) || pos + 1 >= tokens.size() || tokens[pos + 1].text != "(" ||
+                    tokens[pos + 1].type != Token::Type::Op) {
+                    Error(t.column, "unexpected '" + t.text + "' (variables start with '$')");
+                    return nullptr;
+                }
+                pos += 2;
                 if (!Deeper(t.column)) return nullptr;
-                ExprPtr inner = ParseOr();
-                --depth;
-                if (failed) return nullptr;
+                std::vector<ExprPtr> args;
                 if (!IsOp(")")) {
-                    Error(Peek().column, "')' expected");
+                    while (!failed) {
+                        ExprPtr a = ParseOr();
+                        if (failed) return nullptr;
+                        args.push_back(a);
+                        if (IsOp(",")) {
+                            ++pos;
+                            continue;
+                        }
+                        break;
+                    }
+                }
+                --depth;
+                if (!IsOp(")")) {
+                    Error(Peek().column, "')' expected after the arguments of " + t.text + "()");
                     return nullptr;
                 }
                 ++pos;
-                return inner;
+                return Make(Expr::Kind::Call, t.text, std::move(args), line, t.column);
             }
-            Error(t.column, "unexpected '" + t.text + "'");
-            return nullptr;
-        case Token::Type::End: Error(t.column, "the expression ends too early"); return nullptr;
+            case Token::Type::Op:
+                if (t.text == "(") {
+                    ++pos;
+                    if (!Deeper(t.column)) return nullptr;
+                    ExprPtr inner = ParseOr();
+                    --depth;
+                    if (failed) return nullptr;
+                    if (!IsOp(")")) {
+                        Error(Peek().column, "')' expected");
+                        return nullptr;
+                    }
+                    ++pos;
+                    return inner;
+                }
+                Error(t.column, "unexpected '" + t.text + "'");
+                return nullptr;
+            case Token::Type::End: Error(t.column, "the expression ends too early"); return nullptr;
         }
         return nullptr;
     }
@@ -377,8 +379,8 @@ private:
 struct SourceLine {
     std::string_view text;  // the whole line, comment removed, no line break
     int number = 0;
-    int indent = 0;      // leading white space in columns, a tab counting four
-    size_t start = 0;    // byte offset of the first character that is not white space
+    int indent = 0;    // leading white space in columns, a tab counting four
+    size_t start = 0;  // byte offset of the first character that is not white space
     std::string_view Content() const { return Trim(text.substr(start)); }
     int Column(std::string_view part) const { return static_cast<int>(part.data() - text.data()) + 1; }
 };
@@ -574,7 +576,8 @@ private:
                 std::string_view tail = text.substr(cond);
                 text = Trim(text.substr(0, cond));
                 size_t close = tail.find(">>");
-                std::string_view inner = close == std::string_view::npos ? std::string_view{} : Trim(tail.substr(2, close - 2));
+                std::string_view inner =
+                    close == std::string_view::npos ? std::string_view{} : Trim(tail.substr(2, close - 2));
                 if (close == std::string_view::npos) {
                     Error(l, tail, "'<<' is not closed with '>>'");
                 } else if (!Trim(tail.substr(close + 2)).empty()) {
@@ -786,7 +789,8 @@ ParseResult DialogueParser::Parse(std::string_view source, const std::string& fi
             size_t colon = c.find(':');
             std::string_view key = colon == std::string_view::npos ? std::string_view{} : Trim(c.substr(0, colon));
             if (!IsValidName(key)) {
-                result.errors.push_back({file, l.number, l.Column(c), "a header is 'key: value'; the body starts after '---'"});
+                result.errors.push_back(
+                    {file, l.number, l.Column(c), "a header is 'key: value'; the body starts after '---'"});
                 continue;
             }
             std::string_view value = Trim(c.substr(colon + 1));

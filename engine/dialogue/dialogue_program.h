@@ -18,8 +18,8 @@ namespace engine::dialogue {
 struct Expr {
     enum class Kind { Literal, Variable, Unary, Binary, Call };
     Kind kind = Kind::Literal;
-    Value value;          // Literal
-    std::string name;     // Variable (with its "$"), operator spelling, or function name
+    Value value;       // Literal
+    std::string name;  // Variable (with its "$"), operator spelling, or function name
     std::vector<std::shared_ptr<const Expr>> operands;
     int line = 0;
     int column = 0;
@@ -51,11 +51,11 @@ struct Statement {
     Kind kind = Kind::Line;
     int line = 0;
     int column = 0;
-    TextTemplate text;                  // Line: what is said; Jump: the target node
-    std::string name;                   // Set: the variable; Command: the command
+    TextTemplate text;                    // Line: what is said; Jump: the target node
+    std::string name;                     // Set: the variable; Command: the command
     std::vector<TextTemplate> arguments;  // Command
-    ExprPtr expr;                       // Set: the new value
-    std::vector<Branch> branches;       // If: the arms in order; Options: the options
+    ExprPtr expr;                         // Set: the new value
+    std::vector<Branch> branches;         // If: the arms in order; Options: the options
 };
 
 struct Node {

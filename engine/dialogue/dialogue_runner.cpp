@@ -121,42 +121,42 @@ void DialogueRunner::Step() {
     }
     const Statement& s = (*frame.statements)[frame.next++];
     switch (s.kind) {
-    case Statement::Kind::Line: RunLine(s); break;
-    case Statement::Kind::Options: RunOptions(s); break;
-    case Statement::Kind::Set: {
-        EvalContext ctx{variableStorage, [this](const std::string& n, const std::vector<Value>& a, Value& r,
-                                                std::string& e) { return CallFunction(n, a, r, e); }};
-        EvalResult r = Evaluate(*s.expr, ctx);
-        if (!r.Ok()) {
-            Log::Error("Dialogue: " + Where(s.line) + ": " + r.error);
-        } else if (!r.value) {
-            Log::Error("Dialogue: " + Where(s.line) + ": " + s.name + " is set from a variable that was never set");
-        } else if (!variableStorage) {
-            Log::Error("Dialogue: no variable storage to set " + s.name + " in");
-        } else if (const auto* text = std::get_if<std::string>(&*r.value)) {
-            variableStorage->SetValue(s.name, *text);
-        } else if (const auto* b = std::get_if<bool>(&*r.value)) {
-            variableStorage->SetValue(s.name, *b);
-        } else {
-            variableStorage->SetValue(s.name, std::get<float>(*r.value));
-        }
-        break;
-    }
-    case Statement::Kind::If:
-        for (const Branch& arm : s.branches) {
-            if (!arm.condition || Condition(arm.condition, arm.line)) {
-                stack.push_back({&arm.body, 0});
-                break;
+        case Statement::Kind::Line: RunLine(s); break;
+        case Statement::Kind::Options: RunOptions(s); break;
+        case Statement::Kind::Set: {
+            EvalContext ctx{variableStorage, [this](const std::string& n, const std::vector<Value>& a, Value& r,
+                                                    std::string& e) { return CallFunction(n, a, r, e); }};
+            EvalResult r = Evaluate(*s.expr, ctx);
+            if (!r.Ok()) {
+                Log::Error("Dialogue: " + Where(s.line) + ": " + r.error);
+            } else if (!r.value) {
+                Log::Error("Dialogue: " + Where(s.line) + ": " + s.name + " is set from a variable that was never set");
+            } else if (!variableStorage) {
+                Log::Error("Dialogue: no variable storage to set " + s.name + " in");
+            } else if (const auto* text = std::get_if<std::string>(&*r.value)) {
+                variableStorage->SetValue(s.name, *text);
+            } else if (const auto* b = std::get_if<bool>(&*r.value)) {
+                variableStorage->SetValue(s.name, *b);
+            } else {
+                variableStorage->SetValue(s.name, std::get<float>(*r.value));
             }
+            break;
         }
-        break;
-    case Statement::Kind::Jump: {
-        std::string target = Render(s.text, s.line);
-        if (!EnterNode(target)) End();
-        break;
-    }
-    case Statement::Kind::Stop: End(); break;
-    case Statement::Kind::Command: RunCommand(s); break;
+        case Statement::Kind::If:
+            for (const Branch& arm : s.branches) {
+                if (!arm.condition || Condition(arm.condition, arm.line)) {
+                    stack.push_back({&arm.body, 0});
+                    break;
+                }
+            }
+            break;
+        case Statement::Kind::Jump: {
+            std::string target = Render(s.text, s.line);
+            if (!EnterNode(target)) End();
+            break;
+        }
+        case Statement::Kind::Stop: End(); break;
+        case Statement::Kind::Command: RunCommand(s); break;
     }
 }
 
@@ -229,7 +229,8 @@ void DialogueRunner::Choose(const Statement& group, int index) {
     if (chosen && chosen->condition && !Condition(chosen->condition, chosen->line)) chosen = nullptr;
     if (!chosen) {
         if (++rejectedChoices > MAX_REJECTED_CHOICES) {
-            Log::Error("Dialogue: " + Where(group.line) + ": the option view keeps choosing what cannot be chosen; stopping");
+            Log::Error("Dialogue: " + Where(group.line) +
+                       ": the option view keeps choosing what cannot be chosen; stopping");
             End();
             return;
         }

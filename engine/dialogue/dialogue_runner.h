@@ -80,10 +80,10 @@ private:
     std::map<std::string, int> visits;
 
     bool running = false;
-    bool looping = false;       // inside Continue(): callbacks only mark the wait done
+    bool looping = false;  // inside Continue(): callbacks only mark the wait done
     int rejectedChoices = 0;
-    int waitingFor = 0;         // views that have not called back yet
-    uint64_t waitId = 0;        // which wait a callback belongs to
+    int waitingFor = 0;   // views that have not called back yet
+    uint64_t waitId = 0;  // which wait a callback belongs to
     std::string currentNode;
     std::vector<Frame> stack;
     // Callbacks hold this weakly, so a view that answers after the runner is gone is ignored.

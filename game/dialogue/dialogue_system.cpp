@@ -24,7 +24,8 @@ void DialogueSystem::Awake() {
 void DialogueSystem::OnDestroy() { Unhook(); }
 
 void DialogueSystem::Unhook() {
-    if (runtime.hooked && dialogueRunner.get() == runtime.hooked) dialogueRunner->onDialogueComplete.Remove(runtime.completionHandler);
+    if (runtime.hooked && dialogueRunner.get() == runtime.hooked)
+        dialogueRunner->onDialogueComplete.Remove(runtime.completionHandler);
     runtime.hooked = nullptr;
     runtime.completionHandler = 0;
 }

@@ -11,20 +11,20 @@ namespace {
 
 Value DefaultOf(ValueType type) {
     switch (type) {
-    case ValueType::Number: return 0.0f;
-    case ValueType::Bool: return false;
-    case ValueType::Text:
-    case ValueType::Any: break;
+        case ValueType::Number: return 0.0f;
+        case ValueType::Bool: return false;
+        case ValueType::Text:
+        case ValueType::Any: break;
     }
     return std::string();
 }
 
 bool Accepts(ValueType type, const Value& value) {
     switch (type) {
-    case ValueType::Any: return true;
-    case ValueType::Text: return std::holds_alternative<std::string>(value);
-    case ValueType::Number: return std::holds_alternative<float>(value);
-    case ValueType::Bool: return std::holds_alternative<bool>(value);
+        case ValueType::Any: return true;
+        case ValueType::Text: return std::holds_alternative<std::string>(value);
+        case ValueType::Number: return std::holds_alternative<float>(value);
+        case ValueType::Bool: return std::holds_alternative<bool>(value);
     }
     return false;
 }
@@ -77,7 +77,8 @@ void DialogueVariableStorage::Clear() {
 }
 
 bool DialogueVariableStorage::Contains(const std::string& variableName) const {
-    return dialogueStrings.count(variableName) || dialogueBools.count(variableName) || dialogueFloats.count(variableName);
+    return dialogueStrings.count(variableName) || dialogueBools.count(variableName) ||
+           dialogueFloats.count(variableName);
 }
 
 void DialogueVariableStorage::SetAllVariables(const std::map<std::string, float>& floats,

@@ -31,7 +31,8 @@ bool TalkInteraction::TalkToNPC(Player& player, NPC& npc, DialogueSystem& system
         // Said once per node: the player may keep pressing at a character that has no words.
         static std::set<std::string> reported;
         if (reported.insert(npc.dialogueStartNode).second)
-            engine::Log::Warning("Dialogue: no script node '" + npc.dialogueStartNode + "'; the character says nothing");
+            engine::Log::Warning("Dialogue: no script node '" + npc.dialogueStartNode +
+                                 "'; the character says nothing");
         return true;
     }
     bool facingFront = true;

@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParserMistake, ::testing::ValuesIn(BAD),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DialogueParser, ANodeWithAMistakeIsLeftOutAndTheOthersKept) {
-    ParseResult r = DialogueParser::Parse("title: Good\n---\nFine.\n===\ntitle: Bad\n---\n<<if>>\n===\ntitle: Also\n---\n===\n",
-                                          "mixed.dialogue");
+    ParseResult r = DialogueParser::Parse(
+        "title: Good\n---\nFine.\n===\ntitle: Bad\n---\n<<if>>\n===\ntitle: Also\n---\n===\n", "mixed.dialogue");
     EXPECT_FALSE(r.Ok());
     EXPECT_TRUE(r.program.HasNode("Good"));
     EXPECT_TRUE(r.program.HasNode("Also"));

@@ -59,7 +59,8 @@ const ScriptCase CASES[] = {
      {1},
      {"start", "L:Pick.", "O:Red|Blue", "L:You like blue.", "L:Really.", "L:After.", "end"}},
     {"nested_options",
-     "title: A\n---\n-> Outer\n    -> Inner one\n        One.\n    -> Inner two\n        Two.\n    Back out.\n-> Other\nDone.\n===\n",
+     "title: A\n---\n-> Outer\n    -> Inner one\n        One.\n    -> Inner two\n        Two.\n    Back out.\n-> "
+     "Other\nDone.\n===\n",
      {0, 1},
      {"start", "O:Outer|Other", "O:Inner one|Inner two", "L:Two.", "L:Back out.", "L:Done.", "end"}},
     {"disabled_option_keeps_its_place_and_is_refused",
@@ -67,45 +68,61 @@ const ScriptCase CASES[] = {
      {0, 1},
      {"start", "O:(Buy)|Leave", "O:(Buy)|Leave", "L:Left.", "end"}},
     {"group_with_nothing_to_choose_is_passed_over",
-     "title: A\n---\n-> Secret <<if $knows>>\n    Psst.\nMoving on.\n===\n", {}, {"start", "L:Moving on.", "end"}},
+     "title: A\n---\n-> Secret <<if $knows>>\n    Psst.\nMoving on.\n===\n",
+     {},
+     {"start", "L:Moving on.", "end"}},
     {"each_kind_of_variable_and_interpolation",
      "title: A\n---\n<<set $n to 2>>\n<<set $n = $n * 3 + 1>>\n<<set $name to \"Pim\">>\n<<set $ok to $n > 6>>\n"
      "{$name} has {$n} brushes, {$n / 2} each hand. Ok: {$ok}.\n{\"Hi \" + $name + \"!\"} {$n % 4} {-$n}\n===\n",
      {},
      {"start", "L:Pim has 7 brushes, 3.5 each hand. Ok: true.", "L:Hi Pim! 3 -7", "end"}},
     {"if_elseif_else_take_one_arm",
-     "title: A\n---\n<<set $mood to \"grumpy\">>\n<<if $mood is \"happy\">>\nYay.\n<<elseif $mood == \"grumpy\" and not false>>\n"
+     "title: A\n---\n<<set $mood to \"grumpy\">>\n<<if $mood is \"happy\">>\nYay.\n<<elseif $mood == \"grumpy\" and "
+     "not false>>\n"
      "Hmph.\n<<if 1 < 2 or $nothing>>\nInner.\n<<endif>>\n<<else>>\nMeh.\n<<endif>>\nEnd.\n===\n",
      {},
      {"start", "L:Hmph.", "L:Inner.", "L:End.", "end"}},
     {"unset_variables_read_as_empty",
-     "title: A\n---\n[{$ghost}]\n<<if $ghost>>\nNever.\n<<endif>>\n<<if not $ghost and $ghost == 0 and $ghost != \"x\">>\nEmpty.\n<<endif>>\n"
+     "title: A\n---\n[{$ghost}]\n<<if $ghost>>\nNever.\n<<endif>>\n<<if not $ghost and $ghost == 0 and $ghost != "
+     "\"x\">>\nEmpty.\n<<endif>>\n"
      "<<set $count to $count + 1>>\n{$count}\n===\n",
      {},
      {"start", "L:[]", "L:Empty.", "L:1", "end"}},
     {"jump_and_visited",
-     "title: A\n---\nIn A.\n<<jump B>>\nNever.\n===\ntitle: B\n---\nIn B, A visited: {visited(\"A\")}, B: {visited_count(\"B\")}.\n===\n",
+     "title: A\n---\nIn A.\n<<jump B>>\nNever.\n===\ntitle: B\n---\nIn B, A visited: {visited(\"A\")}, B: "
+     "{visited_count(\"B\")}.\n===\n",
      {},
      {"start", "L:In A.", "L:In B, A visited: true, B: 0.", "end"}},
     {"stop_ends_at_once", "title: A\n---\nOne.\n<<stop>>\nTwo.\n===\n", {}, {"start", "L:One.", "end"}},
-    {"stop_inside_an_option", "title: A\n---\n-> Go\n    Went.\n    <<stop>>\n-> Stay\nAfter.\n===\n", {0},
+    {"stop_inside_an_option",
+     "title: A\n---\n-> Go\n    Went.\n    <<stop>>\n-> Stay\nAfter.\n===\n",
+     {0},
      {"start", "O:Go|Stay", "L:Went.", "end"}},
     {"commands_get_split_and_interpolated_arguments",
-     "title: A\n---\n<<set $who to \"the door\">>\n<<Say open \"{$who} now\" {1 + 1}>>\n<<Unknown 1 2>>\nStill here.\n===\n",
+     "title: A\n---\n<<set $who to \"the door\">>\n<<Say open \"{$who} now\" {1 + 1}>>\n<<Unknown 1 2>>\nStill "
+     "here.\n===\n",
      {},
      {"start", "C:[open][the door now][2]", "L:Still here.", "end"},
      "no handler for the command <<Unknown>>"},
     {"comments_and_headers_do_not_speak",
-     "// a file comment\ntitle: A\ncolor: blue // a header comment\n---\nHi. // said, not this\n// nothing\n-> Ok // chosen\n===\n",
+     "// a file comment\ntitle: A\ncolor: blue // a header comment\n---\nHi. // said, not this\n// nothing\n-> Ok // "
+     "chosen\n===\n",
      {0},
      {"start", "L:Hi.", "O:Ok", "end"}},
-    {"escaped_braces_stay_text", "title: A\n---\nA \\{literal\\} brace and a \\n break.\n===\n", {},
+    {"escaped_braces_stay_text",
+     "title: A\n---\nA \\{literal\\} brace and a \\n break.\n===\n",
+     {},
      {"start", "L:A {literal} brace and a \\n break.", "end"}},
-    {"jump_to_a_missing_node_ends", "title: A\n---\nHi.\n<<jump Nowhere>>\n===\n", {}, {"start", "L:Hi.", "end"},
+    {"jump_to_a_missing_node_ends",
+     "title: A\n---\nHi.\n<<jump Nowhere>>\n===\n",
+     {},
+     {"start", "L:Hi.", "end"},
      "no node named 'Nowhere'"},
     {"type_errors_are_logged_and_skipped",
-     "title: A\n---\n<<set $x to \"a\" - 1>>\n[{$x}]\n<<if 3>>\nNo.\n<<endif>>\n{1 / 0}ok\n===\n", {},
-     {"start", "L:[]", "L:ok", "end"}, "cannot apply '-' to text and number"},
+     "title: A\n---\n<<set $x to \"a\" - 1>>\n[{$x}]\n<<if 3>>\nNo.\n<<endif>>\n{1 / 0}ok\n===\n",
+     {},
+     {"start", "L:[]", "L:ok", "end"},
+     "cannot apply '-' to text and number"},
 };
 
 class RunnerScript : public ::testing::TestWithParam<ScriptCase> {};

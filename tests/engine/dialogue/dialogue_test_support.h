@@ -20,7 +20,8 @@ public:
     bool TryGetValue(const std::string& name, ValueType type, Value& result) const override {
         auto it = values.find(name);
         if (it == values.end()) return false;
-        bool fits = type == ValueType::Any || (type == ValueType::Text && std::holds_alternative<std::string>(it->second)) ||
+        bool fits = type == ValueType::Any ||
+                    (type == ValueType::Text && std::holds_alternative<std::string>(it->second)) ||
                     (type == ValueType::Number && std::holds_alternative<float>(it->second)) ||
                     (type == ValueType::Bool && std::holds_alternative<bool>(it->second));
         if (fits) result = it->second;

@@ -118,8 +118,9 @@ TEST_F(DialogueSystemTest, AMissingStartNodeGlidesBackWithoutALine) {
 }
 
 TEST_F(DialogueSystemTest, VariablesSurviveBetweenConversations) {
-    Script("title: Hi\n---\n<<set $talks to $talks + 1>>\n<<if $talks > 1>>\nBack again, {$talks} times.\n<<else>>\n"
-           "First time.\n<<endif>>\n===\n");
+    Script(
+        "title: Hi\n---\n<<set $talks to $talks + 1>>\n<<if $talks > 1>>\nBack again, {$talks} times.\n<<else>>\n"
+        "First time.\n<<endif>>\n===\n");
     auto* npc = Character(eye + Vector3{0, 0, 5}, 180, "Hi");
     for (int i = 0; i < 2; ++i) {
         Talk(*npc);

@@ -73,7 +73,8 @@ TEST(ShippedDialogue, JumpsLandAndLinesFitThePanelWithKnownMarkup) {
                 for (const Branch& b : s.branches) texts.push_back(Literal(b.text, 16));
             for (const std::string& text : texts) {
                 int starts = 0, ends = 0;
-                for (auto it = std::sregex_iterator(text.begin(), text.end(), tag); it != std::sregex_iterator(); ++it) {
+                for (auto it = std::sregex_iterator(text.begin(), text.end(), tag); it != std::sregex_iterator();
+                     ++it) {
                     std::string t = it->str();
                     EXPECT_TRUE(std::regex_match(t, known)) << where << ": " << t;
                     starts += t.rfind("<anim:", 0) == 0;
