@@ -22,6 +22,8 @@
 #include "game/scenes/ghost_avatar.h"
 #include "game/scenes/painting_mode.h"
 #include "game/scenes/architecture.h"
+#include "game/scenes/characters_builder.h"
+#include "game/scenes/dialogue_preview.h"
 #include "game/scenes/portal_builder.h"
 #include "game/scenes/rating_rig.h"
 #include "game/scenes/rooms/corridor_rooms.h"
@@ -120,6 +122,7 @@ void BuildMainScene(Scene scene) {
     if (hall.easelStation) BuildEaselStation(scene, {hall.easelStation->position(), YawOf(*hall.easelStation) + 180});
     for (Transform* mount : hall.fixedCanvasMounts) BuildFixedCanvas(*mount);
     BuildGotWPreviewHallOfFame(scene, Refs(hall.hallOfFamePreviewMounts));
+    BuildCharacters(scene, hall);
     BuildEastWingGalleries(scene, BuildEastWing(scene));
     if (made.player) BuildEndlessGallery(scene, *made.player->t);
     PaintingMode::Build(scene, made.player);
@@ -133,6 +136,7 @@ void BuildTopRatedScene(Scene scene) {
     TopRatedArchitecture hall = BuildTopRatedArchitecture(scene);
     ScenePlayer made = BuildPlayerAt(scene, *hall.playerStart);
     if (hall.returnPortal) BuildTopRatedReturnPortal(scene, PoseOn(*hall.returnPortal));
+    BuildTopRatedCharacters(scene, hall);
     if (made.player) BuildTopRatedRooms(scene, ToSpecial(BuildTopRatedRoomTemplate()), *made.player->t);
     BuildRatingRig(scene, made.player);
     BuildPresence(scene, made.player);
@@ -145,6 +149,7 @@ void RegisterMainScenes() {
     SceneManager::RegisterScene(ScenesExtensions::MAIN_SCENE_NAME, BuildMainScene);
     SceneManager::RegisterScene(ScenesExtensions::TOP_RATED_SCENE_NAME, BuildTopRatedScene);
     RegisterRoomsPreviewScenes();
+    RegisterDialoguePreviewScene();
 }
 
 }  // namespace game

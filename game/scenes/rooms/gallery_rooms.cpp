@@ -175,7 +175,9 @@ GalleryChunk* SpecialRoom(Scene scene, const Dressing& d) {
         DecorateWall(b, s, d.decorations, 4);
     }
     b.GhostSpawn({-8, 1, 8});
+    b.GhostSpawn({8, 1, -8});
     b.GuardSpawn({0, 0.05f, -8});
+    b.GuardSpawn({-8, 0.05f, 0});
     return b.Finish();
 }
 
@@ -189,6 +191,7 @@ GalleryChunk* ParkourRoom(Scene scene, const Dressing& d) {
     for (WallSide s : {WallSide::North, WallSide::South, WallSide::East, WallSide::West})
         b.WallMounts(s, {-5.6f, 5.6f});
     DecorateWall(b, WallSide::North, d.decorations);
+    b.GhostSpawn({-7, 1, 7});
     b.GuardSpawn({0, 0.05f, 0});
     return b.Finish();
 }

@@ -95,6 +95,26 @@ TEST_F(GalleryRoomsTest, EveryDesignIsAnInactiveRoomInsideItsCell) {
     }
 }
 
+TEST_F(GalleryRoomsTest, EveryDesignMarksGhostAndGuardSpotsInOpenFloor) {
+    for (GalleryChunk* room : templates.All()) {
+        const std::string& name = room->gameObject()->name;
+        EXPECT_FALSE(room->ghostSpawnLocations.empty()) << name;
+        EXPECT_FALSE(room->guardSpawnLocations.empty()) << name;
+        std::vector<Box> boxes = Boxes(*room);
+        auto clear = [&](const Ref<Transform>& spot, float lowest) {
+            ASSERT_TRUE(spot) << name;
+            const Vector3 p = spot->localPosition();
+            EXPECT_GE(p.y, lowest) << name;
+            // A standing figure's width and height around the spot hit nothing solid.
+            for (float y : {0.3f, 1.0f, 1.7f}) EXPECT_FALSE(Solid(boxes, p + Vector3{0, y, 0}, 0.3f)) << name;
+            EXPECT_LT(std::fabs(p.x), RoomGeometry::INNER) << name;
+            EXPECT_LT(std::fabs(p.z), RoomGeometry::INNER) << name;
+        };
+        for (const auto& spot : room->ghostSpawnLocations) clear(spot, 0.5f);
+        for (const auto& spot : room->guardSpawnLocations) clear(spot, 0.0f);
+    }
+}
+
 TEST_F(GalleryRoomsTest, OrdinaryRoomsOpenOnAllFourSidesAndTheEdgeRoomIsClosedTowardsWorldPlusX) {
     const Vector3 sides[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}};
     std::vector<GalleryChunk*> open = templates.ordinary;
