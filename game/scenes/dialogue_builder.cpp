@@ -16,6 +16,7 @@
 #include "game/dialogue/dialogue_ui.h"
 #include "game/dialogue/dialogue_variable_storage.h"
 #include "game/dialogue/talk_interaction.h"
+#include "game/dialogue/weekly_theme_npc.h"
 
 namespace game {
 
@@ -95,6 +96,8 @@ std::shared_ptr<const Program> DialogueBuilder::ShippedScripts() {
 
 DialogueSystem* DialogueBuilder::Build(engine::Scene scene, DialogueUI* dialogueUI, std::vector<DialogueView*> views) {
     TalkInteraction::Register();
+    // The theme herald publishes to whichever scene's store is the current one.
+    WeeklyThemeNPC::variableStorage = []() -> VariableStorage* { return DialogueVariableStorage::instance.Get(); };
     engine::GameObject* go = engine::GameObject::Create("DialogueSystem", scene);
     auto* storage = go->AddComponent<DialogueVariableStorage>();
     auto* system = go->AddComponent<DialogueSystem>();

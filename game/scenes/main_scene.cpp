@@ -23,6 +23,8 @@
 #include "game/scenes/painting_mode.h"
 #include "game/scenes/architecture.h"
 #include "game/scenes/characters_builder.h"
+#include "game/scenes/dialogue_builder.h"
+#include "game/scenes/dialogue_panel_builder.h"
 #include "game/scenes/dialogue_preview.h"
 #include "game/scenes/portal_builder.h"
 #include "game/scenes/rating_rig.h"
@@ -114,6 +116,12 @@ void BuildEastWingGalleries(Scene scene, const EastWing& wing) {
     }
 }
 
+// The dialogue panel and the glue that runs the characters' scripts through it.
+void BuildConversations(Scene scene) {
+    DialoguePanel panel = BuildDialoguePanel(scene);
+    DialogueBuilder::Build(scene, panel.dialogueUI, {panel.dialogueUI, panel.dialogueOptionUI});
+}
+
 void BuildMainScene(Scene scene) {
     BuildThemeState(scene);
     EntranceArea hall = BuildEntranceArea(scene);
@@ -123,6 +131,7 @@ void BuildMainScene(Scene scene) {
     for (Transform* mount : hall.fixedCanvasMounts) BuildFixedCanvas(*mount);
     BuildGotWPreviewHallOfFame(scene, Refs(hall.hallOfFamePreviewMounts));
     BuildCharacters(scene, hall);
+    BuildConversations(scene);
     BuildEastWingGalleries(scene, BuildEastWing(scene));
     if (made.player) BuildEndlessGallery(scene, *made.player->t);
     PaintingMode::Build(scene, made.player);
@@ -137,6 +146,7 @@ void BuildTopRatedScene(Scene scene) {
     ScenePlayer made = BuildPlayerAt(scene, *hall.playerStart);
     if (hall.returnPortal) BuildTopRatedReturnPortal(scene, PoseOn(*hall.returnPortal));
     BuildTopRatedCharacters(scene, hall);
+    BuildConversations(scene);
     if (made.player) BuildTopRatedRooms(scene, ToSpecial(BuildTopRatedRoomTemplate()), *made.player->t);
     BuildRatingRig(scene, made.player);
     BuildPresence(scene, made.player);
