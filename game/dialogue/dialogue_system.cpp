@@ -3,6 +3,8 @@
 // glide back and run the exit action.
 #include "game/dialogue/dialogue_system.h"
 
+#include <cmath>
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/ui/text_label.h"
@@ -78,6 +80,9 @@ void DialogueSystem::MoveCameraInFrontOfCanvas(const std::string& startNode) {
     mainCameraOriginalRotation = cam->rotation();
     Vector3 f = GetForwardVector();
     Vector3 endPos = npc->position() - f * CAMERA_DISTANCE;
+    // Characters stand with their origin at their feet: the camera keeps its eye height,
+    // looking level at the figure, rather than sinking to the floor.
+    if (std::fabs(f.y) < LEVEL_FORWARD_Y) endPos.y = mainCameraOriginalPos.y;
     Quaternion endRot = Quaternion::LookRotation(f, npc->up());
     runtime.phase = Phase::GlidingIn;
     engine::Ref<DialogueSystem> self(this);

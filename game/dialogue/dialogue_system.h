@@ -27,6 +27,9 @@ class DialogueSystem : public engine::Clonable<DialogueSystem> {
 public:
     // Where the camera waits in front of a character, in world units.
     static constexpr float CAMERA_DISTANCE = 2.05f;
+    // A character whose forward tilts less than this (its y) stands upright: the camera
+    // then keeps its own height in front of it.
+    static constexpr float LEVEL_FORWARD_Y = 0.2f;
     // The command scripts may use at the exit; it only logs that it happened.
     inline static const std::string OPEN_EXIT_DOOR_COMMAND = "OpenExitDoor";
 

@@ -63,6 +63,22 @@ TEST_F(DialogueSystemTest, CameraWaitsOnThePlayersSideFacingTheCharacter) {
     }
 }
 
+TEST_F(DialogueSystemTest, ACharacterStandingOnTheFloorIsMetAtEyeHeight) {
+    Script("title: Hi\n---\nHello.\n===\n");
+    view.hold = true;
+    Vector3 feet{eye.x, 0, eye.z + 6};
+    auto* npc = Character(feet, 180, "Hi");
+    Talk(*npc);
+    Glide();
+    ASSERT_TRUE(system->InDialogueMode());
+    Vector3 cam = Camera().position();
+    EXPECT_NEAR(cam.y, eye.y, 1e-3f);
+    Vector3 across = feet - cam;
+    across.y = 0;
+    EXPECT_NEAR(across.Magnitude(), game::DialogueSystem::CAMERA_DISTANCE, 1e-3f);
+    EXPECT_NEAR(Camera().forward().y, 0.0f, 1e-3f);
+}
+
 TEST_F(DialogueSystemTest, CancelDuringTheGlideInIsIgnored) {
     Script("title: Hi\n---\nHello.\n===\n");
     view.hold = true;
