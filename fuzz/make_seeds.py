@@ -124,6 +124,13 @@ SEEDS = {
         "empty": stroke_log([]),
         "cut": stroke_log([b"\x02\x00\x00\x00\x00\xff\x10\x00\x00\x00\x05"]),
     },
+    "dialogue_script": {
+        "talk": b(1, "title: Start\ntags: hall\n---\n<<set $n to 1>>\nHi {$name}, {$n + 1} times. // note\n"
+                     "-> Yes <<if $n >= 1>>\n    <<jump Next>>\n-> No\n    <<stop>>\n===\n"
+                     "title: Next\n---\n<<if visited(\"Start\") and not $x>>\nBack.\n<<elseif $n is 2>>\n<<else>>\n"
+                     "<<endif>>\n<<OpenDoor \"the door\" {dice(6)}>>\n===\n"),
+        "broken": b(0, "title: A\n---\n<<if (1 + >>\n{$a\n-> <<if>>\n<<endif>>\n===\n---\ntitle:\n"),
+    },
     "control_binding": {
         "full": b'{"keys":[40,15],"inputPaths":["<Gamepad>/buttonSouth"],"shift":true,"control":false,"alt":true}',
         "keys_only": b'{"keys":[]}',

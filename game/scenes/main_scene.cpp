@@ -23,6 +23,8 @@
 #include "game/scenes/architecture.h"
 #include "game/scenes/attractions_preview.h"
 #include "game/scenes/characters_builder.h"
+#include "game/scenes/dialogue_builder.h"
+#include "game/scenes/dialogue_panel_builder.h"
 #include "game/scenes/dialogue_preview.h"
 #include "game/scenes/easel_station.h"
 #include "game/scenes/endless_gallery.h"
@@ -136,6 +138,12 @@ void BuildMainSceneAttractions(Scene scene, const EntranceArea& hall, const Endl
     BuildGameOverScreen(scene);
 }
 
+// The dialogue panel and the glue that runs the characters' scripts through it.
+void BuildConversations(Scene scene) {
+    DialoguePanel panel = BuildDialoguePanel(scene);
+    DialogueBuilder::Build(scene, panel.dialogueUI, {panel.dialogueUI, panel.dialogueOptionUI});
+}
+
 void BuildMainScene(Scene scene) {
     BuildThemeState(scene);
     EntranceArea hall = BuildEntranceArea(scene);
@@ -146,6 +154,7 @@ void BuildMainScene(Scene scene) {
     if (hall.kioskPlace) BuildLoginKiosk(*hall.kioskPlace);
     BuildGotWPreviewHallOfFame(scene, Refs(hall.hallOfFamePreviewMounts));
     BuildCharacters(scene, hall);
+    BuildConversations(scene);
     BuildEastWingGalleries(scene, BuildEastWing(scene));
     if (made.player) {
         const EndlessGallery gallery = BuildEndlessGallery(scene, *made.player->t);
@@ -165,6 +174,7 @@ void BuildTopRatedScene(Scene scene) {
     ScenePlayer made = BuildPlayerAt(scene, *hall.playerStart);
     if (hall.returnPortal) BuildTopRatedReturnPortal(scene, PoseOn(*hall.returnPortal));
     BuildTopRatedCharacters(scene, hall);
+    BuildConversations(scene);
     if (made.player) BuildTopRatedRooms(scene, ToSpecial(BuildTopRatedRoomTemplate()), *made.player->t);
     if (made.player) BuildPaintGun(scene, *made.player);
     BuildRatingRig(scene, made.player);
