@@ -161,7 +161,9 @@ PlacedCharacters BuildCharacters(Scene scene, const EntranceArea& hall) {
         local.y = 0;
         placed.cast.push_back(BuildCharacter(root, cast[who], local, y - root->eulerAngles().y));
     };
-    if (hall.easelStation) place(GUIDE, Beside(*hall.easelStation, 1.0f, -2.6f));
+    // Far enough from the wall that talking to the guide from its far side still leaves the
+    // camera room in front of the wall.
+    if (hall.easelStation) place(GUIDE, Beside(*hall.easelStation, 1.0f, -1.6f));
     if (hall.weeklyThemePortal) place(HERALD, Beside(*hall.weeklyThemePortal, 1.4f, 2.4f));
     if (!hall.fixedCanvasMounts.empty()) place(RESTORER, Beside(*hall.fixedCanvasMounts.front(), 1.4f, 1.3f));
     if (!hall.hallOfFamePreviewMounts.empty())
