@@ -1,0 +1,13 @@
+# The engine's modules in the browser build. Each keeps the layering of the desktop list in
+# engine/CMakeLists.txt; where a module wraps SDL2, GL through epoxy, curl or fontconfig,
+# its backend files are swapped for the html5/WebGL2/fetch ones in this folder. Included
+# only when OVERPAINT_WEB is on.
+set(E ${CMAKE_SOURCE_DIR}/engine)
+set(W ${CMAKE_SOURCE_DIR}/engine/platform/web)
+overpaint_module(engine_base    DIR ${E}/base)
+overpaint_module(engine_math    DIR ${E}/math)
+overpaint_module(engine_core    DIR ${E}/core
+  DEPS engine_base engine_math Threads::Threads
+  PRIVATE_DEPS SQLite::SQLite3)
+overpaint_module(engine_image   DIR ${E}/image
+  PRIVATE_DEPS PNG::PNG ZLIB::ZLIB)
