@@ -11,3 +11,7 @@ overpaint_module(engine_core    DIR ${E}/core
   PRIVATE_DEPS SQLite::SQLite3)
 overpaint_module(engine_image   DIR ${E}/image
   PRIVATE_DEPS PNG::PNG ZLIB::ZLIB)
+overpaint_module(engine_render  DIR ${E}/render
+  DEPS engine_core engine_image
+  EXCLUDE graphics_context.cpp
+  SOURCES ${W}/web_graphics_context.cpp)
