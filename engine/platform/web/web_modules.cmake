@@ -15,3 +15,11 @@ overpaint_module(engine_render  DIR ${E}/render
   DEPS engine_core engine_image
   EXCLUDE graphics_context.cpp
   SOURCES ${W}/web_graphics_context.cpp)
+overpaint_module(engine_text    DIR ${E}/text
+  DEPS engine_render
+  PRIVATE_DEPS Freetype::Freetype harfbuzz::harfbuzz
+  EXCLUDE font_lookup.cpp
+  SOURCES ${W}/web_font_lookup.cpp)
+overpaint_module(engine_physics DIR ${E}/physics
+  DEPS engine_core
+  PRIVATE_DEPS PkgConfig::BULLET)
