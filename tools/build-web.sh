@@ -211,7 +211,7 @@ main() {
 }
 
 # The engine and the game with emscripten's toolchain file, then the page.
-WEB_TARGETS=(engine_core engine_image engine_render engine_text engine_physics protocol)
+WEB_TARGETS=(engine_core engine_image engine_render engine_text engine_physics engine_input engine_ui protocol)
 build_game() {
   log "building the engine and the game for wasm"
   emcmake cmake -S "$ROOT" -B "$OUT/cmake" -G Ninja -DOVERPAINT_WEB=ON -DCMAKE_BUILD_TYPE=Release \

@@ -35,8 +35,6 @@ struct SDL_Window;
 
 namespace engine {
 
-class X11PenReader;
-
 // The engine key for an SDL scancode (an SDL_Scancode value); Key::None for keys outside
 // the numbering.
 Key KeyFromScancode(int scancode);
@@ -84,7 +82,8 @@ private:
     int TouchDevice(int64_t touch);       // an SDL_TouchID
     void PollPen();
 
-    // Open game controllers and known touch devices, by SDL's ids.
+    // The backend's own devices: SDL's game controllers, touch devices and the X11 pen;
+    // the web backend's event queue.
     struct SdlDevices;
     std::unique_ptr<SdlDevices> sdl;
     PlatformHooks previousHooks;
@@ -92,10 +91,7 @@ private:
     bool controllersReady = false;
     bool quit = false;
     bool quitAtReplayEnd = false;
-    bool penTried = false;
     bool textInputChecked = false;
-    std::unique_ptr<X11PenReader> pen;
-    int penDevice = -1;
     std::optional<InputReplayer> replayer;
     InputRecorder recorder;
     std::filesystem::path recordFile;

@@ -23,3 +23,10 @@ overpaint_module(engine_text    DIR ${E}/text
 overpaint_module(engine_physics DIR ${E}/physics
   DEPS engine_core
   PRIVATE_DEPS PkgConfig::BULLET)
+overpaint_module(engine_input   DIR ${E}/input
+  DEPS engine_core
+  PRIVATE_DEPS nlohmann_json::nlohmann_json
+  EXCLUDE input_system.cpp sdl_platform_hooks.cpp x11_pen_reader.cpp
+  SOURCES ${W}/web_input_system.cpp)
+overpaint_module(engine_ui      DIR ${E}/ui
+  DEPS engine_text engine_render engine_input)
