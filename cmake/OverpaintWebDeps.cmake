@@ -33,6 +33,7 @@ overpaint_web_lib(nlohmann_json::nlohmann_json)
 overpaint_web_lib(Freetype::Freetype LIBS freetype INCLUDES freetype2 DEPS ZLIB::ZLIB)
 overpaint_web_lib(harfbuzz::harfbuzz LIBS harfbuzz INCLUDES harfbuzz DEPS Freetype::Freetype)
 overpaint_web_lib(PkgConfig::BULLET LIBS BulletDynamics BulletCollision LinearMath INCLUDES bullet)
+overpaint_web_lib(PkgConfig::SNDFILE LIBS sndfile)
 # Threads only when the page is cross-origin isolated; the build is single-threaded.
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 add_library(OpenAL::OpenAL INTERFACE IMPORTED GLOBAL)

@@ -24,7 +24,7 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 export EM_CACHE=${EM_CACHE:-$OUT/emcache}
 
 # The Debian source packages the game links, in build order.
-PACKAGES=(zlib libpng1.6 freetype harfbuzz bullet sqlite3 libsodium nlohmann-json3)
+PACKAGES=(zlib libpng1.6 freetype harfbuzz bullet sqlite3 libsodium nlohmann-json3 libsndfile)
 
 log() { printf '\033[1m== %s\033[0m\n' "$*"; }
 
@@ -179,6 +179,14 @@ build_libsodium() {
   cp "$bld/include/sodium/version.h" "$DEPS/include/sodium/"
 }
 
+# Without the Xiph libraries: WAV and the other uncompressed formats only, so the game's
+# few Ogg Vorbis clips stay silent in the browser for now (they log and are skipped).
+build_libsndfile() {
+  emcmake_lib "$1" "$2" -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF -DBUILD_PROGRAMS=OFF \
+    -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_REGTEST=OFF -DENABLE_CPACK=OFF \
+    -DENABLE_PACKAGE_CONFIG=OFF -DINSTALL_PKGCONFIG_MODULE=OFF -DINSTALL_MANPAGES=OFF
+}
+
 # Header-only: only the single include tree is copied.
 build_nlohmann_json3() {
   mkdir -p "$DEPS/include"
@@ -211,7 +219,7 @@ main() {
 }
 
 # The engine and the game with emscripten's toolchain file, then the page.
-WEB_TARGETS=(engine_core engine_image engine_render engine_text engine_physics engine_input engine_ui protocol)
+WEB_TARGETS=(engine_core engine_image engine_render engine_text engine_physics engine_input engine_ui engine_http engine_audio protocol)
 build_game() {
   log "building the engine and the game for wasm"
   emcmake cmake -S "$ROOT" -B "$OUT/cmake" -G Ninja -DOVERPAINT_WEB=ON -DCMAKE_BUILD_TYPE=Release \

@@ -30,3 +30,17 @@ overpaint_module(engine_input   DIR ${E}/input
   SOURCES ${W}/web_input_system.cpp)
 overpaint_module(engine_ui      DIR ${E}/ui
   DEPS engine_text engine_render engine_input)
+overpaint_module(engine_http    DIR ${E}/http
+  DEPS engine_core
+  EXCLUDE http_client.cpp
+  SOURCES ${W}/web_http_client.cpp)
+# OpenAL is emscripten's own, over Web Audio; the browser starts it on the first gesture.
+overpaint_module(engine_audio   DIR ${E}/audio
+  DEPS engine_core
+  PRIVATE_DEPS OpenAL::OpenAL PkgConfig::SNDFILE)
+# The dialogue runtime has no sources yet; the regex library joins when it does.
+overpaint_module(engine_dialogue DIR ${E}/dialogue
+  DEPS engine_core)
+add_library(engine INTERFACE)
+target_link_libraries(engine INTERFACE engine_core engine_image engine_render engine_text
+  engine_input engine_ui engine_physics engine_audio engine_http engine_dialogue)
