@@ -42,6 +42,13 @@ set_target_properties(OpenAL::OpenAL PROPERTIES INTERFACE_LINK_LIBRARIES "-lopen
 # clang 14's libc++ keeps a few C++20 pieces elsewhere; the shim headers put them where
 # the code looks for them.
 add_compile_options(-isystem ${CMAKE_SOURCE_DIR}/engine/platform/web/include)
+# clang 14 warns that it will look coroutines up in std::experimental no longer; the shim
+# is for exactly this compiler.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+# A routine resuming the next one (symmetric transfer) is a tail call; without the feature
+# clang 14 refuses it. Every browser the game targets has WebAssembly tail calls.
+add_compile_options(-mtail-call)
+add_link_options(-mtail-call)
 # clang 14 counts a static constexpr member of an explicit specialisation as unused when
 # only a template reads it (the schemas of protocol/json_mapping.cpp).
 add_compile_options(-Wno-unused-const-variable)

@@ -219,13 +219,13 @@ main() {
 }
 
 # The engine and the game with emscripten's toolchain file, then the page.
-WEB_TARGETS=(engine_core engine_image engine_render engine_text engine_physics engine_input engine_ui engine_http engine_audio protocol)
+WEB_TARGETS=(game_scenes)
 build_game() {
   log "building the engine and the game for wasm"
   emcmake cmake -S "$ROOT" -B "$OUT/cmake" -G Ninja -DOVERPAINT_WEB=ON -DCMAKE_BUILD_TYPE=Release \
     -DOVERPAINT_WERROR=ON -DOVERPAINT_WEB_DEPS="$DEPS" \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
-  ninja -C "$OUT/cmake" -j "$JOBS" "${WEB_TARGETS[@]}"
+  ninja -C "$OUT/cmake" -j "$JOBS" ${NINJA_FLAGS:-} "${WEB_TARGETS[@]}"
 }
 
 main "$@"
