@@ -49,6 +49,9 @@ add_compile_options(-Wno-deprecated-experimental-coroutine)
 # clang 14 refuses it. Every browser the game targets has WebAssembly tail calls.
 add_compile_options(-mtail-call)
 add_link_options(-mtail-call)
+# The game catches exceptions (JSON, worker jobs): emscripten's exception support on.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
 # clang 14 counts a static constexpr member of an explicit specialisation as unused when
 # only a template reads it (the schemas of protocol/json_mapping.cpp).
 add_compile_options(-Wno-unused-const-variable)

@@ -218,14 +218,39 @@ main() {
   esac
 }
 
-# The engine and the game with emscripten's toolchain file, then the page.
-WEB_TARGETS=(game_scenes)
+# What the game reads from its file system, packed into overpaint.data: the localisation
+# table, the sound clips (synthesised by the host build's soundgen) and the fonts.
+FONTS=(/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+# Japanese text needs the CJK font, 19 MB more to download: OVERPAINT_WEB_CJK=1 adds it.
+CJK_FONT=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
+stage_files() {
+  local stage=$OUT/stage host=$OUT/host
+  log "staging the game's files"
+  if [[ ! -e $host/build.ninja ]]; then
+    cmake -S "$ROOT" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOVERPAINT_TESTS=OFF \
+      -DOVERPAINT_BENCH=OFF -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+  fi
+  ninja -C "$host" -j "$JOBS" sounds >/dev/null
+  rm -rf "$stage" && mkdir -p "$stage/assets/sounds" "$stage/fonts"
+  cp "$ROOT/assets/localization.csv" "$stage/assets/"
+  cp "$host"/assets/sounds/*.wav "$host"/assets/sounds/*.ogg "$stage/assets/sounds/" 2>/dev/null || true
+  cp "$host"/assets/sounds/ui_success.wav "$stage/assets/sounds/"
+  cp "${FONTS[@]}" "$stage/fonts/"
+  [[ ${OVERPAINT_WEB_CJK:-0} == 1 ]] && cp "$CJK_FONT" "$stage/fonts/"
+  return 0
+}
+
+# The engine and the game with emscripten's toolchain file, then the page in build-web/play.
+WEB_TARGETS=(overpaint-web)
 build_game() {
+  stage_files
   log "building the engine and the game for wasm"
   emcmake cmake -S "$ROOT" -B "$OUT/cmake" -G Ninja -DOVERPAINT_WEB=ON -DCMAKE_BUILD_TYPE=Release \
-    -DOVERPAINT_WERROR=ON -DOVERPAINT_WEB_DEPS="$DEPS" \
+    -DOVERPAINT_WERROR=ON -DOVERPAINT_WEB_DEPS="$DEPS" -DOVERPAINT_WEB_STAGE="$OUT/stage" \
+    -DOVERPAINT_WEB_PLAY="$OUT/play" \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
   ninja -C "$OUT/cmake" -j "$JOBS" ${NINJA_FLAGS:-} "${WEB_TARGETS[@]}"
+  log "the page is in $OUT/play: serve it with overpaint-server --web $OUT/play"
 }
 
 main "$@"
