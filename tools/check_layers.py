@@ -113,6 +113,8 @@ LAYERS = [
          {"boost", "sqlite", "libpq", "hiredis", "sodium", "json"}),
     _row("game/", ("game/", "engine/", "protocol/"), {"json"}),
     _row("apps/", ("apps/", "game/", "engine/", "protocol/", "server/"), {"cli11", "json"}),
+    # The browser's entry point starts the page's loop and reads the page's address.
+    _row("apps/overpaint-web/", ("apps/overpaint-web/", "game/", "engine/", "protocol/"), {"emscripten", "json"}),
     _row("apps/overpaint-server/", ("apps/overpaint-server/", "server/", "protocol/", "engine/image/")
          + ENGINE_BASE, {"cli11", "json"}),
     # Tests look inside what they test, third-party libraries included; they keep to
