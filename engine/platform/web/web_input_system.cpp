@@ -91,7 +91,10 @@ int MouseButtonIndex(unsigned short domButton) {
 }
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
-    Vector2 at = FromCanvas(e->targetX, e->targetY);
+    // Moves and releases are heard on the document, whose coordinates are the page's: the
+    // page keeps the canvas at its top left (shell.html), so client coordinates are the
+    // canvas's for every listener alike.
+    Vector2 at = FromCanvas(e->clientX, e->clientY);
     Vector2 scale = PixelsPerCssPixel();
     if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
         Queue(InputEvent::MouseMove(at, {static_cast<float>(e->movementX) * scale.x, -static_cast<float>(e->movementY) * scale.y}));

@@ -1,7 +1,6 @@
 // The browser build's floating-point charconv stand-in, checked against the desktop's
 // complete library: the same shortest text for every value, and the same reading of text.
-#define OVERPAINT_WEB_CHARCONV_UNDER_TEST
-#include "engine/platform/web/include/charconv"
+#include "engine/platform/web/include/web_charconv.h"
 
 #include <gtest/gtest.h>
 
