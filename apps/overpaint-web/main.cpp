@@ -23,6 +23,7 @@
 #include "engine/physics/physics_system.h"
 #include "engine/render/render_system.h"
 #include "game/scenes/game_startup.h"
+#include "game/settings/localizer.h"
 
 namespace {
 
@@ -44,10 +45,17 @@ EM_JS(char*, PageOrigin, (), {
 
 EM_JS(int, IsTouchDevice, (), { return ("ontouchstart" in window) || navigator.maxTouchPoints > 0 ? 1 : 0; });
 
-// The page's own texts for what went wrong (shell.html); `detail` goes to the console.
-EM_JS(void, ShowProblem, (const char* kind, const char* detail), {
-    if (Module.overpaintProblem) Module.overpaintProblem(UTF8ToString(kind), UTF8ToString(detail));
+// The page's message for what went wrong (shell.html): `said` in the player's language
+// once the game's table is loaded (else the page picks by the browser's language);
+// `detail` goes to the console.
+EM_JS(void, ShowProblemJs, (const char* kind, const char* detail, const char* said), {
+    if (Module.overpaintProblem) Module.overpaintProblem(UTF8ToString(kind), UTF8ToString(detail), UTF8ToString(said));
 });
+
+void ShowProblem(const char* kind, const std::string& detail, const char* key = nullptr) {
+    std::string said = key && game::Localizer::LanguageLoaded() ? game::Localizer::GetText(key) : "";
+    ShowProblemJs(kind, detail.c_str(), said.c_str());
+}
 
 EM_JS(void, NoteFirstFrame, (), {
     if (Module.overpaintFirstFrame) Module.overpaintFirstFrame();
@@ -74,7 +82,7 @@ EM_BOOL OnContextLost(int, const void*, void*) {
     engine::Log::Warning("The WebGL context was lost");
     emscripten_pause_main_loop();
     SyncPrefs();
-    ShowProblem("context-lost", "webglcontextlost");
+    ShowProblem("context-lost", "webglcontextlost", "web_context_lost");
     return EM_TRUE;  // asks the browser to restore it
 }
 
@@ -102,7 +110,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void OverpaintWebStart() {
     std::string error;
     auto graphics = engine::RenderSystem::CreateWindowed(gs, &error);
     if (!graphics) {
-        ShowProblem("no-webgl2", error.c_str());
+        ShowProblem("no-webgl2", error);
         return;
     }
     g_engine->AddSystem(std::move(graphics));
@@ -110,7 +118,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void OverpaintWebStart() {
     std::string server = origin;
     std::free(origin);
     if (!game::InstallGame(*g_engine, {server, true})) {
-        ShowProblem("no-server", server.c_str());
+        ShowProblem("no-server", server, "web_no_server");
         return;
     }
     engine::SceneManager::LoadScene(game::DEFAULT_SCENE);
