@@ -39,8 +39,8 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 add_library(OpenAL::OpenAL INTERFACE IMPORTED GLOBAL)
 set_target_properties(OpenAL::OpenAL PROPERTIES INTERFACE_LINK_LIBRARIES "-lopenal")
 
-# clang 14's libc++ keeps a few C++20 pieces elsewhere; the shim headers put them where
-# the code looks for them.
+# emscripten's libc++ lacks a few C++20 pieces or keeps them elsewhere; the shim headers
+# (engine/platform/web/include) put them where the code looks for them.
 add_compile_options(-isystem ${CMAKE_SOURCE_DIR}/engine/platform/web/include)
 # clang 14 warns that it will look coroutines up in std::experimental no longer; the shim
 # is for exactly this compiler.
