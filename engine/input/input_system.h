@@ -1,7 +1,8 @@
 // InputSystem: the platform layer of input, plugged into the Engine as an EngineSystem.
 // This header describes the SDL2 backend (input_system.cpp); the browser's, over html5.h,
-// is engine/platform/web/web_input_system.cpp, and both share input_system_shared.cpp. In the frame's input stage (PollEvents) it starts a new input frame,
-// drains SDL's event queue and turns each input event into an InputEvent for the
+// is engine/platform/web/web_input_system.cpp, and both share input_system_shared.cpp.
+// In the frame's input stage (PollEvents) it starts a new input frame, drains SDL's event
+// queue and turns each input event into an InputEvent for the
 // engine's input state (input.h): keys by scancode in the engine's key numbering, text
 // and IME editing, mouse, touch, game controllers. On X11 it adds pen pressure read
 // from XInput2 (SDL2 has no pen API; see x11_pen_reader.h). It can replay a recording
