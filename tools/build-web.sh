@@ -232,11 +232,12 @@ stage_files() {
   fi
   ninja -C "$host" -j "$JOBS" sounds >/dev/null
   rm -rf "$stage" && mkdir -p "$stage/assets/sounds" "$stage/fonts"
-  cp "$ROOT/assets/localization.csv" "$stage/assets/"
-  cp "$host"/assets/sounds/*.wav "$host"/assets/sounds/*.ogg "$stage/assets/sounds/" 2>/dev/null || true
-  cp "$host"/assets/sounds/ui_success.wav "$stage/assets/sounds/"
-  cp "${FONTS[@]}" "$stage/fonts/"
-  [[ ${OVERPAINT_WEB_CJK:-0} == 1 ]] && cp "$CJK_FONT" "$stage/fonts/"
+  # Copies keep their times, so an unchanged file does not relink the game.
+  cp -p "$ROOT/assets/localization.csv" "$stage/assets/"
+  cp -p "$host"/assets/sounds/*.wav "$host"/assets/sounds/*.ogg "$stage/assets/sounds/" 2>/dev/null || true
+  cp -p "$host"/assets/sounds/ui_success.wav "$stage/assets/sounds/"
+  cp -p "${FONTS[@]}" "$stage/fonts/"
+  [[ ${OVERPAINT_WEB_CJK:-0} == 1 ]] && cp -p "$CJK_FONT" "$stage/fonts/"
   return 0
 }
 
