@@ -26,9 +26,15 @@ endfunction()
 # module wraps, which only its own sources see: a user that includes their headers does
 # not compile. (Static libraries still pass them on to the final link.)
 # tools/check_layers.py checks the includes the compiler cannot catch.
+# A platform build swaps a module's backend files: EXCLUDE names files of <dir> (by file
+# name) left out, SOURCES adds files from elsewhere (engine/platform/<platform>/).
 function(overpaint_module name)
-  cmake_parse_arguments(M "" "DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "DIR" "DEPS;PRIVATE_DEPS;EXCLUDE;SOURCES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${M_DIR}/*.cpp)
+  foreach(x ${M_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "/${x}$")
+  endforeach()
+  list(APPEND srcs ${M_SOURCES})
   overpaint_include_root(${name} ${M_DIR} root)
   if(srcs)
     add_library(${name} STATIC ${srcs})

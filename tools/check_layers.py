@@ -60,11 +60,12 @@ LIBRARIES = {
     "gtest": r"g(test|mock)/",
     "benchmark": r"benchmark/",
     "apple": r"TargetConditionals\.h$",
+    "emscripten": r"emscripten(/|\.h$)",
 }
 ANY_LIBRARY = frozenset(LIBRARIES)
 # What the game and the programs must never touch: the platform behind the engine.
 PLATFORM = frozenset({"sdl", "gl", "openal", "sndfile", "bullet", "curl", "freetype", "harfbuzz",
-                      "fontconfig", "x11", "pcre2", "ffmpeg"})
+                      "fontconfig", "x11", "pcre2", "ffmpeg", "emscripten"})
 
 # Angle includes that are the C and POSIX system rather than a library (C++ standard
 # headers have no suffix and are always fine).
@@ -104,6 +105,9 @@ LAYERS = [
     _row("engine/http/", ("engine/http/",) + ENGINE_CORE, {"curl"}),
     _row("engine/dialogue/", ("engine/dialogue/",) + ENGINE_CORE, {"pcre2"}),
     _row("engine/video/", ("engine/video/",) + ENGINE_BASE, {"ffmpeg"}),
+    # The browser's backends of the modules above (and the libc++ shims of that build).
+    _row("engine/platform/web/", ("engine/platform/web/", "engine/render/", "engine/text/", "engine/input/",
+                                  "engine/http/", "engine/image/") + ENGINE_CORE, {"emscripten", "gl", "openal"}),
     _row("protocol/", ("protocol/",) + ENGINE_BASE, {"json", "sodium"}),
     _row("server/", ("server/", "protocol/", "engine/image/") + ENGINE_BASE,
          {"boost", "sqlite", "libpq", "hiredis", "sodium", "json", "zlib"}),
@@ -113,6 +117,8 @@ LAYERS = [
     # uploads with the PNG codec; it never sees the game or the server.
     _row("apps/overpaint-load/", ("apps/overpaint-load/", "protocol/", "engine/image/") + ENGINE_BASE,
          {"boost", "cli11", "json"}),
+    # The browser's entry point starts the page's loop and reads the page's address.
+    _row("apps/overpaint-web/", ("apps/overpaint-web/", "game/", "engine/", "protocol/"), {"emscripten", "json"}),
     _row("apps/overpaint-server/", ("apps/overpaint-server/", "server/", "protocol/", "engine/image/")
          + ENGINE_BASE, {"cli11", "json"}),
     # Tests look inside what they test, third-party libraries included; they keep to

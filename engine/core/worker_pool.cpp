@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 
 #include "engine/core/log.h"
 
@@ -10,9 +11,15 @@ namespace engine {
 WorkerPool::WorkerPool(size_t threadCount) {
     // Touch the queue first so that it outlives a pool destroyed at exit.
     MainThreadQueue::PendingCount();
-    threadCount = std::max<size_t>(threadCount, 1);
     threads.reserve(threadCount);
-    for (size_t i = 0; i < threadCount; ++i) threads.emplace_back([this] { WorkerLoop(); });
+    try {
+        for (size_t i = 0; i < threadCount; ++i) threads.emplace_back([this] { WorkerLoop(); });
+    } catch (const std::system_error& e) {
+        // A platform without threads (a browser page that is not cross-origin isolated):
+        // the workers that did start carry on; with none, jobs run inline.
+        Log::Info(std::string("Worker threads unavailable (") + e.what() + "); " +
+                  (threads.empty() ? "jobs run inline" : std::to_string(threads.size()) + " started"));
+    }
 }
 
 WorkerPool::~WorkerPool() {
@@ -34,6 +41,11 @@ WorkerPool& WorkerPool::Shared() {
 }
 
 void WorkerPool::Enqueue(Task task, ErrorCallback onError) {
+    if (threads.empty()) {
+        Entry entry{std::move(task), std::move(onError)};
+        RunEntry(entry);
+        return;
+    }
     {
         std::lock_guard lock(mutex);
         if (stopping) return;
@@ -47,6 +59,26 @@ void WorkerPool::WaitIdle() {
     idle.wait(lock, [this] { return queue.empty() && running == 0; });
 }
 
+void WorkerPool::RunEntry(Entry& entry) {
+    std::string failure;
+    std::function<void()> completion;
+    try {
+        completion = entry.task();
+    } catch (const std::exception& e) {
+        failure = e.what();
+        if (failure.empty()) failure = "exception";
+    } catch (...) {
+        failure = "unknown exception";
+    }
+    if (!failure.empty()) {
+        Log::Error("Worker job failed: " + failure);
+        if (entry.onError)
+            MainThreadQueue::Post([onError = std::move(entry.onError), failure] { onError(failure); });
+    } else if (completion) {
+        MainThreadQueue::Post(std::move(completion));
+    }
+}
+
 void WorkerPool::WorkerLoop() {
     for (;;) {
         Entry entry;
@@ -58,23 +90,7 @@ void WorkerPool::WorkerLoop() {
             queue.pop_front();
             ++running;
         }
-        std::string failure;
-        std::function<void()> completion;
-        try {
-            completion = entry.task();
-        } catch (const std::exception& e) {
-            failure = e.what();
-            if (failure.empty()) failure = "exception";
-        } catch (...) {
-            failure = "unknown exception";
-        }
-        if (!failure.empty()) {
-            Log::Error("Worker job failed: " + failure);
-            if (entry.onError)
-                MainThreadQueue::Post([onError = std::move(entry.onError), failure] { onError(failure); });
-        } else if (completion) {
-            MainThreadQueue::Post(std::move(completion));
-        }
+        RunEntry(entry);
         {
             std::lock_guard lock(mutex);
             --running;

@@ -23,7 +23,9 @@ class WorkerPool {
 public:
     using ErrorCallback = std::function<void(const std::string& message)>;
 
-    // Starts `threadCount` workers (at least one).
+    // Starts `threadCount` workers. With none (0, or a platform that cannot start threads)
+    // each job runs inline, inside Run(); its completion still waits for the main thread's
+    // next Drain(), so callers see the same order either way.
     explicit WorkerPool(size_t threadCount);
     // Waits for the running jobs; jobs not yet started are dropped, their callbacks never run.
     ~WorkerPool();
@@ -51,6 +53,8 @@ private:
         ErrorCallback onError;
     };
     void Enqueue(Task task, ErrorCallback onError);
+    // Runs one job and posts its completion or its error to the main thread.
+    void RunEntry(Entry& entry);
     void WorkerLoop();
 
     std::mutex mutex;

@@ -1,4 +1,5 @@
-// libcurl multi behind HttpClient. Each request is one easy handle owned by a Transfer;
+// libcurl multi behind HttpClient (the transport; http_request.cpp has the parts every
+// transport shares). Each request is one easy handle owned by a Transfer;
 // Pump() advances them all and collects the finished ones before running any completion,
 // so a completion may freely start or cancel other requests. A Transfer's completion is
 // moved out before it runs, which is what makes every request complete once only.
@@ -13,6 +14,7 @@
 #include <mutex>
 
 #include "engine/core/log.h"
+#include "engine/http/http_completion.h"
 
 namespace engine {
 namespace {
@@ -34,67 +36,12 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-// Runs a completion; an exception from it is logged and goes no further than here.
-void Complete(HttpCompletion& onDone, Result<HttpResponse> answer) {
-    if (!onDone) return;
-    try {
-        onDone(std::move(answer));
-    } catch (const std::exception& e) {
-        Log::Error(std::string("HttpClient: exception in a request callback: ") + e.what());
-    } catch (...) {
-        Log::Error("HttpClient: unknown exception in a request callback");
-    }
-}
-
-Error CancelledError() { return Error::Make(ErrorKind::Cancelled, "cancelled"); }
-
 // Failures of the URL itself, which no retry can mend.
 bool IsInvalidRequest(CURLcode code) {
     return code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL;
 }
 
 }  // namespace
-
-HttpRequest HttpRequest::Get(std::string url) {
-    HttpRequest request;
-    request.url = std::move(url);
-    return request;
-}
-
-HttpRequest HttpRequest::PostForm(std::string url, std::string formBody) {
-    return PostRaw(std::move(url), std::move(formBody), "application/x-www-form-urlencoded");
-}
-
-HttpRequest HttpRequest::PostRaw(std::string url, std::string body, std::string contentType) {
-    HttpRequest request;
-    request.method = HttpMethod::Post;
-    request.url = std::move(url);
-    request.body = std::move(body);
-    request.contentType = std::move(contentType);
-    return request;
-}
-
-HttpRequest HttpRequest::PostJson(std::string url, std::string json) {
-    return PostRaw(std::move(url), std::move(json), "application/json");
-}
-
-std::string HttpResponse::Header(std::string_view name) const {
-    std::string lower = ToLower(name);
-    for (const auto& [key, value] : headers) {
-        if (key == lower) return value;
-    }
-    return {};
-}
-
-Status HttpResponse::ToStatus() const {
-    switch (result) {
-        case HttpResult::Success: return {};
-        case HttpResult::ProtocolError: return Error::Make(ErrorKind::Refused, error, static_cast<int>(status));
-        case HttpResult::DataProcessingError: return Error::Make(ErrorKind::Failed, error, static_cast<int>(status));
-        case HttpResult::ConnectionError: break;
-    }
-    return Error::Make(ErrorKind::Unreachable, error);
-}
 
 struct HttpClient::Transfer {
     HttpRequestId id = 0;
@@ -158,28 +105,6 @@ HttpClient::~HttpClient() {
     // A completion may start another request; that one is cancelled too.
     while (PendingCount() > 0) CancelAll();
     if (impl->multi) curl_multi_cleanup(impl->multi);
-}
-
-HttpClient& HttpClient::Main() {
-    static HttpClient client;
-    return client;
-}
-
-HttpRequestId HttpClient::Send(HttpRequest request, HttpCallback onDone) {
-    if (!onDone) return Submit(std::move(request), nullptr);
-    return Submit(std::move(request), [onDone = std::move(onDone)](Result<HttpResponse> answer) {
-        if (answer.ok()) {
-            onDone(answer.value());
-            return;
-        }
-        const Error& error = answer.error();
-        if (error.kind == ErrorKind::Cancelled) return;
-        HttpResponse response;
-        response.result = error.kind == ErrorKind::Failed ? HttpResult::DataProcessingError : HttpResult::ConnectionError;
-        response.status = error.status;
-        response.error = error.message;
-        onDone(response);
-    });
 }
 
 HttpRequestId HttpClient::Submit(HttpRequest request, HttpCompletion onDone) {
@@ -326,30 +251,6 @@ size_t HttpClient::Pump(int waitMs) {
         Complete(onDone, std::move(answer));
     }
     return ran;
-}
-
-HttpResponse HttpClient::SendBlocking(HttpRequest request, std::chrono::milliseconds limit) {
-    bool finished = false;
-    HttpResponse result;
-    HttpRequestId id = Send(std::move(request), [&](const HttpResponse& response) {
-        result = response;
-        finished = true;
-    });
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!finished && std::chrono::steady_clock::now() < deadline) Pump(10);
-    if (!finished) {
-        Cancel(id);
-        result = HttpResponse{};
-        result.result = HttpResult::ConnectionError;
-        result.error = "timed out";
-    }
-    return result;
-}
-
-bool HttpClient::PumpUntilIdle(std::chrono::milliseconds limit, int waitMs) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (PendingCount() > 0 && std::chrono::steady_clock::now() < deadline) Pump(waitMs);
-    return PendingCount() == 0;
 }
 
 }  // namespace engine

@@ -23,6 +23,10 @@ struct InputSystem::SdlDevices {
     };
     std::map<SDL_JoystickID, Gamepad> gamepads;
     std::map<SDL_TouchID, int> touchDevices;
+    // Pen pressure from X11 (see x11_pen_reader.h), tried once the video is up.
+    std::unique_ptr<X11PenReader> pen;
+    int penDevice = -1;
+    bool penTried = false;
 };
 
 namespace {
@@ -146,13 +150,11 @@ void InputSystem::Shutdown() {
     recorder.Stop();
     for (auto& [instance, pad] : sdl->gamepads) SDL_GameControllerClose(pad.controller);
     sdl->gamepads.clear();
-    pen.reset();
+    sdl->pen.reset();
     if (controllersReady) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (eventsReady) SDL_QuitSubSystem(SDL_INIT_EVENTS);
     controllersReady = eventsReady = false;
 }
-
-bool InputSystem::QuitRequested() { return quit; }
 
 void InputSystem::UpdateScreenSize(SDL_Window* window) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
@@ -203,37 +205,37 @@ void InputSystem::PollEvents() {
 }
 
 void InputSystem::PollPen() {
-    if (!penTried && SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (!sdl->penTried && SDL_WasInit(SDL_INIT_VIDEO)) {
         // Only a real X11 window can have a tablet under it; offscreen and tests have none.
         const char* driver = SDL_GetCurrentVideoDriver();
         if (driver && std::strcmp(driver, "x11") == 0) {
-            pen = std::make_unique<X11PenReader>();
-            if (!pen->Open()) pen.reset();
+            sdl->pen = std::make_unique<X11PenReader>();
+            if (!sdl->pen->Open()) sdl->pen.reset();
         }
-        penTried = true;
+        sdl->penTried = true;
     }
-    if (!pen) return;
-    bool changed = pen->Poll(Time::realtimeSinceStartup());
-    if (pen->HasPen() && (penDevice < 0 || !Input::FindDevice(penDevice))) {
-        penDevice = Input::AddDevice(InputDeviceKind::Pen, {}, pen->PenName());
+    if (!sdl->pen) return;
+    bool changed = sdl->pen->Poll(Time::realtimeSinceStartup());
+    if (sdl->pen->HasPen() && (sdl->penDevice < 0 || !Input::FindDevice(sdl->penDevice))) {
+        sdl->penDevice = Input::AddDevice(InputDeviceKind::Pen, {}, sdl->pen->PenName());
         changed = true;
-    } else if (!pen->HasPen() && penDevice >= 0) {
-        Input::RemoveDevice(penDevice);
-        penDevice = -1;
+    } else if (!sdl->pen->HasPen() && sdl->penDevice >= 0) {
+        Input::RemoveDevice(sdl->penDevice);
+        sdl->penDevice = -1;
         return;
     }
-    if (penDevice < 0) return;
+    if (sdl->penDevice < 0) return;
     // The pen moves the system pointer: keep its position with the mouse while in range.
-    bool moved = pen->state().inRange && Input::Pen().position != Input::MousePosition();
+    bool moved = sdl->pen->state().inRange && Input::Pen().position != Input::MousePosition();
     if (!changed && !moved) return;
-    const auto& s = pen->state();
+    const auto& s = sdl->pen->state();
     InputEvent state = InputEvent::PenState(Input::MousePosition(), s.pressure, s.inRange);
-    state.device = penDevice;
+    state.device = sdl->penDevice;
     Input::Apply(state);
     auto button = [&](PenButton b, bool held) {
         if (Input::GetPenButton(b) == held) return;
         InputEvent e = held ? InputEvent::PenDown(b) : InputEvent::PenUp(b);
-        e.device = penDevice;
+        e.device = sdl->penDevice;
         Input::Apply(e);
     };
     button(PenButton::Barrel1, s.barrel1);
@@ -375,45 +377,6 @@ void InputSystem::HandleSdlEvent(const SDL_Event& ev) {
         default:
             break;
     }
-}
-
-void InputSystem::ReleaseEverything() {
-    for (int code = 1; code < KEY_COUNT; ++code) {
-        if (Input::GetKey(static_cast<Key>(code))) Input::Apply(InputEvent::KeyUp(static_cast<Key>(code)));
-    }
-    for (int b = 0; b < MOUSE_BUTTON_COUNT; ++b) {
-        if (Input::GetMouseButton(static_cast<MouseButton>(b))) Input::Apply(InputEvent::MouseUp(static_cast<MouseButton>(b)));
-    }
-}
-
-void InputSystem::StartReplay(InputRecording recording, bool quitAtEnd) {
-    replayer.emplace(std::move(recording));
-    quitAtReplayEnd = quitAtEnd;
-}
-
-void InputSystem::StartRecording(double step, std::filesystem::path file) {
-    recordFile = std::move(file);
-    recordStep = step;
-    recordPending = true;
-}
-
-InputRecording InputSystem::StopRecording() {
-    recordFile.clear();
-    recordPending = false;
-    return recorder.Stop();
-}
-
-bool InputSystem::StopRecordingToFile(const std::filesystem::path& file) {
-    recordFile.clear();
-    recordPending = false;
-    InputRecording recording = recorder.Stop();
-    std::string error;
-    if (!recording.Save(file, &error)) {
-        Log::Error("Input recording not saved: " + error);
-        return false;
-    }
-    Log::Info("Input recording saved: " + file.string());
-    return true;
 }
 
 }  // namespace engine

@@ -1,6 +1,8 @@
-// InputSystem: the SDL2 platform layer of input, plugged into the Engine as an
-// EngineSystem. In the frame's input stage (PollEvents) it starts a new input frame,
-// drains SDL's event queue and turns each input event into an InputEvent for the
+// InputSystem: the platform layer of input, plugged into the Engine as an EngineSystem.
+// This header describes the SDL2 backend (input_system.cpp); the browser's, over html5.h,
+// is engine/platform/web/web_input_system.cpp, and both share input_system_shared.cpp.
+// In the frame's input stage (PollEvents) it starts a new input frame, drains SDL's event
+// queue and turns each input event into an InputEvent for the
 // engine's input state (input.h): keys by scancode in the engine's key numbering, text
 // and IME editing, mouse, touch, game controllers. On X11 it adds pen pressure read
 // from XInput2 (SDL2 has no pen API; see x11_pen_reader.h). It can replay a recording
@@ -34,8 +36,6 @@ union SDL_Event;
 struct SDL_Window;
 
 namespace engine {
-
-class X11PenReader;
 
 // The engine key for an SDL scancode (an SDL_Scancode value); Key::None for keys outside
 // the numbering.
@@ -84,7 +84,8 @@ private:
     int TouchDevice(int64_t touch);       // an SDL_TouchID
     void PollPen();
 
-    // Open game controllers and known touch devices, by SDL's ids.
+    // The backend's own devices: SDL's game controllers, touch devices and the X11 pen;
+    // the web backend's event queue.
     struct SdlDevices;
     std::unique_ptr<SdlDevices> sdl;
     PlatformHooks previousHooks;
@@ -92,10 +93,7 @@ private:
     bool controllersReady = false;
     bool quit = false;
     bool quitAtReplayEnd = false;
-    bool penTried = false;
     bool textInputChecked = false;
-    std::unique_ptr<X11PenReader> pen;
-    int penDevice = -1;
     std::optional<InputReplayer> replayer;
     InputRecorder recorder;
     std::filesystem::path recordFile;

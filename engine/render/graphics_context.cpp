@@ -1,4 +1,4 @@
-// SDL2 and EGL contexts. See graphics_context.h.
+// SDL2 and EGL contexts, and the system browser through SDL. See graphics_context.h.
 #include "engine/render/graphics_context.h"
 
 #include <SDL.h>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "engine/core/log.h"
+#include "engine/render/render_system.h"
 
 namespace engine {
 
@@ -207,6 +208,14 @@ std::unique_ptr<GraphicsContext> GraphicsContext::CreateSurfaceless(std::string*
     auto ctx = std::make_unique<EglContext>();
     if (!ctx->Open(error, gles)) return nullptr;
     return ctx;
+}
+
+// Beside the window it belongs with: a platform backend replaces both together.
+bool SystemBrowser::Open(const std::string& url) {
+    if (url.empty()) return false;
+    if (SDL_OpenURL(url.c_str()) == 0) return true;
+    Log::Warning("Could not open " + url + ": " + SDL_GetError());
+    return false;
 }
 
 }  // namespace engine

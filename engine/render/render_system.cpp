@@ -1,7 +1,6 @@
 // The render stage of the frame, screenshots and the graphics settings. See render_system.h.
 #include "engine/render/render_system.h"
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -287,13 +286,6 @@ WindowMode Screen::windowMode() {
 
 void Screen::SetWindowMode(WindowMode mode) {
     if (g_currentSystem) g_currentSystem->SetFullscreen(mode != WindowMode::Windowed);
-}
-
-bool SystemBrowser::Open(const std::string& url) {
-    if (url.empty()) return false;
-    if (SDL_OpenURL(url.c_str()) == 0) return true;
-    Log::Warning("Could not open " + url + ": " + SDL_GetError());
-    return false;
 }
 
 void QualitySettings::SetVSyncCount(int count) {

@@ -1,6 +1,7 @@
-// The process-wide font registry: one FreeType library, fontconfig look-ups, and a cache of
-// opened faces by file and index so that every label sharing a typeface shares its glyphs.
-// Main thread only. Depends on nothing else in the engine except the log.
+// The process-wide font registry: one FreeType library, look-ups by name and by character
+// (fontconfig on the desktop, the fonts shipped with the page in the browser), and a cache
+// of opened faces by file and index so that every label sharing a typeface shares its
+// glyphs. Main thread only. Depends on nothing else in the engine except the log.
 #pragma once
 
 #include <map>
@@ -31,6 +32,9 @@ public:
 private:
     FontLibrary();
     ~FontLibrary();
+    // The lookup's own set-up and tear-down (font_lookup.cpp or the platform's).
+    void InitLookup();
+    void DoneLookup();
     FT_LibraryRec_* ft_ = nullptr;
     bool fontconfigReady_ = false;
     _FcFontSet* fallbackSet_ = nullptr;

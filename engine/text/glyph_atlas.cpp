@@ -23,12 +23,12 @@ GlyphAtlas::GlyphAtlas() {
 AtlasGlyph GlyphAtlas::Place(int w, int h, const uint8_t* coverage) {
     AtlasGlyph g;
     if (w <= 0 || h <= 0) return g;
-    w = std::min(w, PAGE_SIZE - 2 * PADDING);
-    h = std::min(h, PAGE_SIZE - 2 * PADDING);
+    w = std::min(w, ATLAS_PAGE_SIZE - 2 * PADDING);
+    h = std::min(h, ATLAS_PAGE_SIZE - 2 * PADDING);
     int needW = w + 2 * PADDING, needH = h + 2 * PADDING;
     Shelf* shelf = nullptr;
     for (auto& s : shelves_)
-        if (s.height >= needH && s.height <= needH + needH / 3 + 2 && s.x + needW <= PAGE_SIZE) {
+        if (s.height >= needH && s.height <= needH + needH / 3 + 2 && s.x + needW <= ATLAS_PAGE_SIZE) {
             shelf = &s;
             break;
         }
@@ -39,10 +39,10 @@ AtlasGlyph GlyphAtlas::Place(int w, int h, const uint8_t* coverage) {
             for (auto& s : shelves_)
                 if (s.page == page) y = std::max(y, s.y + s.height);
         }
-        if (page < 0 || y + needH > PAGE_SIZE) {
+        if (page < 0 || y + needH > ATLAS_PAGE_SIZE) {
             AtlasPage np;
-            np.width = np.height = PAGE_SIZE;
-            np.rgba.assign(static_cast<size_t>(PAGE_SIZE) * PAGE_SIZE * 4, 0);
+            np.width = np.height = ATLAS_PAGE_SIZE;
+            np.rgba.assign(static_cast<size_t>(ATLAS_PAGE_SIZE) * ATLAS_PAGE_SIZE * 4, 0);
             for (size_t i = 0; i < np.rgba.size(); i += 4) np.rgba[i] = np.rgba[i + 1] = np.rgba[i + 2] = 255;
             pages_.push_back(std::move(np));
             page = static_cast<int>(pages_.size()) - 1;

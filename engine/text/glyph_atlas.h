@@ -29,7 +29,8 @@ struct AtlasPage {
 
 class GlyphAtlas {
 public:
-    static constexpr int PAGE_SIZE = 1024;
+    // Not PAGE_SIZE: the C library of some platforms defines that as a macro.
+    static constexpr int ATLAS_PAGE_SIZE = 1024;
     static constexpr int PADDING = 1;
     static GlyphAtlas& Instance();
 

@@ -76,6 +76,31 @@ TEST_F(WorkerPoolTest, ThrowingJobReportsItsErrorAndSkipsTheCompletion) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Worker job failed: bad bytes"));
 }
 
+// A pool without threads (how a page without cross-origin isolation runs) keeps the
+// contract: the job runs at once on the caller, the completion or the error only at Drain.
+TEST_F(WorkerPoolTest, APoolWithoutThreadsRunsJobsInlineAndStillDefersCompletions) {
+    engine::LogCapture log;
+    WorkerPool pool(0);
+    EXPECT_EQ(pool.threadCount(), 0u);
+    const std::thread::id mainId = std::this_thread::get_id();
+    std::thread::id ranOn;
+    int result = 0;
+    std::string error;
+    pool.Run([&ranOn] {
+        ranOn = std::this_thread::get_id();
+        return 7;
+    }, [&result](int v) { result = v; });
+    pool.Run([]() -> int { throw std::runtime_error("bad bytes"); }, [](int) { ADD_FAILURE(); },
+             [&error](const std::string& m) { error = m; });
+    EXPECT_EQ(ranOn, mainId);
+    EXPECT_EQ(result, 0) << "the completion waits for the frame's drain";
+    EXPECT_TRUE(error.empty());
+    pool.WaitIdle();
+    EXPECT_EQ(MainThreadQueue::Drain(), 2u);
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(error, "bad bytes");
+}
+
 TEST_F(WorkerPoolTest, CallbackPostedWhileDrainingWaitsForTheNextDrain) {
     int order = 0, first = 0, second = 0;
     MainThreadQueue::Post([&] {
