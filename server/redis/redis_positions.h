@@ -3,7 +3,9 @@
 // (one of everyone, one per location) and hashes of each player's pose (as
 // JSON) and location. One Lua script records a report, forgets players silent
 // for too long and answers those in the reporter's location; the keys expire
-// when nobody reports at all.
+// when nobody reports at all. Another does the same after checking the
+// reporter's session and taking its allowances, so that a report is one
+// round trip to Redis.
 //
 // Must not depend on HTTP or the storage interface.
 #pragma once
@@ -18,15 +20,26 @@ namespace server {
 
 class RedisPositions final : public SharedPositions {
 public:
-    // Keys start with `prefix`.
-    RedisPositions(std::shared_ptr<RedisClient> redis, std::string prefix);
+    // Keys start with `prefix`. Sessions are read where RedisSessions keeps
+    // them (`sessionPrefix` + token hash) and buckets taken where RedisBuckets
+    // keeps them (`bucketPrefix` + name); without a session prefix
+    // ReportGuarded answers nothing.
+    RedisPositions(std::shared_ptr<RedisClient> redis, std::string prefix, std::string sessionPrefix = "",
+                   std::string bucketPrefix = "");
     std::vector<protocol::PlayerPosInfo> Report(const protocol::PlayerPosInfo& info, int64_t nowMs,
                                                 int64_t forgetMs) override;
+    std::optional<GuardedReport> ReportGuarded(const ReportGuard& guard, const protocol::PlayerPosInfo& info,
+                                               int64_t nowMs, int64_t forgetMs) override;
 
 private:
+    std::vector<std::string> ReportArguments(const protocol::PlayerPosInfo& info, int64_t nowMs,
+                                             int64_t forgetMs) const;
     std::shared_ptr<RedisClient> redis;
     RedisScript report;
+    RedisScript guarded;
     std::string prefix;
+    std::string sessionPrefix;
+    std::string bucketPrefix;
 };
 
 }  // namespace server
