@@ -10,7 +10,10 @@
 namespace server {
 
 void UseRedis(SharedState& state, const RedisAddress& address, int timeoutMs, const std::string& prefix) {
-    std::shared_ptr<RedisClient> redis = ConnectRedis(address, timeoutMs);
+    UseRedis(state, ConnectRedis(address, timeoutMs), prefix);
+}
+
+void UseRedis(SharedState& state, std::shared_ptr<RedisClient> redis, const std::string& prefix) {
     const std::string bucketPrefix = prefix + "rl:";
     auto sessions = std::make_shared<RedisSessions>(redis, prefix);
     state.buckets = std::make_shared<RedisBuckets>(redis, bucketPrefix);
