@@ -1,6 +1,6 @@
 // A report costs the players of its own location and those gone silent since
-// the last report, never the whole table; the poses of a location come back in
-// a few HMGETs, not one read per player.
+// the last report, never the whole table; the poses of a location come back as
+// one HVALS joined into one string, not one read and one reply item per player.
 #include "server/redis/redis_positions.h"
 
 #include "protocol/json_mapping.h"
@@ -10,10 +10,14 @@
 namespace server {
 namespace {
 
-// Records a report and lists the poses of its location. Expects the locals
-// at, poses, places (the three keys), user, place, pose, now, forget, lifetime
-// and roomPrefix; leaves the poses in `here`. A location's set is named from
-// its id inside the script, which a single Redis allows (a cluster would not).
+// Records a report. Expects the locals at, places (the two keys), user,
+// place, pose, now, forget, lifetime and roomPrefix. A location's hash is
+// named from its id inside the script, which a single Redis allows (a cluster
+// would not). Silent players are swept from every location first, so a
+// location's hash holds only players heard from within `forget`: HVALS sent
+// right after the script, in the same round trip, is the answer. The read is
+// left out of the script because a script's reply is converted to Lua and back
+// item by item, which costs Redis several times what the plain command does.
 constexpr const char* RECORD = R"lua(
 local oldest = string.format('%d', now - tonumber(forget))
 local function room(id) return roomPrefix .. id end
@@ -25,50 +29,43 @@ if #silent > 0 then
     local rooms = redis.call('HMGET', places, unpack(silent, i, last))
     for j = i, last do
       local was = rooms[j - i + 1]
-      if was then redis.call('ZREM', room(was), silent[j]) end
+      if was then redis.call('HDEL', room(was), silent[j]) end
     end
-    redis.call('HDEL', poses, unpack(silent, i, last))
     redis.call('HDEL', places, unpack(silent, i, last))
   end
   redis.call('ZREMRANGEBYSCORE', at, '-inf', '(' .. oldest)
 end
 -- A player is in one location: moving leaves no copy behind.
 local was = redis.call('HGET', places, user)
-if was and was ~= place then redis.call('ZREM', room(was), user) end
-redis.call('ZADD', at, now, user)
-redis.call('ZADD', room(place), now, user)
-redis.call('HSET', poses, user, pose)
-redis.call('HSET', places, user, place)
-for _, key in ipairs({at, poses, places, room(place)}) do redis.call('PEXPIRE', key, lifetime) end
-local names = redis.call('ZRANGEBYSCORE', room(place), oldest, '+inf')
-for i = 1, #names, 500 do
-  for _, found in ipairs(redis.call('HMGET', poses, unpack(names, i, math.min(i + 499, #names)))) do
-    if found then here[#here + 1] = found end
-  end
+if was ~= place then
+  if was then redis.call('HDEL', room(was), user) end
+  redis.call('HSET', places, user, place)
 end
+redis.call('ZADD', at, now, user)
+redis.call('HSET', room(place), user, pose)
+for _, key in ipairs({at, places, room(place)}) do redis.call('PEXPIRE', key, lifetime) end
 )lua";
 
-// KEYS: report times of everyone, poses, locations. ARGV: user, location, pose,
-// now, forget ms, key lifetime ms, prefix of the per-location sets.
+// KEYS: report times of everyone, locations. ARGV: user, location, pose,
+// now, forget ms, key lifetime ms, prefix of the per-location hashes.
 constexpr const char* REPORT_HEAD = R"lua(
-local at, poses, places = KEYS[1], KEYS[2], KEYS[3]
+local at, places = KEYS[1], KEYS[2]
 local user, place, pose, now = ARGV[1], ARGV[2], ARGV[3], tonumber(ARGV[4])
 local forget, lifetime, roomPrefix = ARGV[5], ARGV[6], ARGV[7]
-local here = {}
 )lua";
-constexpr const char* REPORT_TAIL = "\nreturn here\n";
+constexpr const char* REPORT_TAIL = "\nreturn 1\n";
 
-// KEYS: the three of the report, the session's key, then one per bucket. ARGV:
+// KEYS: the two of the report, the session's key, then one per bucket. ARGV:
 // the seven of the report, the token hash, game id and issued number the
 // session row must hold, the bucket count, then take()'s four arguments per
 // bucket. Answers {0, row or nothing} when the session does not pass (nothing
-// taken or written), {1, row, wait} when a bucket refuses, {2, row, poses...}
-// when the report is recorded.
+// taken or written), {1, row, wait} when a bucket refuses, {2, row} when the
+// report is recorded.
 constexpr const char* GUARDED_HEAD = R"lua(
-local at, poses, places = KEYS[1], KEYS[2], KEYS[3]
+local at, places = KEYS[1], KEYS[2]
 local user, place, pose, now = ARGV[1], ARGV[2], ARGV[3], tonumber(ARGV[4])
 local forget, lifetime, roomPrefix = ARGV[5], ARGV[6], ARGV[7]
-local row = redis.call('GET', KEYS[4])
+local row = redis.call('GET', KEYS[3])
 if not row then return {0} end
 -- The session row: seven fields, each ended by the unit separator.
 local fields = {}
@@ -80,16 +77,17 @@ if #fields ~= 7 or fields[1] ~= ARGV[8] or fields[2] ~= ARGV[9] or fields[3] ~= 
 end
 for b = 1, tonumber(ARGV[11]) do
   local a = 11 + (b - 1) * 4
-  local allowed, wait = take(KEYS[4 + b], ARGV[a + 1], ARGV[a + 2], ARGV[a + 3], ARGV[a + 4])
+  local allowed, wait = take(KEYS[3 + b], ARGV[a + 1], ARGV[a + 2], ARGV[a + 3], ARGV[a + 4])
   if allowed == 0 then return {1, row, wait} end
 end
-local here = {2, row}
 )lua";
+constexpr const char* GUARDED_TAIL = "\nreturn {2, row}\n";
 
-std::vector<protocol::PlayerPosInfo> Poses(const std::vector<RedisReply>& items, size_t from) {
+std::vector<protocol::PlayerPosInfo> Poses(const RedisReply& poses) {
     std::vector<protocol::PlayerPosInfo> here;
-    for (size_t i = from; i < items.size(); ++i) {
-        if (auto parsed = protocol::ParsePlayerPosInfo(items[i].text)) here.push_back(std::move(*parsed));
+    here.reserve(poses.items.size());
+    for (const RedisReply& item : poses.items) {
+        if (auto parsed = protocol::ParsePlayerPosInfo(item.text)) here.push_back(std::move(*parsed));
     }
     return here;
 }
@@ -100,7 +98,7 @@ RedisPositions::RedisPositions(std::shared_ptr<RedisClient> r, std::string p, st
                                std::string bucketPrefix)
     : redis(std::move(r)),
       report(std::string(REPORT_HEAD) + RECORD + REPORT_TAIL),
-      guarded(std::string(RedisBuckets::TAKE_FUNCTION) + GUARDED_HEAD + RECORD + REPORT_TAIL),
+      guarded(std::string(RedisBuckets::TAKE_FUNCTION) + GUARDED_HEAD + RECORD + GUARDED_TAIL),
       prefix(std::move(p)),
       sessionPrefix(std::move(sessionPrefix)),
       bucketPrefix(std::move(bucketPrefix)) {}
@@ -118,17 +116,17 @@ std::vector<std::string> RedisPositions::ReportArguments(const protocol::PlayerP
 
 std::vector<protocol::PlayerPosInfo> RedisPositions::Report(const protocol::PlayerPosInfo& info, int64_t nowMs,
                                                             int64_t forgetMs) {
-    std::vector<std::string> args = {prefix + "pos:at", prefix + "pos:pose", prefix + "pos:place"};
+    std::vector<std::string> args = {prefix + "pos:at", prefix + "pos:place"};
     for (std::string& a : ReportArguments(info, nowMs, forgetMs)) args.push_back(std::move(a));
-    return Poses(report.Run(*redis, 3, args).items, 0);
+    auto replies = report.RunThen(*redis, 2, args, {{"HVALS", prefix + "pos:in:" + info.locationId}});
+    return Poses(replies.at(1));
 }
 
 std::optional<GuardedReport> RedisPositions::ReportGuarded(const ReportGuard& guard,
                                                           const protocol::PlayerPosInfo& info, int64_t nowMs,
                                                           int64_t forgetMs) {
     if (sessionPrefix.empty()) return std::nullopt;
-    std::vector<std::string> args = {prefix + "pos:at", prefix + "pos:pose", prefix + "pos:place",
-                                     sessionPrefix + guard.tokenHash};
+    std::vector<std::string> args = {prefix + "pos:at", prefix + "pos:place", sessionPrefix + guard.tokenHash};
     for (const auto& [name, limit] : guard.takes) args.push_back(bucketPrefix + name);
     const size_t keyCount = args.size();
     for (std::string& a : ReportArguments(info, nowMs, forgetMs)) args.push_back(std::move(a));
@@ -136,7 +134,8 @@ std::optional<GuardedReport> RedisPositions::ReportGuarded(const ReportGuard& gu
     for (const auto& [name, limit] : guard.takes) {
         for (std::string& a : RedisBuckets::TakeArguments(limit, nowMs)) args.push_back(std::move(a));
     }
-    RedisReply reply = guarded.Run(*redis, keyCount, args);
+    auto replies = guarded.RunThen(*redis, keyCount, args, {{"HVALS", prefix + "pos:in:" + info.locationId}});
+    const RedisReply& reply = replies.at(0);
     const std::vector<RedisReply>& items = reply.items;
     if (reply.kind != RedisReply::Kind::Array || items.empty() || items[0].kind != RedisReply::Kind::Integer)
         throw RedisError("redis: unexpected answer from the position script");
@@ -153,7 +152,7 @@ std::optional<GuardedReport> RedisPositions::ReportGuarded(const ReportGuard& gu
         return out;
     }
     out.allowed = true;
-    out.here = Poses(items, 2);
+    out.here = Poses(replies.at(1));
     return out;
 }
 

@@ -1,11 +1,11 @@
 // The position table in Redis, so every server process on one Redis sees
-// every player. Sorted sets of user names by the time of their last report
-// (one of everyone, one per location) and hashes of each player's pose (as
-// JSON) and location. One Lua script records a report, forgets players silent
-// for too long and answers those in the reporter's location; the keys expire
-// when nobody reports at all. Another does the same after checking the
-// reporter's session and taking its allowances, so that a report is one
-// round trip to Redis.
+// every player: a sorted set of user names by the time of their last report,
+// a hash of each player's location, and per location a hash of its players'
+// poses (as JSON), read whole in one command. One Lua script records a
+// report, forgets players silent for too long and answers those in the
+// reporter's location; the keys expire when nobody reports at all. Another
+// does the same after checking the reporter's session and taking its
+// allowances, so that a report is one round trip to Redis.
 //
 // Must not depend on HTTP or the storage interface.
 #pragma once

@@ -502,8 +502,9 @@ TEST_F(SharedRedisTest, TwoProcessesSeeEachOthersPlayersAndForgetSilentOnes) {
     EXPECT_EQ(bob.ReportAndSee("bob", "Museum").second, std::vector<std::string>{"bob"});
     // Gone from the whole table, not only from the list of its location.
     auto direct = server::ConnectRedis(redis.Address());
-    EXPECT_EQ(direct->Command({"HLEN", "t:pos:pose"}).integer, 2);
-    EXPECT_EQ(direct->Command({"ZCARD", "t:pos:in:Museum"}).integer, 1);
+    EXPECT_EQ(direct->Command({"HLEN", "t:pos:place"}).integer, 2);
+    EXPECT_EQ(direct->Command({"ZCARD", "t:pos:at"}).integer, 2);
+    EXPECT_EQ(direct->Command({"HLEN", "t:pos:in:Museum"}).integer, 1);
 }
 
 TEST_F(SharedRedisTest, ThirtyPlayersOverTwoProcessesKeepTheAllowancesOfOne) {
@@ -513,7 +514,7 @@ TEST_F(SharedRedisTest, ThirtyPlayersOverTwoProcessesKeepTheAllowancesOfOne) {
     PlayAMinuteThenFlood({a.get(), b.get()}, now);
 }
 
-// Counts the commands that reach Redis.
+// Counts the round trips to Redis: a command, or commands sent together.
 class CountingRedis final : public server::RedisClient {
 public:
     explicit CountingRedis(std::shared_ptr<server::RedisClient> inner) : inner(std::move(inner)) {}
@@ -521,11 +522,15 @@ public:
         ++count;
         return inner->Command(args);
     }
+    std::vector<server::RedisReply> Pipeline(const std::vector<std::vector<std::string>>& commands) override {
+        ++count;
+        return inner->Pipeline(commands);
+    }
     std::shared_ptr<server::RedisClient> inner;
     std::atomic<int> count{0};
 };
 
-TEST_F(SharedRedisTest, AReportOfAKnownSessionIsOneCommandAndSurvivesLostScriptsAndSessions) {
+TEST_F(SharedRedisTest, AReportOfAKnownSessionIsOneRoundTripAndSurvivesLostScriptsAndSessions) {
     auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", TestUserIdKey());
     auto counting = std::make_shared<CountingRedis>(server::ConnectRedis(redis.Address()));
     server::SharedState shared;
@@ -565,7 +570,7 @@ TEST_F(SharedRedisTest, AReportOfAKnownSessionIsOneCommandAndSurvivesLostScripts
     auto bad = ann.Call("POST", "playerposition/update", "{\"username\": \"\"}");
     EXPECT_EQ(bad.status, 400) << bad.body;
     EXPECT_GT(counting->count.load(), 1);
-    EXPECT_EQ(direct->Command({"HLEN", "t:pos:pose"}).integer, 2);
+    EXPECT_EQ(direct->Command({"HLEN", "t:pos:place"}).integer, 2);
 }
 
 // The one-step report straight on the table: a report whose session does not
@@ -614,7 +619,7 @@ TEST_F(SharedRedisTest, AGuardedReportChecksItsSessionAndItsBucketsBeforeItCount
         if (c.sessionBack) {
             EXPECT_EQ(step->session->validUntil, c.stored->validUntil) << c.what;
         }
-        EXPECT_EQ(client->Command({"EXISTS", "g:pos:pose", "g:rl:first", "g:rl:second"}).integer, 0) << c.what;
+        EXPECT_EQ(client->Command({"EXISTS", "g:pos:place", "g:rl:first", "g:rl:second"}).integer, 0) << c.what;
     }
 
     client->Command({"FLUSHALL"});
@@ -632,9 +637,9 @@ TEST_F(SharedRedisTest, AGuardedReportChecksItsSessionAndItsBucketsBeforeItCount
     ASSERT_TRUE(step && step->allowed);
     ASSERT_EQ(step->here.size(), 1u);
     EXPECT_EQ(step->here[0].username, "ann");
-    EXPECT_EQ(client->Command({"HLEN", "g:pos:pose"}).integer, 1);
+    EXPECT_EQ(client->Command({"ZCARD", "g:pos:at"}).integer, 1);
     EXPECT_EQ(client->Command({"HLEN", "g:pos:place"}).integer, 1);
-    EXPECT_EQ(client->Command({"ZCARD", "g:pos:in:Hall"}).integer, 1);
+    EXPECT_EQ(client->Command({"HLEN", "g:pos:in:Hall"}).integer, 1);
 
     // A first bucket of two tokens: the third report is refused until one is back,
     // and the second bucket gave only the two tokens the first let through.
