@@ -407,7 +407,8 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
         // Unknown tokens cost a store read: the address pays for them.
         if (!perAddress.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);
         if (!wellFormed) return ApiResponse::Text(401, "token missing or unknown");
-        session = FindSession(HashToken(parts->serverToken), now);
+        // The one-step report has read the cache already: what it found stands.
+        if (!looked || !session) session = FindSession(HashToken(parts->serverToken), now, looked);
         if (!matches(session)) return ApiResponse::Text(401, "token missing or unknown");
     }
     if (now >= session->validUntil) return ApiResponse::Text(401, "token expired");
@@ -467,8 +468,10 @@ std::optional<GuardedReport> GameServer::ReportInOneStep(const ApiRequest& reque
     return presence.ReportGuarded(guard, *info, now);
 }
 
-std::optional<SessionRow> GameServer::FindSession(const std::string& tokenHash, int64_t now) {
-    if (auto cached = sessions.Get(tokenHash, now)) return cached;
+std::optional<SessionRow> GameServer::FindSession(const std::string& tokenHash, int64_t now, bool cacheRead) {
+    if (!cacheRead) {
+        if (auto cached = sessions.Get(tokenHash, now)) return cached;
+    }
     auto session = storage.FindSession(tokenHash);
     if (session) sessions.Fill(*session, now);
     return session;

@@ -100,8 +100,9 @@ private:
     std::optional<GuardedReport> ReportInOneStep(const ApiRequest& request, const std::string& tokenHash,
                                                  const protocol::TokenStringParts& parts,
                                                  const std::string& addressKey, int64_t now);
-    // The cache first, then the store (filling the cache).
-    std::optional<SessionRow> FindSession(const std::string& tokenHash, int64_t now);
+    // The cache first (unless `cacheRead`: read already, holding nothing),
+    // then the store (filling the cache).
+    std::optional<SessionRow> FindSession(const std::string& tokenHash, int64_t now, bool cacheRead = false);
     SessionCache sessions;
 
     std::optional<ApiResponse> Dispatch(const ApiRequest& request, bool atOnce);
