@@ -142,7 +142,7 @@ void BM_ReportGuarded(benchmark::State& state) {
                                   {{"position-token:t:" + hash, roomy},
                                    {"position:a:10.0." + std::to_string(player / 5 % 256), roomy}}};
         auto step = positions.ReportGuarded(guard, ReportOf(player), nowMs, FORGET_MS);
-        if (step) seen += step->here.size();
+        if (step) seen += step->hereJson.size();
     });
     benchmark::DoNotOptimize(seen);
 }

@@ -382,14 +382,14 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
     // A position report from a session the shared cache holds is checked,
     // limited and recorded in one step where the positions are kept; any
     // other goes the long way below, which answers it the same.
-    std::optional<std::vector<protocol::PlayerPosInfo>> reported;
+    std::optional<std::vector<std::string>> reported;
     bool looked = false;
     if (wellFormed && position && !badEscape && !emptyUser) {
         if (auto step = ReportInOneStep(request, HashToken(parts->serverToken), *parts, addressKey, now)) {
             looked = true;
             session = step->session;
             if (step->passed && !step->allowed) return TooMany(step->retryAfterSeconds);
-            if (step->allowed) reported = std::move(step->here);
+            if (step->allowed) reported = std::move(step->hereJson);
         }
     }
     if (wellFormed && !looked) session = sessions.Get(HashToken(parts->serverToken), now);
@@ -446,7 +446,7 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
             actAs(passed);
         }
     }
-    if (reported) return PositionReply(std::move(*reported));
+    if (reported) return PositionReply(*reported);
     return route.handler(ctx);
 }
 

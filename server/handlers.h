@@ -132,6 +132,8 @@ ApiResponse HandlePlayerPosition(RequestContext& ctx);      // playerposition/up
 std::optional<protocol::PlayerPosInfo> ReadPositionReport(const std::string& body, ApiResponse* refusal = nullptr);
 // HandlePlayerPosition's answer once the report is recorded.
 ApiResponse PositionReply(std::vector<protocol::PlayerPosInfo> here);
+// The same answer from the players' poses as protocol::ToJsonText writes each.
+ApiResponse PositionReply(const std::vector<std::string>& hereJson);
 
 // Web pages (web_pages.cpp).
 ApiResponse HandleViewPage(Storage& storage, const ServerConfig& config, const std::string& paintingId);

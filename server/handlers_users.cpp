@@ -251,6 +251,23 @@ ApiResponse PositionReply(std::vector<protocol::PlayerPosInfo> here) {
     return ApiResponse::Json(protocol::ToJsonText(result));
 }
 
+ApiResponse PositionReply(const std::vector<std::string>& hereJson) {
+    // Byte for byte what ToJsonText makes of a PlayerPosResult: the record's
+    // one key, then its array of the players' compact texts.
+    static const std::string OPEN = "{\"playerPositions\":[";
+    size_t size = OPEN.size() + 2 + hereJson.size();
+    for (const std::string& pose : hereJson) size += pose.size();
+    std::string body;
+    body.reserve(size);
+    body += OPEN;
+    for (size_t i = 0; i < hereJson.size(); ++i) {
+        if (i > 0) body += ',';
+        body += hereJson[i];
+    }
+    body += "]}";
+    return ApiResponse::Json(std::move(body));
+}
+
 ApiResponse HandlePlayerPosition(RequestContext& ctx) {
     ApiResponse refusal;
     auto info = ReadPositionReport(ctx.request.body, &refusal);

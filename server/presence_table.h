@@ -37,7 +37,10 @@ struct GuardedReport {
     bool passed = false;
     bool allowed = false;  // every allowance gave its token and the report was recorded
     int retryAfterSeconds = 1;
-    std::vector<protocol::PlayerPosInfo> here;  // when allowed: as Report answers
+    // When allowed: the players Report would answer, each as the compact JSON
+    // text of its PlayerPosInfo (protocol::ToJsonText), so the reply is made
+    // without reading and writing every pose again.
+    std::vector<std::string> hereJson;
 };
 
 // The position table kept where every server process sees it.

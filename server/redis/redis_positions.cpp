@@ -83,6 +83,18 @@ end
 )lua";
 constexpr const char* GUARDED_TAIL = "\nreturn {2, row}\n";
 
+// Poses are stored as ToJsonText writes them; anything else (a key written by
+// hand) is left out rather than passed on.
+std::vector<std::string> PoseTexts(RedisReply&& poses) {
+    std::vector<std::string> here;
+    here.reserve(poses.items.size());
+    for (RedisReply& item : poses.items) {
+        if (item.text.size() >= 2 && item.text.front() == '{' && item.text.back() == '}')
+            here.push_back(std::move(item.text));
+    }
+    return here;
+}
+
 std::vector<protocol::PlayerPosInfo> Poses(const RedisReply& poses) {
     std::vector<protocol::PlayerPosInfo> here;
     here.reserve(poses.items.size());
@@ -107,7 +119,7 @@ std::vector<std::string> RedisPositions::ReportArguments(const protocol::PlayerP
                                                          int64_t forgetMs) const {
     return {info.username,
             info.locationId,
-            protocol::ToJson(info).dump(),
+            protocol::ToJsonText(info),
             std::to_string(nowMs),
             std::to_string(forgetMs),
             std::to_string(forgetMs * 2 + 1000),
@@ -152,7 +164,7 @@ std::optional<GuardedReport> RedisPositions::ReportGuarded(const ReportGuard& gu
         return out;
     }
     out.allowed = true;
-    out.here = Poses(replies.at(1));
+    out.hereJson = PoseTexts(std::move(replies.at(1)));
     return out;
 }
 

@@ -565,12 +565,27 @@ TEST_F(SharedRedisTest, AReportOfAKnownSessionIsOneRoundTripAndSurvivesLostScrip
             EXPECT_GT(counting->count.load(), 1) << step.what;
         }
     }
+    // The reply made from the stored texts is the one the handler writes, to
+    // the byte, for poses that are no round numbers and names that need escapes.
+    protocol::PlayerPosInfo odd;
+    odd.username = "Zo\u00eb \"the\" \\ painter\t\u2603";
+    odd.locationId = "MainScene";
+    odd.position = {0.1f, -1.0e-7f, 123456.789f};
+    odd.rotation = {359.99f, 1.0f / 3.0f, -0.0f};
+    for (Player* who : {&bob, &ann}) {
+        auto reply = who->Call("POST", "playerposition/update", protocol::ToJsonText(odd));
+        ASSERT_EQ(reply.status, 200) << reply.body;
+        auto parsed = protocol::ParsePlayerPosResult(reply.body);
+        ASSERT_TRUE(parsed) << reply.body;
+        EXPECT_EQ(reply.body, protocol::ToJsonText(*parsed));
+        odd.username += "2";
+    }
     // A body the handler refuses still costs the allowances first, and nothing is recorded.
     counting->count = 0;
     auto bad = ann.Call("POST", "playerposition/update", "{\"username\": \"\"}");
     EXPECT_EQ(bad.status, 400) << bad.body;
     EXPECT_GT(counting->count.load(), 1);
-    EXPECT_EQ(direct->Command({"HLEN", "t:pos:place"}).integer, 2);
+    EXPECT_EQ(direct->Command({"HLEN", "t:pos:place"}).integer, 4);
 }
 
 // The one-step report straight on the table: a report whose session does not
@@ -631,12 +646,12 @@ TEST_F(SharedRedisTest, AGuardedReportChecksItsSessionAndItsBucketsBeforeItCount
     EXPECT_TRUE(step->passed && step->allowed);
     ASSERT_TRUE(step->session);
     EXPECT_EQ(step->session->number, 42);
-    EXPECT_EQ(step->here.size(), 601u);
+    EXPECT_EQ(step->hereJson.size(), 601u);
     // All but ann fall silent, and are swept from the whole table by her next report.
     step = positions.ReportGuarded(good, reportOf("ann"), at + 10001, 10000);
     ASSERT_TRUE(step && step->allowed);
-    ASSERT_EQ(step->here.size(), 1u);
-    EXPECT_EQ(step->here[0].username, "ann");
+    ASSERT_EQ(step->hereJson.size(), 1u);
+    EXPECT_EQ(step->hereJson[0], protocol::ToJsonText(reportOf("ann")));
     EXPECT_EQ(client->Command({"ZCARD", "g:pos:at"}).integer, 1);
     EXPECT_EQ(client->Command({"HLEN", "g:pos:place"}).integer, 1);
     EXPECT_EQ(client->Command({"HLEN", "g:pos:in:Hall"}).integer, 1);
