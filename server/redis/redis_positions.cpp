@@ -123,14 +123,14 @@ std::vector<std::string> RedisPositions::ReportArguments(const protocol::PlayerP
             std::to_string(nowMs),
             std::to_string(forgetMs),
             std::to_string(forgetMs * 2 + 1000),
-            prefix + "pos:in:"};
+            PlacePrefix()};
 }
 
 std::vector<protocol::PlayerPosInfo> RedisPositions::Report(const protocol::PlayerPosInfo& info, int64_t nowMs,
                                                             int64_t forgetMs) {
     std::vector<std::string> args = {prefix + "pos:at", prefix + "pos:place"};
     for (std::string& a : ReportArguments(info, nowMs, forgetMs)) args.push_back(std::move(a));
-    auto replies = report.RunThen(*redis, 2, args, {{"HVALS", prefix + "pos:in:" + info.locationId}});
+    auto replies = report.RunThen(*redis, 2, args, {{"HVALS", PlacePrefix() + info.locationId}});
     return Poses(replies.at(1));
 }
 
@@ -146,7 +146,7 @@ std::optional<GuardedReport> RedisPositions::ReportGuarded(const ReportGuard& gu
     for (const auto& [name, limit] : guard.takes) {
         for (std::string& a : RedisBuckets::TakeArguments(limit, nowMs)) args.push_back(std::move(a));
     }
-    auto replies = guarded.RunThen(*redis, keyCount, args, {{"HVALS", prefix + "pos:in:" + info.locationId}});
+    auto replies = guarded.RunThen(*redis, keyCount, args, {{"HVALS", PlacePrefix() + info.locationId}});
     const RedisReply& reply = replies.at(0);
     const std::vector<RedisReply>& items = reply.items;
     if (reply.kind != RedisReply::Kind::Array || items.empty() || items[0].kind != RedisReply::Kind::Integer)

@@ -32,6 +32,10 @@ public:
                                                int64_t nowMs, int64_t forgetMs) override;
 
 private:
+    // A place's pose hash is this + its id. Not the name the per-place sorted
+    // sets of user names had, so that a server still writing those meets no
+    // key of the wrong type while both run on one Redis.
+    std::string PlacePrefix() const { return prefix + "pos:poses:"; }
     std::vector<std::string> ReportArguments(const protocol::PlayerPosInfo& info, int64_t nowMs,
                                              int64_t forgetMs) const;
     std::shared_ptr<RedisClient> redis;

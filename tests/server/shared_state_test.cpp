@@ -504,7 +504,7 @@ TEST_F(SharedRedisTest, TwoProcessesSeeEachOthersPlayersAndForgetSilentOnes) {
     auto direct = server::ConnectRedis(redis.Address());
     EXPECT_EQ(direct->Command({"HLEN", "t:pos:place"}).integer, 2);
     EXPECT_EQ(direct->Command({"ZCARD", "t:pos:at"}).integer, 2);
-    EXPECT_EQ(direct->Command({"HLEN", "t:pos:in:Museum"}).integer, 1);
+    EXPECT_EQ(direct->Command({"HLEN", "t:pos:poses:Museum"}).integer, 1);
 }
 
 TEST_F(SharedRedisTest, ThirtyPlayersOverTwoProcessesKeepTheAllowancesOfOne) {
@@ -654,7 +654,7 @@ TEST_F(SharedRedisTest, AGuardedReportChecksItsSessionAndItsBucketsBeforeItCount
     EXPECT_EQ(step->hereJson[0], protocol::ToJsonText(reportOf("ann")));
     EXPECT_EQ(client->Command({"ZCARD", "g:pos:at"}).integer, 1);
     EXPECT_EQ(client->Command({"HLEN", "g:pos:place"}).integer, 1);
-    EXPECT_EQ(client->Command({"HLEN", "g:pos:in:Hall"}).integer, 1);
+    EXPECT_EQ(client->Command({"HLEN", "g:pos:poses:Hall"}).integer, 1);
 
     // A first bucket of two tokens: the third report is refused until one is back,
     // and the second bucket gave only the two tokens the first let through.
