@@ -382,9 +382,25 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
                parts->numberText == std::to_string(row->number);
     };
     std::optional<SessionRow> session;
-    if (wellFormed) session = sessions.Get(HashToken(parts->serverToken), now);
+    // A position report from a session the shared cache holds is checked,
+    // limited and recorded in one step where the positions are kept; any
+    // other goes the long way below, which answers it the same.
+    std::optional<std::vector<std::string>> reported;
+    bool looked = false;
+    if (wellFormed && position && !badEscape && !emptyUser) {
+        if (auto step = ReportInOneStep(request, HashToken(parts->serverToken), *parts, addressKey, now)) {
+            looked = true;
+            session = step->session;
+            if (step->passed && !step->allowed) return TooMany(step->retryAfterSeconds);
+            if (step->allowed) reported = std::move(step->hereJson);
+        }
+    }
+    if (wellFormed && !looked) session = sessions.Get(HashToken(parts->serverToken), now);
     const bool known = matches(session);
-    if (known) {
+    if (reported && !known) throw std::runtime_error("the position script passed a session that does not match");
+    if (reported) {
+        // Checked and limited already, by the same rules.
+    } else if (known) {
         // A session known here is held to its own allowance first, so one
         // player flooding does not spend the allowance of everyone behind the
         // same address.
@@ -394,7 +410,8 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
         // Unknown tokens cost a store read: the address pays for them.
         if (!perAddress.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);
         if (!wellFormed) return ApiResponse::Text(401, "token missing or unknown");
-        session = FindSession(HashToken(parts->serverToken), now);
+        // The one-step report has read the cache already: what it found stands.
+        if (!looked || !session) session = FindSession(HashToken(parts->serverToken), now, looked);
         if (!matches(session)) return ApiResponse::Text(401, "token missing or unknown");
     }
     if (now >= session->validUntil) return ApiResponse::Text(401, "token expired");
@@ -432,11 +449,32 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
             actAs(passed);
         }
     }
+    if (reported) return PositionReply(*reported);
     return route.handler(ctx);
 }
 
-std::optional<SessionRow> GameServer::FindSession(const std::string& tokenHash, int64_t now) {
-    if (auto cached = sessions.Get(tokenHash, now)) return cached;
+std::optional<GuardedReport> GameServer::ReportInOneStep(const ApiRequest& request, const std::string& tokenHash,
+                                                         const protocol::TokenStringParts& parts,
+                                                         const std::string& addressKey, int64_t now) {
+    // Only where the buckets are shared too; a body the handler refuses goes
+    // the long way, so that its answer comes after the allowances as always.
+    ReportGuard guard{tokenHash, parts.gameId, parts.numberText, {}};
+    for (auto [limiter, key] : {std::pair<RateLimiter*, std::string>{&positionTokenLimiter, "t:" + tokenHash},
+                                std::pair<RateLimiter*, std::string>{&positionLimiter, addressKey}}) {
+        if (limiter->Lifted()) continue;
+        if (!limiter->Shared()) return std::nullopt;
+        guard.takes.emplace_back(limiter->SharedName(key), limiter->Limit());
+    }
+    if (!sessions.Shared()) return std::nullopt;
+    auto info = ReadPositionReport(request.body);
+    if (!info) return std::nullopt;
+    return presence.ReportGuarded(guard, *info, now);
+}
+
+std::optional<SessionRow> GameServer::FindSession(const std::string& tokenHash, int64_t now, bool cacheRead) {
+    if (!cacheRead) {
+        if (auto cached = sessions.Get(tokenHash, now)) return cached;
+    }
     auto session = storage.FindSession(tokenHash);
     if (session) sessions.Fill(*session, now);
     return session;

@@ -23,6 +23,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "protocol/token_scheme.h"
 #include "server/feed_snapshots.h"
 #include "server/http_types.h"
 #include "server/image_store.h"
@@ -93,8 +94,15 @@ private:
     FeedSnapshots feedSnapshots;
     StaticFiles webFiles;  // ServerConfig::webDir under "/play/"
 
-    // The cache first, then the store (filling the cache).
-    std::optional<SessionRow> FindSession(const std::string& tokenHash, int64_t now);
+    // A position report's session check, allowances and recording in one
+    // step of the shared position table; nothing when they are not all shared
+    // or the body is one the handler refuses.
+    std::optional<GuardedReport> ReportInOneStep(const ApiRequest& request, const std::string& tokenHash,
+                                                 const protocol::TokenStringParts& parts,
+                                                 const std::string& addressKey, int64_t now);
+    // The cache first (unless `cacheRead`: read already, holding nothing),
+    // then the store (filling the cache).
+    std::optional<SessionRow> FindSession(const std::string& tokenHash, int64_t now, bool cacheRead = false);
     SessionCache sessions;
 
     std::optional<ApiResponse> Dispatch(const ApiRequest& request, bool atOnce);

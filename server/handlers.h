@@ -129,6 +129,13 @@ ApiResponse HandleRemoveFromMyLikes(RequestContext& ctx);   // users/removefromu
 ApiResponse HandleCheckedFeed(RequestContext& ctx);         // users/checkedfeed/<user>
 ApiResponse HandleWeeklyThemes(RequestContext& ctx);        // collections/weekly
 ApiResponse HandlePlayerPosition(RequestContext& ctx);      // playerposition/update
+// A position report's body as HandlePlayerPosition takes it; otherwise nothing
+// and, in `refusal`, the answer it gives.
+std::optional<protocol::PlayerPosInfo> ReadPositionReport(const std::string& body, ApiResponse* refusal = nullptr);
+// HandlePlayerPosition's answer once the report is recorded.
+ApiResponse PositionReply(std::vector<protocol::PlayerPosInfo> here);
+// The same answer from the players' poses as protocol::ToJsonText writes each.
+ApiResponse PositionReply(const std::vector<std::string>& hereJson);
 
 // Web pages (web_pages.cpp).
 ApiResponse HandleViewPage(Storage& storage, const ServerConfig& config, const std::string& paintingId);

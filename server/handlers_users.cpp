@@ -230,17 +230,49 @@ ApiResponse HandleWeeklyThemes(RequestContext& ctx) {
     return ApiResponse::Json(protocol::ToJsonText(themes));
 }
 
-ApiResponse HandlePlayerPosition(RequestContext& ctx) {
-    if (ctx.request.body.size() > 4096) return ApiResponse::Text(413, "position report too large");
+std::optional<protocol::PlayerPosInfo> ReadPositionReport(const std::string& body, ApiResponse* refusal) {
+    auto refuse = [&](ApiResponse r) -> std::optional<protocol::PlayerPosInfo> {
+        if (refusal) *refusal = std::move(r);
+        return std::nullopt;
+    };
+    if (body.size() > 4096) return refuse(ApiResponse::Text(413, "position report too large"));
     std::string error;
-    auto info = protocol::ParsePlayerPosInfo(ctx.request.body, &error);
-    if (!info) return ApiResponse::Text(400, "bad position report: " + error);
+    auto info = protocol::ParsePlayerPosInfo(body, &error);
+    if (!info) return refuse(ApiResponse::Text(400, "bad position report: " + error));
     if (info->username.empty() || info->username.size() > 64 || info->locationId.size() > 128)
-        return ApiResponse::Text(400, "bad position report: username or locationId");
+        return refuse(ApiResponse::Text(400, "bad position report: username or locationId"));
     info->sing = false;
+    return info;
+}
+
+ApiResponse PositionReply(std::vector<protocol::PlayerPosInfo> here) {
     protocol::PlayerPosResult result;
-    result.playerPositions = ctx.presence.Report(*info, ctx.now);
+    result.playerPositions = std::move(here);
     return ApiResponse::Json(protocol::ToJsonText(result));
+}
+
+ApiResponse PositionReply(const std::vector<std::string>& hereJson) {
+    // Byte for byte what ToJsonText makes of a PlayerPosResult: the record's
+    // one key, then its array of the players' compact texts.
+    static const std::string OPEN = "{\"playerPositions\":[";
+    size_t size = OPEN.size() + 2 + hereJson.size();
+    for (const std::string& pose : hereJson) size += pose.size();
+    std::string body;
+    body.reserve(size);
+    body += OPEN;
+    for (size_t i = 0; i < hereJson.size(); ++i) {
+        if (i > 0) body += ',';
+        body += hereJson[i];
+    }
+    body += "]}";
+    return ApiResponse::Json(std::move(body));
+}
+
+ApiResponse HandlePlayerPosition(RequestContext& ctx) {
+    ApiResponse refusal;
+    auto info = ReadPositionReport(ctx.request.body, &refusal);
+    if (!info) return refusal;
+    return PositionReply(ctx.presence.Report(*info, ctx.now));
 }
 
 }  // namespace server

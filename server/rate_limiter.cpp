@@ -11,9 +11,11 @@ constexpr double UNLIMITED = 1e8;
 
 }  // namespace
 
+bool RateLimiter::Lifted() const { return limit.perSecond >= UNLIMITED && limit.burst >= UNLIMITED; }
+
 bool RateLimiter::Allow(const std::string& key, int64_t nowMs, int* retryAfterSeconds) {
     // A limit lifted altogether (benchmarks, a proxy that limits) costs nothing to keep.
-    if (limit.perSecond >= UNLIMITED && limit.burst >= UNLIMITED) return true;
+    if (Lifted()) return true;
     if (shared) {
         int wait = 1;
         if (shared->Take(name + key, limit, nowMs, &wait)) return true;

@@ -31,6 +31,15 @@ public:
     // Otherwise `retryAfterSeconds` says when one will be there.
     bool Allow(const std::string& key, int64_t nowMs, int* retryAfterSeconds = nullptr);
 
+    // A limit lifted altogether: Allow never refuses and keeps nothing.
+    bool Lifted() const;
+    // Buckets kept in the shared store, where a caller may take this
+    // limiter's token for `key` together with other work: the bucket's name
+    // there is SharedName(key).
+    bool Shared() const { return shared != nullptr; }
+    std::string SharedName(const std::string& key) const { return name + key; }
+    RateLimit Limit() const { return limit; }
+
 private:
     struct Bucket {
         double tokens = 0;

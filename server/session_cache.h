@@ -41,6 +41,8 @@ public:
     void Fill(const SessionRow& row, int64_t nowMs);
     // A row this process has just changed (bound to a user, ended).
     void Changed(const SessionRow& row, int64_t nowMs);
+    // Kept in the shared store rather than here.
+    bool Shared() const { return shared != nullptr; }
 
 private:
     void Keep(const SessionRow& row, int64_t nowMs);

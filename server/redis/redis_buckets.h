@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/rate_limiter.h"
 #include "server/redis/redis_client.h"
@@ -19,6 +20,15 @@ public:
     // Keys are `prefix` + the limiter's name + its key.
     RedisBuckets(std::shared_ptr<RedisClient> redis, std::string prefix);
     bool Take(const std::string& key, RateLimit limit, int64_t nowMs, int* retryAfterSeconds) override;
+
+    // The Lua function `take(key, rate, burst, now, ttl)` that the script
+    // runs, for other scripts that take a token along with their own work;
+    // it answers 1 (taken) or 0 and the seconds to wait as text.
+    static const char* const TAKE_FUNCTION;
+    // take()'s arguments after the key, for `limit` at `nowMs`.
+    static std::vector<std::string> TakeArguments(RateLimit limit, int64_t nowMs);
+    // Retry-After's seconds from take()'s wait.
+    static int RetryAfter(const std::string& waitText);
 
 private:
     std::shared_ptr<RedisClient> redis;

@@ -45,20 +45,26 @@ public:
     HiredisClient(RedisAddress address, int timeoutMs) : address(std::move(address)), timeoutMs(timeoutMs) {}
 
     RedisReply Command(const std::vector<std::string>& args) override {
+        RedisReply reply = std::move(Pipeline({args}).front());
+        if (reply.kind == RedisReply::Kind::Error) throw RedisError(Where() + reply.text);
+        return reply;
+    }
+
+    std::vector<RedisReply> Pipeline(const std::vector<std::vector<std::string>>& commands) override {
         bool reused = false;
         Context context = Take(reused);
         try {
-            RedisReply reply = Run(*context, args);
+            auto replies = Run(*context, commands);
             Give(std::move(context));
-            return reply;
+            return replies;
         } catch (const LostConnection& lost) {
             if (!reused) throw RedisError(Where() + lost.what());
         }
         Context fresh = Connect();
         try {
-            RedisReply reply = Run(*fresh, args);
+            auto replies = Run(*fresh, commands);
             Give(std::move(fresh));
-            return reply;
+            return replies;
         } catch (const LostConnection& lost) {
             throw RedisError(Where() + lost.what());
         }
@@ -81,23 +87,40 @@ private:
         using std::runtime_error::runtime_error;
     };
 
-    RedisReply Run(redisContext& c, const std::vector<std::string>& args) {
+    // Every command is written before any reply is read; all replies are read
+    // before the connection is given back, so none is left for the next user.
+    std::vector<RedisReply> Run(redisContext& c, const std::vector<std::vector<std::string>>& commands) {
         std::vector<const char*> argv;
         std::vector<size_t> lengths;
-        for (const std::string& a : args) {
-            argv.push_back(a.data());
-            lengths.push_back(a.size());
+        for (const auto& args : commands) {
+            argv.clear();
+            lengths.clear();
+            for (const std::string& a : args) {
+                argv.push_back(a.data());
+                lengths.push_back(a.size());
+            }
+            if (redisAppendCommandArgv(&c, static_cast<int>(argv.size()), argv.data(), lengths.data()) != REDIS_OK)
+                throw LostConnection(c.errstr[0] ? c.errstr : "cannot queue a command");
         }
-        auto* raw = static_cast<redisReply*>(
-            redisCommandArgv(&c, static_cast<int>(argv.size()), argv.data(), lengths.data()));
-        if (!raw) throw LostConnection(c.errstr[0] ? c.errstr : "connection lost");
-        std::unique_ptr<redisReply, decltype(&freeReplyObject)> reply(raw, freeReplyObject);
-        // An error reply leaves the connection fine for the next command.
-        if (reply->type == REDIS_REPLY_ERROR) {
-            std::string message(reply->str, reply->len);
-            throw RedisError(Where() + message);
+        std::vector<RedisReply> replies;
+        replies.reserve(commands.size());
+        for (size_t i = 0; i < commands.size(); ++i) {
+            void* raw = nullptr;
+            if (redisGetReply(&c, &raw) != REDIS_OK || !raw)
+                throw LostConnection(c.errstr[0] ? c.errstr : "connection lost");
+            std::unique_ptr<redisReply, decltype(&freeReplyObject)> reply(static_cast<redisReply*>(raw),
+                                                                          freeReplyObject);
+            // An error reply leaves the connection fine for the next command.
+            if (reply->type == REDIS_REPLY_ERROR) {
+                RedisReply error;
+                error.kind = RedisReply::Kind::Error;
+                error.text.assign(reply->str, reply->len);
+                replies.push_back(std::move(error));
+            } else {
+                replies.push_back(Convert(reply.get()));
+            }
         }
-        return Convert(reply.get());
+        return replies;
     }
 
     Context Take(bool& reused) {
@@ -135,21 +158,29 @@ std::string RedisScript::Load(RedisClient& redis) {
 }
 
 RedisReply RedisScript::Run(RedisClient& redis, size_t keyCount, const std::vector<std::string>& args) {
+    return std::move(RunThen(redis, keyCount, args, {}).front());
+}
+
+std::vector<RedisReply> RedisScript::RunThen(RedisClient& redis, size_t keyCount, const std::vector<std::string>& args,
+                                             const std::vector<std::vector<std::string>>& after) {
     std::string known;
     {
         std::lock_guard lock(mutex);
         known = sha;
     }
     if (known.empty()) known = Load(redis);
-    std::vector<std::string> command = {"EVALSHA", known, std::to_string(keyCount)};
-    command.insert(command.end(), args.begin(), args.end());
-    try {
-        return redis.Command(command);
-    } catch (const RedisError& e) {
-        if (std::string(e.what()).find("NOSCRIPT") == std::string::npos) throw;
+    std::vector<std::vector<std::string>> commands;
+    commands.reserve(after.size() + 1);
+    commands.push_back({"EVALSHA", known, std::to_string(keyCount)});
+    commands[0].insert(commands[0].end(), args.begin(), args.end());
+    commands.insert(commands.end(), after.begin(), after.end());
+    for (int attempt = 0;; ++attempt) {
+        std::vector<RedisReply> replies = redis.Pipeline(commands);
+        const RedisReply& first = replies.front();
+        if (first.kind != RedisReply::Kind::Error) return replies;
+        if (attempt > 0 || first.text.find("NOSCRIPT") == std::string::npos) throw RedisError("redis: " + first.text);
+        commands[0][1] = Load(redis);
     }
-    command[1] = Load(redis);
-    return redis.Command(command);
 }
 
 std::optional<RedisAddress> ParseRedisAddress(const std::string& text) {

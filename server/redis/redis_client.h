@@ -21,10 +21,10 @@ struct RedisError : std::runtime_error {
 };
 
 struct RedisReply {
-    enum class Kind { Nil, Integer, Text, Status, Array };
+    enum class Kind { Nil, Integer, Text, Status, Array, Error };
     Kind kind = Kind::Nil;
     int64_t integer = 0;
-    std::string text;  // Text and Status
+    std::string text;  // Text, Status and Error
     std::vector<RedisReply> items;
 };
 
@@ -33,6 +33,23 @@ public:
     virtual ~RedisClient() = default;
     // Any thread may call this at once. An error reply throws too.
     virtual RedisReply Command(const std::vector<std::string>& args) = 0;
+    // The commands sent together and their replies read together: one round
+    // trip. An error reply comes back as Kind::Error and leaves the others;
+    // only a lost connection throws.
+    virtual std::vector<RedisReply> Pipeline(const std::vector<std::vector<std::string>>& commands) {
+        std::vector<RedisReply> replies;
+        for (const auto& args : commands) {
+            try {
+                replies.push_back(Command(args));
+            } catch (const RedisError& e) {
+                RedisReply error;
+                error.kind = RedisReply::Kind::Error;
+                error.text = e.what();
+                replies.push_back(std::move(error));
+            }
+        }
+        return replies;
+    }
 };
 
 // A Lua script run by its SHA-1 (EVALSHA), so its text crosses the wire once
@@ -43,6 +60,11 @@ public:
     explicit RedisScript(std::string source) : source(std::move(source)) {}
     // `args` are the keys then the other arguments; `keyCount` says how many are keys.
     RedisReply Run(RedisClient& redis, size_t keyCount, const std::vector<std::string>& args);
+    // The script followed, in the same round trip, by `after` (commands that
+    // only read): their replies, the script's first. An error reply of the
+    // script throws.
+    std::vector<RedisReply> RunThen(RedisClient& redis, size_t keyCount, const std::vector<std::string>& args,
+                                    const std::vector<std::vector<std::string>>& after);
 
 private:
     std::string Load(RedisClient& redis);

@@ -47,7 +47,7 @@ std::optional<SessionRow> RedisSessions::Decode(const std::string& text) {
 }
 
 std::optional<SessionRow> RedisSessions::Get(const std::string& tokenHash) {
-    RedisReply reply = redis->Command({"GET", prefix + "session:" + tokenHash});
+    RedisReply reply = redis->Command({"GET", KeyPrefix() + tokenHash});
     if (reply.kind != RedisReply::Kind::Text) return std::nullopt;
     auto row = Decode(reply.text);
     if (!row || row->tokenHash != tokenHash) return std::nullopt;
@@ -55,11 +55,11 @@ std::optional<SessionRow> RedisSessions::Get(const std::string& tokenHash) {
 }
 
 void RedisSessions::Fill(const SessionRow& row, int64_t keepMs) {
-    redis->Command({"SET", prefix + "session:" + row.tokenHash, Encode(row), "PX", std::to_string(keepMs), "NX"});
+    redis->Command({"SET", KeyPrefix() + row.tokenHash, Encode(row), "PX", std::to_string(keepMs), "NX"});
 }
 
 void RedisSessions::Put(const SessionRow& row, int64_t keepMs) {
-    redis->Command({"SET", prefix + "session:" + row.tokenHash, Encode(row), "PX", std::to_string(keepMs)});
+    redis->Command({"SET", KeyPrefix() + row.tokenHash, Encode(row), "PX", std::to_string(keepMs)});
 }
 
 }  // namespace server

@@ -25,6 +25,8 @@ public:
     // The row as the key holds it, and back; nothing for text that is not one.
     static std::string Encode(const SessionRow& row);
     static std::optional<SessionRow> Decode(const std::string& text);
+    // Keys are this + the token hash.
+    std::string KeyPrefix() const { return prefix + "session:"; }
 
 private:
     std::shared_ptr<RedisClient> redis;

@@ -5,6 +5,7 @@
 // Must not depend on HTTP or the storage interface.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "server/redis/redis_client.h"
@@ -16,5 +17,7 @@ namespace server {
 // and fills `state`'s buckets, positions, votes and sessions. Every key starts with `prefix`.
 void UseRedis(SharedState& state, const RedisAddress& address, int timeoutMs = 1000,
               const std::string& prefix = "overpaint:");
+// The same on a client already made.
+void UseRedis(SharedState& state, std::shared_ptr<RedisClient> redis, const std::string& prefix = "overpaint:");
 
 }  // namespace server

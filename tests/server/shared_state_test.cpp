@@ -21,6 +21,7 @@
 #include "server/passwords.h"
 #include "server/postgres/postgres_image_table.h"
 #include "server/postgres/postgres_storage.h"
+#include "server/redis/redis_positions.h"
 #include "server/redis/redis_sessions.h"
 #include "server/redis/redis_shared_state.h"
 #include "server/sqlite/sqlite_storage.h"
@@ -164,13 +165,12 @@ TEST(TrustedProxiesTest, OverHttpOnlyATrustedPeerNamesTheAddressLimitsCount) {
     EXPECT_EQ(exchange(plain, "192.0.2.12"), 429);
 }
 
-TEST(SharedLimitsTest, ThirtyPlayersBehindOneAddressAreNeverRefusedWhileOneFloodIs) {
-    TempDir dir;
-    auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", TestUserIdKey());
-    std::atomic<int64_t> now{1'800'000'000'000};
-    server::GameServer app(*store, dir.Path(), ProductionLimits(), [&] { return now.load(); });
+// Thirty players behind one address, spread over `apps` in turn: a minute of
+// play is never refused, and one of them flooding is stopped by its own
+// allowance while the others go on.
+void PlayAMinuteThenFlood(const std::vector<server::GameServer*>& apps, std::atomic<int64_t>& now) {
     std::vector<Player> players;
-    for (int i = 0; i < 30; ++i) players.emplace_back(app, "198.51.100.7", 100 + i);
+    for (int i = 0; i < 30; ++i) players.emplace_back(*apps[i % apps.size()], "198.51.100.7", 100 + i);
     for (auto& p : players) ASSERT_EQ(p.FetchToken(), 200);
     // A minute of play: every player reports each 0.75 s and opens a list every 3 s.
     for (int tick = 0; tick < 80; ++tick) {
@@ -187,6 +187,14 @@ TEST(SharedLimitsTest, ThirtyPlayersBehindOneAddressAreNeverRefusedWhileOneFlood
     for (int i = 0; i < 300; ++i) refused += players[0].Report("p0") == 429;
     EXPECT_GT(refused, 200);
     for (int i = 1; i < 30; ++i) EXPECT_EQ(players[i].Report("p" + std::to_string(i)), 200) << i;
+}
+
+TEST(SharedLimitsTest, ThirtyPlayersBehindOneAddressAreNeverRefusedWhileOneFloodIs) {
+    TempDir dir;
+    auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", TestUserIdKey());
+    std::atomic<int64_t> now{1'800'000'000'000};
+    server::GameServer app(*store, dir.Path(), ProductionLimits(), [&] { return now.load(); });
+    PlayAMinuteThenFlood({&app}, now);
 }
 
 TEST(VoteMemoryTest, RemembersWithinItsBoundAndLifetime) {
@@ -494,8 +502,171 @@ TEST_F(SharedRedisTest, TwoProcessesSeeEachOthersPlayersAndForgetSilentOnes) {
     EXPECT_EQ(bob.ReportAndSee("bob", "Museum").second, std::vector<std::string>{"bob"});
     // Gone from the whole table, not only from the list of its location.
     auto direct = server::ConnectRedis(redis.Address());
-    EXPECT_EQ(direct->Command({"HLEN", "t:pos:pose"}).integer, 2);
-    EXPECT_EQ(direct->Command({"ZCARD", "t:pos:in:Museum"}).integer, 1);
+    EXPECT_EQ(direct->Command({"HLEN", "t:pos:place"}).integer, 2);
+    EXPECT_EQ(direct->Command({"ZCARD", "t:pos:at"}).integer, 2);
+    EXPECT_EQ(direct->Command({"HLEN", "t:pos:poses:Museum"}).integer, 1);
+}
+
+TEST_F(SharedRedisTest, ThirtyPlayersOverTwoProcessesKeepTheAllowancesOfOne) {
+    auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", TestUserIdKey());
+    auto a = Process(*store, dir.Path(), ProductionLimits());
+    auto b = Process(*store, dir.Path(), ProductionLimits());
+    PlayAMinuteThenFlood({a.get(), b.get()}, now);
+}
+
+// Counts the round trips to Redis: a command, or commands sent together.
+class CountingRedis final : public server::RedisClient {
+public:
+    explicit CountingRedis(std::shared_ptr<server::RedisClient> inner) : inner(std::move(inner)) {}
+    server::RedisReply Command(const std::vector<std::string>& args) override {
+        ++count;
+        return inner->Command(args);
+    }
+    std::vector<server::RedisReply> Pipeline(const std::vector<std::vector<std::string>>& commands) override {
+        ++count;
+        return inner->Pipeline(commands);
+    }
+    std::shared_ptr<server::RedisClient> inner;
+    std::atomic<int> count{0};
+};
+
+TEST_F(SharedRedisTest, AReportOfAKnownSessionIsOneRoundTripAndSurvivesLostScriptsAndSessions) {
+    auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", TestUserIdKey());
+    auto counting = std::make_shared<CountingRedis>(server::ConnectRedis(redis.Address()));
+    server::SharedState shared;
+    server::UseRedis(shared, counting, "t:");
+    server::GameServer app(*store, dir.Path(), ProductionLimits(), [this] { return now.load(); }, std::move(shared));
+    Player ann(app, "10.0.0.1", 1), bob(app, "10.0.0.2", 2);
+    ASSERT_EQ(ann.Report("ann"), 200);
+    ASSERT_EQ(bob.Report("bob"), 200);
+    auto direct = server::ConnectRedis(redis.Address());
+    struct Step {
+        const char* what;
+        std::vector<std::string> before;  // a command sent first, straight to Redis
+        bool oneCommand;
+    };
+    const Step steps[] = {
+        {"a session in the shared cache", {}, true},
+        {"the scripts lost (a Redis restart)", {"SCRIPT", "FLUSH"}, false},
+        {"the scripts loaded again", {}, true},
+        {"the session gone from the cache", {"DEL", "t:session:" + server::HashToken(ann.token)}, false},
+        {"the session back in the cache", {}, true},
+    };
+    for (const Step& step : steps) {
+        if (!step.before.empty()) direct->Command(step.before);
+        now += 750;
+        counting->count = 0;
+        auto [status, names] = ann.ReportAndSee("ann", "MainScene");
+        EXPECT_EQ(status, 200) << step.what;
+        EXPECT_EQ(names, (std::vector<std::string>{"ann", "bob"})) << step.what;
+        if (step.oneCommand) {
+            EXPECT_EQ(counting->count.load(), 1) << step.what;
+        } else {
+            EXPECT_GT(counting->count.load(), 1) << step.what;
+        }
+    }
+    // The reply made from the stored texts is the one the handler writes, to
+    // the byte, for poses that are no round numbers and names that need escapes.
+    protocol::PlayerPosInfo odd;
+    odd.username = "Zo\u00eb \"the\" \\ painter\t\u2603";
+    odd.locationId = "MainScene";
+    odd.position = {0.1f, -1.0e-7f, 123456.789f};
+    odd.rotation = {359.99f, 1.0f / 3.0f, -0.0f};
+    for (Player* who : {&bob, &ann}) {
+        auto reply = who->Call("POST", "playerposition/update", protocol::ToJsonText(odd));
+        ASSERT_EQ(reply.status, 200) << reply.body;
+        auto parsed = protocol::ParsePlayerPosResult(reply.body);
+        ASSERT_TRUE(parsed) << reply.body;
+        EXPECT_EQ(reply.body, protocol::ToJsonText(*parsed));
+        odd.username += "2";
+    }
+    // A body the handler refuses still costs the allowances first, and nothing is recorded.
+    counting->count = 0;
+    auto bad = ann.Call("POST", "playerposition/update", "{\"username\": \"\"}");
+    EXPECT_EQ(bad.status, 400) << bad.body;
+    EXPECT_GT(counting->count.load(), 1);
+    EXPECT_EQ(direct->Command({"HLEN", "t:pos:place"}).integer, 4);
+}
+
+// The one-step report straight on the table: a report whose session does not
+// pass takes and writes nothing; one a bucket refuses leaves later buckets
+// untouched; one that passes sees its whole location, however many are there.
+TEST_F(SharedRedisTest, AGuardedReportChecksItsSessionAndItsBucketsBeforeItCounts) {
+    auto client = std::shared_ptr<server::RedisClient>(server::ConnectRedis(redis.Address()));
+    server::RedisSessions sessions(client, "g:");
+    server::RedisPositions positions(client, "g:", sessions.KeyPrefix(), "g:rl:");
+    const int64_t at = now.load();
+    const server::SessionRow row{"hash1", "game-1", 42, at + 60000, at - 1000, "", ""};
+    auto reportOf = [](const std::string& user) {
+        protocol::PlayerPosInfo info;
+        info.username = user;
+        info.locationId = "Hall";
+        return info;
+    };
+    const server::RateLimit roomy{100, 100};
+    server::ReportGuard good{"hash1", "game-1", "42", {{"first", roomy}, {"second", roomy}}};
+
+    struct Case {
+        const char* what;
+        std::optional<server::SessionRow> stored;
+        server::ReportGuard guard;
+        bool sessionBack;
+    };
+    server::SessionRow ended = row;
+    ended.validUntil = at;
+    server::ReportGuard otherGame = good, otherNumber = good;
+    otherGame.gameId = "game-2";
+    otherNumber.numberText = "43";
+    const Case refused[] = {
+        {"no session", std::nullopt, good, false},
+        {"another game's token", row, otherGame, true},
+        {"an older issue of the token", row, otherNumber, true},
+        {"an ended session", ended, good, true},
+    };
+    for (const Case& c : refused) {
+        client->Command({"FLUSHALL"});
+        if (c.stored) sessions.Put(*c.stored, 60000);
+        auto step = positions.ReportGuarded(c.guard, reportOf("ann"), at, 10000);
+        ASSERT_TRUE(step) << c.what;
+        EXPECT_FALSE(step->passed) << c.what;
+        EXPECT_FALSE(step->allowed) << c.what;
+        EXPECT_EQ(step->session.has_value(), c.sessionBack) << c.what;
+        if (c.sessionBack) {
+            EXPECT_EQ(step->session->validUntil, c.stored->validUntil) << c.what;
+        }
+        EXPECT_EQ(client->Command({"EXISTS", "g:pos:place", "g:rl:first", "g:rl:second"}).integer, 0) << c.what;
+    }
+
+    client->Command({"FLUSHALL"});
+    sessions.Put(row, 60000);
+    // Six hundred players in the hall already: more than one read's worth.
+    for (int i = 0; i < 600; ++i) positions.Report(reportOf("p" + std::to_string(i)), at, 10000);
+    auto step = positions.ReportGuarded(good, reportOf("ann"), at, 10000);
+    ASSERT_TRUE(step);
+    EXPECT_TRUE(step->passed && step->allowed);
+    ASSERT_TRUE(step->session);
+    EXPECT_EQ(step->session->number, 42);
+    EXPECT_EQ(step->hereJson.size(), 601u);
+    // All but ann fall silent, and are swept from the whole table by her next report.
+    step = positions.ReportGuarded(good, reportOf("ann"), at + 10001, 10000);
+    ASSERT_TRUE(step && step->allowed);
+    ASSERT_EQ(step->hereJson.size(), 1u);
+    EXPECT_EQ(step->hereJson[0], protocol::ToJsonText(reportOf("ann")));
+    EXPECT_EQ(client->Command({"ZCARD", "g:pos:at"}).integer, 1);
+    EXPECT_EQ(client->Command({"HLEN", "g:pos:place"}).integer, 1);
+    EXPECT_EQ(client->Command({"HLEN", "g:pos:poses:Hall"}).integer, 1);
+
+    // A first bucket of two tokens: the third report is refused until one is back,
+    // and the second bucket gave only the two tokens the first let through.
+    server::ReportGuard tight{"hash1", "game-1", "42", {{"tight", {0.5, 2}}, {"after", {100, 100}}}};
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(positions.ReportGuarded(tight, reportOf("ann"), at, 10000)->allowed);
+    auto third = positions.ReportGuarded(tight, reportOf("ann"), at, 10000);
+    ASSERT_TRUE(third);
+    EXPECT_TRUE(third->passed);
+    EXPECT_FALSE(third->allowed);
+    EXPECT_EQ(third->retryAfterSeconds, 2);
+    EXPECT_EQ(std::stod(client->Command({"HGET", "g:rl:after", "t"}).text), 98.0);
+    EXPECT_TRUE(positions.ReportGuarded(tight, reportOf("ann"), at + 2000, 10000)->allowed);
 }
 
 TEST_F(SharedRedisTest, TwoProcessesShareOneAllowanceAndOneMemoryOfVotes) {
