@@ -119,15 +119,8 @@ struct Rig {
         auto* canvas = canvasGo->AddComponent<ExportCanvas>();
         canvas->canvasT = engine::Ref<engine::Transform>(canvasGo->transform());
         canvas->canvasSpriteRenderer = engine::Ref<engine::SpriteRenderer>(canvasGo->AddComponent<engine::SpriteRenderer>());
-        engine::GameObject* go = engine::GameObject::Create("Stroke Engine");
-        go->SetActive(false);
-        drawing = go->AddComponent<game::DrawingSystem>();
-        game::BuildStrokeEngineParts(*drawing, go->transform());
-        go->SetActive(true);
-        drawing->currentCanvas = engine::Ref<game::PaintingCanvas>(canvas);
-        blank = game::DrawingUtil::NewTex();
-        blank->Fill({255, 255, 255, 255});
-        blank->Apply();
+        drawing = game::BuildReplayStrokeEngine(*canvas);
+        blank = game::DrawingUtil::NewBlankTex();
         return true;
     }
     void Restart() {

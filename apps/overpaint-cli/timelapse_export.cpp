@@ -22,13 +22,6 @@ public:
     void SetPaintingStatus(game::PaintingStatus) override {}
 };
 
-engine::Texture2DPtr Blank() {
-    engine::Texture2DPtr tex = game::DrawingUtil::NewTex();
-    tex->Fill({255, 255, 255, 255});
-    tex->Apply();
-    return tex;
-}
-
 class Exporter {
 public:
     Exporter(CliSession& s, engine::VideoWriter& w, const TimelapseOptions& o, std::function<void(double)> p,
@@ -40,12 +33,7 @@ public:
         canvas->canvasT = engine::Ref<engine::Transform>(canvasGo->transform());
         canvas->canvasSpriteRenderer =
             engine::Ref<engine::SpriteRenderer>(canvasGo->AddComponent<engine::SpriteRenderer>());
-        engine::GameObject* go = engine::GameObject::Create("Timelapse Stroke Engine");
-        go->SetActive(false);
-        drawing = go->AddComponent<game::DrawingSystem>();
-        game::BuildStrokeEngineParts(*drawing, go->transform());
-        go->SetActive(true);
-        drawing->currentCanvas = engine::Ref<game::PaintingCanvas>(canvas);
+        drawing = game::BuildReplayStrokeEngine(*canvas);
     }
 
     engine::Status Part(const std::optional<protocol::StrokeLog>& log, engine::Texture2DPtr start,
@@ -103,24 +91,16 @@ private:
     game::DrawingSystem* drawing = nullptr;
 };
 
-double LogSeconds(const std::optional<protocol::StrokeLog>& log, double longestPause) {
-    if (!log) return 0;
-    double ms = 0;
-    const double cap = longestPause * 1000.0;
-    for (const protocol::StrokeOp& op : log->ops) {
-        ms += std::min<double>(op.stepMs, cap);
-        for (const protocol::StrokeDab& dab : op.dabs) ms += std::min<double>(dab.stepMs, cap);
-    }
-    return ms / 1000.0;
-}
-
 }  // namespace
 
 engine::Status RenderTimelapse(CliSession& session, const TimelapseParts& parts, engine::VideoWriter& writer,
                                const TimelapseOptions& options, const std::function<void(double)>& progress) {
-    const double total = LogSeconds(parts.first, options.longestPause) + LogSeconds(parts.second, options.longestPause);
+    auto seconds = [&](const std::optional<protocol::StrokeLog>& log) {
+        return log ? game::StrokeReplayer::Duration(*log, options.longestPause) : 0.0;
+    };
+    const double total = seconds(parts.first) + seconds(parts.second);
     Exporter exporter(session, writer, options, progress, total);
-    if (auto status = exporter.Part(parts.first, Blank(), parts.twoParts ? parts.stepOne : parts.finished); !status.ok())
+    if (auto status = exporter.Part(parts.first, game::DrawingUtil::NewBlankTex(), parts.twoParts ? parts.stepOne : parts.finished); !status.ok())
         return status;
     if (!parts.twoParts) return engine::Status();
     engine::Texture2DPtr start = parts.stepOne ? parts.stepOne : exporter.Current();

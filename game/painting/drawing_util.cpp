@@ -72,6 +72,13 @@ engine::Texture2DPtr DrawingUtil::NewTex(int width, int height) {
     return tex;
 }
 
+engine::Texture2DPtr DrawingUtil::NewBlankTex() {
+    engine::Texture2DPtr tex = NewTex();
+    tex->Fill({255, 255, 255, 255});
+    tex->Apply();
+    return tex;
+}
+
 engine::Texture2DPtr DrawingUtil::ReadRenderTexture(engine::RenderTexture& rTex) {
     engine::RenderTexture* previous = engine::RenderTexture::active();
     engine::RenderTexture::SetActive(&rTex);

@@ -64,6 +64,8 @@ public:
     // A new texture in the canvas format, transparent black.
     static engine::Texture2DPtr NewTex(int width, int height);
     static engine::Texture2DPtr NewTex() { return NewTex(CANVAS_SIZE, CANVAS_SIZE); }
+    // A new canvas-sized texture of white paper, the picture a blank canvas starts from.
+    static engine::Texture2DPtr NewBlankTex();
     // A new readable texture holding all of `rTex` (the active target is restored after).
     static engine::Texture2DPtr ReadRenderTexture(engine::RenderTexture& rTex);
     // A new texture mirrored left to right; the input is not changed. Null when the

@@ -56,4 +56,14 @@ void BuildStrokeEngineParts(DrawingSystem& ds, engine::Transform* parent) {
     ds.fillTextures = PaintTextures::DefaultFillPatterns();
 }
 
+DrawingSystem* BuildReplayStrokeEngine(PaintingCanvas& canvas) {
+    GameObject* go = GameObject::Create("Replay Stroke Engine");
+    go->SetActive(false);
+    auto* ds = go->AddComponent<DrawingSystem>();
+    BuildStrokeEngineParts(*ds, go->transform());
+    go->SetActive(true);
+    ds->currentCanvas = Ref<PaintingCanvas>(&canvas);
+    return ds;
+}
+
 }  // namespace game

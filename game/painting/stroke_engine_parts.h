@@ -13,4 +13,8 @@ namespace game {
 // Call while the system's object is inactive, so its creation step sees the parts.
 void BuildStrokeEngineParts(DrawingSystem& ds, engine::Transform* parent);
 
+// A stroke engine of its own on `canvas`, for replaying a stroke log outside a painting
+// session; remove its object when done.
+DrawingSystem* BuildReplayStrokeEngine(PaintingCanvas& canvas);
+
 }  // namespace game

@@ -22,8 +22,9 @@ StrokeReplayer::StrokeReplayer(DrawingSystem& d, protocol::StrokeLog l) : drawin
 
 bool StrokeReplayer::Finished() const { return opIndex >= log.ops.size() && !drawing.IsWriting(); }
 
-double StrokeReplayer::Duration() const {
-    auto step = [this](uint32_t ms) { return longestPauseMs > 0 ? std::min<double>(ms, longestPauseMs) : ms; };
+double StrokeReplayer::Duration(const protocol::StrokeLog& log, double longestPause) {
+    const double capMs = longestPause > 0 ? longestPause * 1000.0 : 0;
+    auto step = [capMs](uint32_t ms) { return capMs > 0 ? std::min<double>(ms, capMs) : ms; };
     double ms = 0;
     for (const protocol::StrokeOp& op : log.ops) {
         ms += step(op.stepMs);
@@ -112,11 +113,8 @@ bool StrokeReplayer::Apply(const protocol::StrokeOp& op) {
         case Kind::Redo: drawing.Redo(); break;
         case Kind::Flip: drawing.FlipCanvas(); break;
         case Kind::Clear: {
-            engine::Texture2DPtr blank = DrawingUtil::NewTex();
-            blank->Fill({255, 255, 255, 255});
-            blank->Apply();
             drawing.GetUndoSystem().AddUndoState(drawing.currentTex, false);
-            drawing.WriteTexToCurrentCanvas(blank);
+            drawing.WriteTexToCurrentCanvas(DrawingUtil::NewBlankTex());
             break;
         }
     }

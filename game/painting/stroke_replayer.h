@@ -30,7 +30,9 @@ public:
     size_t OpIndex() const { return opIndex; }
     const protocol::StrokeLog& Log() const { return log; }
     // The painting time the whole log spans, in seconds, pauses shortened as set.
-    double Duration() const;
+    double Duration() const { return Duration(log, longestPauseMs / 1000.0); }
+    // The same for any log, pauses shortened to `longestPause` seconds (0: as painted).
+    static double Duration(const protocol::StrokeLog& log, double longestPause);
     // The painting time replayed so far, in seconds (all of it once finished).
     double Elapsed() const { return Finished() ? Duration() : spentMs / 1000.0; }
 

@@ -39,13 +39,6 @@ std::optional<protocol::StrokeLog> ReadLog(const engine::Result<std::string>& re
     return log;
 }
 
-engine::Texture2DPtr BlankCanvas() {
-    engine::Texture2DPtr tex = DrawingUtil::NewTex();
-    tex->Fill({255, 255, 255, 255});
-    tex->Apply();
-    return tex;
-}
-
 engine::TextLabel* LabelOf(engine::Button* button) {
     engine::Transform* label = button ? button->transform()->Find("Label") : nullptr;
     return label ? label->gameObject()->GetComponent<engine::TextLabel>() : nullptr;
@@ -184,13 +177,7 @@ void TimelapseViewer::Watch(GalleryPaintingCanvas& canvas) {
     runtime.restoreTex = canvas.GetCanvasTexture();
     runtime.paused = false;
 
-    engine::GameObject* go = engine::GameObject::Create("Timelapse Stroke Engine");
-    go->SetActive(false);
-    auto* ds = go->AddComponent<DrawingSystem>();
-    BuildStrokeEngineParts(*ds, go->transform());
-    go->SetActive(true);
-    ds->currentCanvas = engine::Ref<PaintingCanvas>(&canvas);
-    runtime.engine = ds;
+    runtime.engine = BuildReplayStrokeEngine(canvas);
 
     gameObject()->SetActive(true);
     StartPart(true);
@@ -201,8 +188,8 @@ void TimelapseViewer::StartPart(bool first) {
     DrawingSystem* ds = runtime.engine;
     if (!canvas || !ds) return Close();
     const std::optional<protocol::StrokeLog>& log = first ? runtime.firstLog : runtime.secondLog;
-    engine::Texture2DPtr start = first ? BlankCanvas() : (canvas->originalTex ? canvas->originalTex : ds->currentTex);
-    if (!start) start = BlankCanvas();
+    engine::Texture2DPtr start = first ? DrawingUtil::NewBlankTex() : (canvas->originalTex ? canvas->originalTex : ds->currentTex);
+    if (!start) start = DrawingUtil::NewBlankTex();
     ds->GetUndoSystem().Clear();
     ds->prevTex = ds->currentTex = start;
     ds->GetUndoSystem().AddUndoState(start, false);
