@@ -20,6 +20,7 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/render_system.h"
+#include "game/attractions/intro_elevator.h"
 #include "game/net/login_manager.h"
 #include "game/scenes/game_startup.h"
 #include "game/settings/settings_manager.h"
@@ -75,7 +76,8 @@ void AddFlags(CLI::App& app, LaunchOptions& o) {
     app.add_option("--server", o.server, "Join this game server (http:// or https:// URL) instead of a local one");
     app.add_flag("--no-render", o.noRender, "Skip drawing");
     app.add_option("--dark-mode", o.darkMode, "Store the dark-mode setting (on or off) before the first scene");
-    app.add_option("--start", o.start, "Stand the player at X Z looking YAW degrees from +z (views for screenshots)")
+    app.add_option("--start", o.start,
+                   "Stand the player at X Z looking YAW degrees from +z, with no lift ride (views for screenshots)")
         ->expected(3);
     app.add_option("--seed", o.seed, "Seed the random generator with N (a replay without it uses a fixed one)");
 }
@@ -218,6 +220,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     } else {
+        // A run placed by hand starts on the hall floor, not at the bottom of the lift.
+        if (options.start.size() == 3) game::IntroElevator::alreadyPlayedAnimation = true;
         engine::SceneManager::LoadScene(firstScene);
         if (options.start.size() == 3) {
             auto* stand = engine::GameObject::Create("Start Pose")->AddComponent<StandPlayerAt>();

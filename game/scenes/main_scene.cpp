@@ -31,6 +31,7 @@
 #include "game/scenes/exit_room_builder.h"
 #include "game/scenes/ghost_avatar.h"
 #include "game/scenes/horse_builder.h"
+#include "game/scenes/intro_elevator_builder.h"
 #include "game/scenes/kiosk_builder.h"
 #include "game/scenes/light_diamond_builder.h"
 #include "game/scenes/paint_gun_builder.h"
@@ -148,6 +149,8 @@ void BuildMainScene(Scene scene) {
     BuildThemeState(scene);
     EntranceArea hall = BuildEntranceArea(scene);
     ScenePlayer made = BuildPlayerAt(scene, *hall.playerStart);
+    // A first visit starts at the bottom of the lift under the start and rides up.
+    if (hall.introLiftCar) BuildIntroElevator(*hall.introLiftCar, EntranceHall::INTRO_LIFT_DEPTH);
     BuildEntrancePortals(scene, hall);
     if (hall.easelStation) BuildEaselStation(scene, {hall.easelStation->position(), YawOf(*hall.easelStation) + 180});
     for (Transform* mount : hall.fixedCanvasMounts) BuildFixedCanvas(*mount);

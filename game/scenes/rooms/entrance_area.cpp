@@ -8,6 +8,7 @@
 // on the east wall, and a plinth and a bench furnish the southern quarters.
 #include "game/scenes/rooms/entrance_area.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -29,10 +30,52 @@ constexpr float STRETCH_NEAR = 4.3f, STRETCH_MID = 6.25f, STRETCH_FAR = 8.2f;
 constexpr float PORTAL_OUT = 0.6f;
 constexpr float SIGN_Y = 5.4f;
 
+// The visitors' lift car: a floor that closes the opening flush with the hall when it is
+// up, with a border inlaid round it like the square under the roof light.
+constexpr float CAR_FLOOR_DEPTH = 0.3f, CAR_GAP = 0.05f;
+
+Vector3 IntroLiftCentre() { return {Hall::PLAYER_START.x, 0, Hall::PLAYER_START.z}; }
+
+// A closed shaft under a square opening of `opening` at floor level around `top`: four
+// walls from under the floor slab down to `depth`, built in courses of `course` (their
+// joints are the ink lines on the walls), and a bottom below.
+void Shaft(Transform& hall, const std::string& name, Vector3 top, float opening, float depth, float course) {
+    const float half = opening / 2, w = opening + 2 * RoomKit::WALL;
+    const std::string wallName = name + " Wall", bottomName = name + " Bottom";
+    for (float upper = -RoomKit::SLAB; upper > -depth + 0.001f; upper -= course) {
+        const float lower = std::max(upper - course, -depth), height = upper - lower, y = (upper + lower) / 2;
+        for (float s : {-1.0f, 1.0f}) {
+            ArchBlock(hall, wallName.c_str(), top + Vector3{s * (half + RoomKit::WALL / 2), y, 0}, {RoomKit::WALL, height, w});
+            ArchBlock(hall, wallName.c_str(), top + Vector3{0, y, s * (half + RoomKit::WALL / 2)}, {opening, height, RoomKit::WALL});
+        }
+    }
+    ArchBlock(hall, bottomName.c_str(), top + Vector3{0, -depth - RoomKit::SLAB / 2, 0}, {w, RoomKit::SLAB, w});
+}
+
+Transform* BuildIntroLiftCar(Transform& hall) {
+    GameObject* car = GameObject::Create("Intro Lift Car", &hall);
+    car->transform()->SetLocalPosition(IntroLiftCentre());
+    Transform& t = *car->transform();
+    const float size = Hall::INTRO_LIFT_OPENING - 2 * CAR_GAP;
+    // Its top a hair under the floor round it, so the two never fight.
+    ArchBlock(t, "Car Floor", {0, -0.01f - CAR_FLOOR_DEPTH / 2, 0}, {size, CAR_FLOOR_DEPTH, size});
+    constexpr float INLAY = 0.2f, INLAY_HEIGHT = 0.02f;
+    const float edge = size / 2 - INLAY / 2 - 0.1f;
+    for (float s : {-1.0f, 1.0f}) {
+        ArchBlock(t, "Car Inlay", {s * edge, -0.01f + INLAY_HEIGHT / 2, 0}, {INLAY, INLAY_HEIGHT, 2 * edge + INLAY});
+        ArchBlock(t, "Car Inlay", {0, -0.01f + INLAY_HEIGHT / 2, s * edge}, {2 * edge - INLAY, INLAY_HEIGHT, INLAY});
+    }
+    return &t;
+}
+
 void BuildShell(Transform& hall) {
     const float c = RoomKit::CELL, edge = RoomKit::HALF_CELL - RoomKit::WALL / 2;
-    const Vector3 pit = Hall::EASEL_STATION;
-    RoomKit::Slab(hall, "Floor", {}, {c, c}, 0, pit, {Hall::EASEL_PIT, Hall::EASEL_PIT});
+    const Vector3 pit = Hall::EASEL_STATION, lift = IntroLiftCentre();
+    // Two halves, each round one opening: the visitors' lift in the west, the easel's in the east.
+    const Vector2 half{c / 2, c}, easelPit{Hall::EASEL_PIT, Hall::EASEL_PIT};
+    const Vector2 liftOpening{Hall::INTRO_LIFT_OPENING, Hall::INTRO_LIFT_OPENING};
+    RoomKit::Slab(hall, "Floor", {-c / 4, 0, 0}, half, 0, lift, liftOpening);
+    RoomKit::Slab(hall, "Floor", {c / 4, 0, 0}, half, 0, pit, easelPit);
     RoomKit::Slab(hall, "Ceiling", {}, {c, c}, Hall::HEIGHT + RoomKit::SLAB, {}, {Hall::SKYLIGHT, Hall::SKYLIGHT});
     RoomKit::SkylightFrame(hall, {}, Hall::SKYLIGHT, Hall::HEIGHT + RoomKit::SLAB);
     for (Vector3 out : {Vector3::Left(), Vector3::Right(), Vector3::Back(), Vector3::Forward()}) {
@@ -48,15 +91,9 @@ void BuildShell(Transform& hall) {
             ArchBlock(hall, "Skirting", at, alongX ? Vector3{length, 0.25f, 0.15f} : Vector3{0.15f, 0.25f, length});
         }
     }
-    // The lift shaft under the easel: four walls below the floor and a bottom.
-    const float half = Hall::EASEL_PIT / 2, depth = Hall::EASEL_SHAFT_DEPTH;
-    const float wallHeight = depth - RoomKit::SLAB, wallY = -RoomKit::SLAB - wallHeight / 2;
-    const float w = Hall::EASEL_PIT + 2 * RoomKit::WALL;
-    for (float s : {-1.0f, 1.0f}) {
-        ArchBlock(hall, "Shaft Wall", pit + Vector3{s * (half + RoomKit::WALL / 2), wallY, 0}, {RoomKit::WALL, wallHeight, w});
-        ArchBlock(hall, "Shaft Wall", pit + Vector3{0, wallY, s * (half + RoomKit::WALL / 2)}, {Hall::EASEL_PIT, wallHeight, RoomKit::WALL});
-    }
-    ArchBlock(hall, "Shaft Bottom", pit + Vector3{0, -depth - RoomKit::SLAB / 2, 0}, {w, RoomKit::SLAB, w});
+    Shaft(hall, "Shaft", pit, Hall::EASEL_PIT, Hall::EASEL_SHAFT_DEPTH, Hall::EASEL_SHAFT_DEPTH);
+    // Courses a little under head height, so a rider sees the joints slide past.
+    Shaft(hall, "Lift Shaft", lift, Hall::INTRO_LIFT_OPENING, Hall::INTRO_LIFT_DEPTH + CAR_FLOOR_DEPTH + 0.1f, 1.5f);
 }
 
 // A plinth with a turned cube on it, a bench facing the hall-of-fame wall, and a square
@@ -87,6 +124,7 @@ EntranceArea BuildEntranceArea(Scene scene) {
     const Vector3 intoFromNorth = Vector3::Back(), intoFromSouth = Vector3::Forward();
 
     area.playerStart = RoomKit::Anchor(hall, "Player Start", Hall::PLAYER_START, Vector3::Right());
+    area.introLiftCar = BuildIntroLiftCar(hall);
 
     // East wall: the title over the door, the top-rated portals either side under their name.
     RoomKit::Sign(hall, "museum_title", {IN, 5.6f, 0}, intoFromEast, {7, 1.6f}, 130);
