@@ -2,7 +2,9 @@
 // surfaceless context (when the machine has one) and the network, its own in-memory
 // preferences, the game's wiring and scenes, playing on the server at `serverUrl`. Frames
 // advance a manual clock by 1/60 s and take injected platform events. One process holds one
-// game at a time: make them in turn.
+// game at a time: make them in turn. Unless asked to ride it, the game starts as a later
+// visit does: the lift into the entrance hall counts as ridden, and the player stands on
+// the hall floor from the first frame.
 #pragma once
 
 #include <functional>
@@ -22,6 +24,7 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/render_system.h"
+#include "game/attractions/intro_elevator.h"
 #include "game/frame/game_shaders.h"
 #include "game/gallery/painting_canvas.h"
 #include "game/net/art_networking.h"
@@ -38,13 +41,16 @@
 
 namespace e2e {
 
+enum class IntroRide { Skip, Play };
+
 class HeadlessGame {
 public:
     static constexpr int WIDTH = 640;
     static constexpr int HEIGHT = 360;
 
-    explicit HeadlessGame(const std::string& serverUrl) {
+    explicit HeadlessGame(const std::string& serverUrl, IntroRide ride = IntroRide::Skip) {
         engine::World::Reset();
+        game::IntroElevator::alreadyPlayedAnimation = ride == IntroRide::Skip;
         engine::PlayerPrefs::UseInMemory();
         eng = std::make_unique<engine::Engine>();
         clock = &engine::Time::UseClock<engine::ManualClock>();
@@ -75,6 +81,7 @@ public:
         game::LoginManager::SetUserRecord(std::nullopt);
         engine::World::Reset();
         engine::Input::Reset();
+        game::IntroElevator::alreadyPlayedAnimation = false;  // as a new run starts
     }
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;

@@ -31,6 +31,7 @@
 #include "engine/render/render_system.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
+#include "game/attractions/intro_elevator.h"
 #include "game/frame/scenes.h"
 #include "game/net/art_networking.h"
 #include "game/net/login_manager.h"
@@ -128,6 +129,8 @@ protected:
         game::LoginManager::SetUserRecord(std::nullopt);
         game::WireGameSystems(*eng);
         game::RegisterMainScenes();
+        // These are about the rooms, not the lift: the player starts on the hall floor.
+        game::IntroElevator::alreadyPlayedAnimation = true;
     }
     void TearDown() override {
         eng.reset();
@@ -136,6 +139,7 @@ protected:
         game::NetSettings::Reset();
         game::InputUtil::ResetAll();
         engine::World::Reset();
+        game::IntroElevator::alreadyPlayedAnimation = false;
         if (embedded) embedded->Stop();
         fs::remove_all(dir);
         fs::remove(server::DefaultUserIdKeyPath(dir.string()));

@@ -219,6 +219,34 @@ TEST_F(RoomsTest, EaselStandsOverAnOpenShaftDeepEnoughForItsLift) {
     ExpectOnFloor(boxes, *area.lever);
 }
 
+TEST_F(RoomsTest, VisitorsLiftCarClosesTheFloorUnderTheStartOverAClosedShaft) {
+    game::EntranceArea area = game::BuildEntranceArea(scene);
+    ASSERT_NE(area.introLiftCar, nullptr);
+    Transform& car = *area.introLiftCar;
+    const Vector3 up = car.position();
+    EXPECT_NEAR(Vector3::Distance(up, {EntranceHall::PLAYER_START.x, 0, EntranceHall::PLAYER_START.z}), 0, 1e-4f);
+    const float h = EntranceHall::INTRO_LIFT_OPENING / 2;
+    // Up, the car is the floor: no step at its edges, nothing to trip on above it.
+    for (Vector3 c : {Vector3{}, Vector3{h - 0.15f, 0, 0}, Vector3{0, 0, -h + 0.15f}, Vector3{h + 0.1f, 0, 0}}) {
+        EXPECT_TRUE(Solid(Solids({area.root}), up + c - Vector3{0, 0.05f, 0})) << "a hole in the floor at " << Str(c);
+        EXPECT_FALSE(Solid(Solids({area.root}), up + c + Vector3{0, 0.05f, 0})) << "a step at " << Str(c);
+    }
+    // Down at the bottom of the shaft, the way up is clear and the shaft closed round it.
+    car.SetPosition(up - Vector3{0, EntranceHall::INTRO_LIFT_DEPTH, 0});
+    // Everything but the car itself.
+    std::vector<Transform*> fixedParts;
+    for (int i = 0; i < area.root->childCount(); ++i)
+        if (area.root->GetChild(i) != &car) fixedParts.push_back(area.root->GetChild(i));
+    const std::vector<Box> shaft = Solids(fixedParts);
+    for (float depth = 0.05f; depth < EntranceHall::INTRO_LIFT_DEPTH + 0.3f; depth += 0.25f)
+        for (Vector3 c : {Vector3{}, Vector3{h - 0.06f, 0, h - 0.06f}, Vector3{-h + 0.06f, 0, -h + 0.06f}})
+            ASSERT_FALSE(Solid(shaft, up + c - Vector3{0, depth, 0})) << "the car's way blocked at depth " << depth;
+    EXPECT_TRUE(Solid(shaft, up - Vector3{0, EntranceHall::INTRO_LIFT_DEPTH + 0.6f, 0})) << "bottomless shaft";
+    for (float depth : {1.7f, 4.2f, EntranceHall::INTRO_LIFT_DEPTH - 1})
+        for (Vector3 out : {Vector3{h + 0.1f, 0, 0}, Vector3{-h - 0.1f, 0, 0}, Vector3{0, 0, h + 0.1f}, Vector3{0, 0, -h - 0.1f}})
+            EXPECT_TRUE(Solid(shaft, up + out - Vector3{0, depth, 0})) << "shaft open at " << Str(out) << ", " << depth;
+}
+
 TEST_F(RoomsTest, EntranceAnchorsHangOnWallsAndStandOnTheFloorFacingTheHall) {
     game::EntranceArea area = game::BuildEntranceArea(scene);
     const auto boxes = Solids({area.root});
