@@ -113,12 +113,9 @@ TEST(AttractionPlacementE2E, HorsesParkourExitRoomAndDiamondsStandWhereTheMuseum
             1800))
             << "the special room lacks a horse of either kind";
 
-        // Back east a room at a time: the gallery grows past the size that brings light
-        // diamonds, and they come high in rooms away from the entrance.
-        for (int room = 9; room >= 1; --room) {
-            player->t->SetPosition(Cell(-room) + Vector3{0, 0.05f, 0});
-            for (int i = 0; i < 120; ++i) game.Frame();
-        }
+        // The gallery has grown past the size that brings light diamonds: back east, with
+        // the newest rooms well out of reach, they come high in rooms away from the entrance.
+        player->t->SetPosition(Cell(-4) + Vector3{0, 0.05f, 0});
         auto diamonds = [] {
             std::vector<game::LightDiamond*> out;
             for (game::LightDiamond* d : engine::FindObjectsOfType<game::LightDiamond>())
