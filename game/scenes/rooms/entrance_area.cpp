@@ -5,7 +5,9 @@
 // (east), the west wall the link portals (north) and the kiosk between two fixed canvases
 // (south). The floor keeps a cross of clear walkway between the four doors; the easel
 // stands in the north-east quarter, in sight of the start and well clear of the portals
-// on the east wall, and a plinth and a bench furnish the southern quarters.
+// on the east wall, and a plinth and a bench furnish the southern quarters. The visitors'
+// lift comes up under the player's start, on the west arm of the cross, and its car closes
+// the floor flush once it is up, so the walkway stays clear.
 #include "game/scenes/rooms/entrance_area.h"
 
 #include <algorithm>
