@@ -7,7 +7,6 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
-#include "engine/math/mathf.h"
 
 namespace game {
 
@@ -25,17 +24,9 @@ public:
             return;
         }
         const Transform* t = camera.transform();
-        const float tanV = std::tan(camera.fieldOfView * 0.5f * Mathf::Deg2Rad);
-        const float tanH = tanV * camera.aspect();
-        const Vector3 f = t->forward(), r = t->right() * tanH, u = t->up() * tanV;
-        VisibleRooms::View view;
-        view.eye = t->position();
-        view.edges[0] = f - r - u;
-        view.edges[1] = f + r - u;
-        view.edges[2] = f + r + u;
-        view.edges[3] = f - r + u;
-        view.nearReach = camera.nearClipPlane * std::sqrt(1 + tanH * tanH + tanV * tanV);
-        view.farDistance = camera.farClipPlane;
+        const VisibleRooms::View view =
+            VisibleRooms::ViewOf(t->position(), t->forward(), t->up(), t->right(), camera.fieldOfView, camera.aspect(),
+                                 camera.nearClipPlane, camera.farClipPlane);
         rooms.Compute(view, StandingRooms(*s));
     }
     bool MayBeVisible(const Bounds& worldBounds) const override { return rooms.MayBeVisible(worldBounds); }

@@ -45,6 +45,21 @@ void RoomGrid::SetStanding(ChunkIndex c, bool value) {
 
 bool VisibleRooms::Arc::Full() const { return width >= PI; }
 
+VisibleRooms::View VisibleRooms::ViewOf(Vector3 eye, Vector3 forward, Vector3 up, Vector3 right, float fovDegrees,
+                                        float aspect, float nearPlane, float farPlane) {
+    const float tanV = std::tan(fovDegrees * 0.5f * PI / 180.0f), tanH = tanV * aspect;
+    const Vector3 r = right * tanH, u = up * tanV;
+    View view;
+    view.eye = eye;
+    view.edges[0] = forward - r - u;
+    view.edges[1] = forward + r - u;
+    view.edges[2] = forward + r + u;
+    view.edges[3] = forward - r + u;
+    view.nearReach = nearPlane * std::sqrt(1 + tanH * tanH + tanV * tanV);
+    view.farDistance = farPlane;
+    return view;
+}
+
 ChunkIndex VisibleRooms::CellOf(float x, float z) {
     auto index = [](float v) {
         const float i = std::floor((v + HALF_CELL) / CELL);
@@ -93,21 +108,13 @@ VisibleRooms::Arc VisibleRooms::SegmentArc(Vector2 p, Vector2 q) const {
     return arc;
 }
 
-VisibleRooms::Arc VisibleRooms::ViewArc(const View& view) const {
-    // The view is the cone its four edges span; seen from above, the cone their shadows
-    // span. An edge pointing (nearly) straight up or down leaves that open: all round.
-    float angles[4];
-    for (int i = 0; i < 4; ++i) {
-        const Vector3 e = view.edges[i];
-        const float flat = std::sqrt(e.x * e.x + e.z * e.z), len = e.Magnitude();
-        if (!(len > 0) || flat < 1e-3f * len) return {0, TWO_PI};
-        angles[i] = Wrap(std::atan2(e.z, e.x));
-    }
-    std::sort(angles, angles + 4);
-    // The arc is the turn less its widest gap.
-    float widestGap = angles[0] + TWO_PI - angles[3];
+VisibleRooms::Arc VisibleRooms::ArcAround(float* angles, int count) {
+    for (int i = 0; i < count; ++i) angles[i] = Wrap(angles[i]);
+    std::sort(angles, angles + count);
+    // The arc is the turn less the widest gap between neighbouring directions.
+    float widestGap = angles[0] + TWO_PI - angles[count - 1];
     float arcStart = angles[0];
-    for (int i = 1; i < 4; ++i) {
+    for (int i = 1; i < count; ++i) {
         const float gap = angles[i] - angles[i - 1];
         if (gap > widestGap) {
             widestGap = gap;
@@ -117,6 +124,19 @@ VisibleRooms::Arc VisibleRooms::ViewArc(const View& view) const {
     Arc arc{arcStart - ANGLE_SLACK, TWO_PI - widestGap + 2 * ANGLE_SLACK};
     if (arc.Full()) arc = {0, TWO_PI};
     return arc;
+}
+
+VisibleRooms::Arc VisibleRooms::ViewArc(const View& view) const {
+    // The view is the cone its four edges span; seen from above, the cone their shadows
+    // span. An edge pointing (nearly) straight up or down leaves that open: all round.
+    float angles[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vector3 e = view.edges[i];
+        const float flat = std::sqrt(e.x * e.x + e.z * e.z), len = e.Magnitude();
+        if (!(len > 0) || flat < 1e-3f * len) return {0, TWO_PI};
+        angles[i] = std::atan2(e.z, e.x);
+    }
+    return ArcAround(angles, 4);
 }
 
 void VisibleRooms::SetAllVisible() {
@@ -129,7 +149,7 @@ void VisibleRooms::Compute(const View& view, const RoomGrid& rooms) {
     steps = 0;
     allVisible = false;
     const size_t cells = static_cast<size_t>(grid.width()) * static_cast<size_t>(grid.depth());
-    visible.assign(cells, 0);
+    seen.assign(cells, Arc{});
     start.assign(cells, 0);
     walked.assign(cells, Arc{});
     stack.clear();
@@ -163,7 +183,7 @@ void VisibleRooms::Compute(const View& view, const RoomGrid& rooms) {
         // A cell reached again with a view it has not been walked with is walked again
         // with both (a wider view than either, never a narrower one).
         walked[slot] = Hull(walked[slot], p.arc);
-        visible[slot] = 1;
+        seen[slot] = Hull(seen[slot], p.arc);
         if (++steps > MAX_STEPS || p.depth > MAX_DEPTH) {
             allVisible = true;
             return;
@@ -189,7 +209,7 @@ void VisibleRooms::Compute(const View& view, const RoomGrid& rooms) {
                 // A standing room's wall: only its door lets sight through.
                 through = Intersect(arc, SegmentArc(doorA, doorB));
                 // From open ground the room's outer wall itself is in sight.
-                if (!here && !Intersect(arc, SegmentArc(sideA, sideB)).Empty()) visible[nextSlot] = 1;
+                if (!here) seen[nextSlot] = Hull(seen[nextSlot], Intersect(arc, SegmentArc(sideA, sideB)));
             } else {
                 through = Intersect(arc, SegmentArc(sideA, sideB));
             }
@@ -200,7 +220,7 @@ void VisibleRooms::Compute(const View& view, const RoomGrid& rooms) {
 
 bool VisibleRooms::CellVisible(ChunkIndex c) const {
     if (allVisible) return true;
-    return grid.Contains(c) && visible[grid.Slot(c)] != 0;
+    return grid.Contains(c) && !seen[grid.Slot(c)].Empty();
 }
 
 bool VisibleRooms::MayBeVisible(const engine::Bounds& box) const {
@@ -213,10 +233,18 @@ bool VisibleRooms::MayBeVisible(const engine::Bounds& box) const {
     if (lo.z > hi.z) lo.z = hi.z = box.center.z;
     const ChunkIndex c0 = CellOf(lo.x, lo.z), c1 = CellOf(hi.x, hi.z);
     if (c1.x - c0.x >= MAX_BOX_CELLS || c1.y - c0.y >= MAX_BOX_CELLS) return true;
+    // The directions the box takes up, seen from above; a box around the eye takes up all.
+    Arc directions{0, TWO_PI};
+    if (eye2.x < lo.x || eye2.x > hi.x || eye2.y < lo.z || eye2.y > hi.z) {
+        float angles[4] = {Angle(Vector2{lo.x, lo.z} - eye2), Angle(Vector2{hi.x, lo.z} - eye2),
+                           Angle(Vector2{hi.x, hi.z} - eye2), Angle(Vector2{lo.x, hi.z} - eye2)};
+        directions = ArcAround(angles, 4);
+    }
     for (int32_t x = c0.x; x <= c1.x; ++x)
         for (int32_t z = c0.y; z <= c1.y; ++z) {
             const ChunkIndex c{x, z};
-            if (!grid.Standing(c) || visible[grid.Slot(c)]) return true;
+            if (!grid.Standing(c)) return true;
+            if (!Intersect(seen[grid.Slot(c)], directions).Empty()) return true;
         }
     return false;
 }

@@ -70,6 +70,11 @@ public:
         float farDistance = 1000;
     };
 
+    // The view of a perspective camera at `eye` facing `forward` (with `up` and `right`
+    // completing its axes), `fovDegrees` high and `aspect` times as wide.
+    static View ViewOf(engine::Vector3 eye, engine::Vector3 forward, engine::Vector3 up, engine::Vector3 right,
+                       float fovDegrees, float aspect, float nearPlane, float farPlane);
+
     // A cell's index: the cell whose square (CELL across, centred on index * CELL) holds p.
     static ChunkIndex CellOf(float x, float z);
 
@@ -81,8 +86,8 @@ public:
     bool AllVisible() const { return allVisible; }
     // A cell of the grid the walk reached (true for everything when all is visible).
     bool CellVisible(ChunkIndex c) const;
-    // False only when the box lies within standing rooms the eye cannot see into, below
-    // their walls' tops.
+    // False only when the box lies within standing rooms, below their walls' tops, and in
+    // none of them is it in a direction in which that room is in sight.
     bool MayBeVisible(const engine::Bounds& box) const;
     // Cells processed by the last walk (some more than once).
     int Steps() const { return steps; }
@@ -100,12 +105,16 @@ private:
     static bool Covers(const Arc& outer, const Arc& inner);
     Arc SegmentArc(engine::Vector2 p, engine::Vector2 q) const;
     Arc ViewArc(const View& view) const;
+    // The narrowest arc holding these directions (all round when they leave no gap of
+    // more than half a turn), widened by the slack.
+    static Arc ArcAround(float* angles, int count);
 
     RoomGrid grid;
     engine::Vector2 eye2;
     bool allVisible = true;
     int steps = 0;
-    std::vector<uint8_t> visible;  // by grid slot
+    // By grid slot: the directions in which any of the cell is in sight (empty: none).
+    std::vector<Arc> seen;
     std::vector<uint8_t> start;    // by grid slot: cells the eye is in or next to
     std::vector<Arc> walked;       // by grid slot: the widest view a cell was walked with
     struct Pending {
