@@ -3,8 +3,13 @@
 // openings from where the camera is (VisibleRooms) over the rooms the spawner has standing,
 // and then turns away every box inside rooms out of sight. Only drawing is affected: the
 // rooms' objects stay active, solid and updated, and come back the frame they are in
-// sight. Other cameras (render textures, other scenes) draw everything, and so does a
-// scene without a gallery.
+// sight. The world canvases of a room the camera could not see whichever way it turned
+// (plaques, signs) are switched off as well, so that they are not laid out and checked for
+// changes every frame, and back on as soon as the room could be seen; only canvases wholly
+// inside their room's cell and under its walls, and only while the culled camera is the
+// first to draw (the interface is laid out once a frame, in the first pass). Other
+// cameras (render textures, other scenes) draw everything, and so does a scene without a
+// gallery.
 // Main thread only. Depends on GallerySpawner, VisibleRooms and the engine's camera.
 #pragma once
 
@@ -31,9 +36,12 @@ public:
     const VisibleRooms& visibleRooms() const;
     // The camera the test is on, if any.
     engine::Camera* attachedCamera() const { return runtime.attached.Get(); }
+    // World canvases switched off while their rooms are out of sight.
+    int ParkedCanvasCount() const;
 
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void LateUpdate() override;
     void RemapRefs(const engine::RefRemap& remap) override {
         engine::Component::RemapRefs(remap);

@@ -10,6 +10,7 @@
 
 #include "engine/core/preferences.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/ui_renderer.h"
 #include "game/frame/game_shaders.h"
 #include "game/gallery/gallery_spawner.h"
@@ -62,9 +63,9 @@ protected:
         Frames(3);
     }
 
-    void Frames(int n) {
+    void Frames(int n, double step = 0.1) {
         for (int i = 0; i < n; ++i) {
-            clock->Advance(0.1);
+            clock->Advance(step);
             engine->RunFrame();
         }
     }
@@ -78,20 +79,29 @@ protected:
     // The frame as culled and as drawn whole, and the triangles of each.
     struct Pair {
         std::vector<Color32> culled, whole;
-        int culledTriangles = 0, wholeTriangles = 0;
+        int culledTriangles = 0, wholeTriangles = 0, parkedCanvases = 0;
     };
+    // The interface is laid out once a frame, so each picture gets a frame of its own
+    // (with no time passing); the whole one is drawn with the culling switched off.
     Pair DrawBoth() {
         Pair p;
-        EXPECT_TRUE(camera->visibilityTest) << "the gallery culls its main camera";
+        auto* culler = spawner->GetComponent<game::RoomCuller>();
+        EXPECT_TRUE(culler && camera->visibilityTest) << "the gallery culls its main camera";
+        Frames(1, 0);
         auto shot = DrawFrame();
         p.culled.assign(shot->GetPixels32().begin(), shot->GetPixels32().end());
         p.culledTriangles = graphics->lastFrameStats().triangles;
-        std::shared_ptr<VisibilityTest> test = std::move(camera->visibilityTest);
-        camera->visibilityTest.reset();
+        p.parkedCanvases = culler->ParkedCanvasCount();
+        culler->SetEnabled(false);
+        EXPECT_FALSE(camera->visibilityTest);
+        EXPECT_EQ(culler->ParkedCanvasCount(), 0) << "switched off, it leaves every canvas on";
+        Frames(1, 0);
         shot = DrawFrame();
         p.whole.assign(shot->GetPixels32().begin(), shot->GetPixels32().end());
         p.wholeTriangles = graphics->lastFrameStats().triangles;
-        camera->visibilityTest = std::move(test);
+        culler->SetEnabled(true);
+        Frames(1, 0);
+        DrawFrame();
         return p;
     }
 
@@ -122,7 +132,7 @@ TEST_F(RoomCullingTest, NothingInSightVanishesAndLessIsDrawn) {
         {"a corner", middle + Vector3{-8, 0, -8}},
         {"beside a door, down the line", middle + Vector3{1.5f, 0, -half + 2}},
     };
-    int culledSomewhere = 0;
+    int culledSomewhere = 0, parkedSomewhere = 0;
     for (const Pose& pose : poses)
         for (float yaw = 0; yaw < 360; yaw += 45) {
             Place(pose.at, yaw);
@@ -131,8 +141,10 @@ TEST_F(RoomCullingTest, NothingInSightVanishesAndLessIsDrawn) {
             EXPECT_EQ(DifferingPixels(p), 0) << pose.what << ", turned " << yaw;
             EXPECT_LE(p.culledTriangles, p.wholeTriangles) << pose.what << ", turned " << yaw;
             if (p.culledTriangles < p.wholeTriangles) ++culledSomewhere;
+            if (p.parkedCanvases > 0) ++parkedSomewhere;
         }
     EXPECT_GT(culledSomewhere, 20) << "most views leave rooms out";
+    EXPECT_GT(parkedSomewhere, 20) << "and switch their canvases off";
 }
 
 TEST_F(RoomCullingTest, ARoomOutOfSightComesBackWhenTheCameraTurnsToItsDoor) {
@@ -171,6 +183,38 @@ TEST_F(RoomCullingTest, ARoomOutOfSightComesBackWhenTheCameraTurnsToItsDoor) {
         // Objects of a culled room are never switched off, only not drawn.
         for (Renderer* r : inRoom) EXPECT_TRUE(r->gameObject()->activeInHierarchy());
     }
+}
+
+TEST_F(RoomCullingTest, CanvasesOfARoomOutOfSightAllRoundAreOffUntilAStepBringsItIntoSight) {
+    // From the middle of (-2, 0) the room diagonally across, (-1, 1), cannot be seen
+    // whichever way the camera turns; from the doorway into (-2, 1) it can.
+    auto* room = spawner->galleryChunkArray().Get({-1, 1});
+    ASSERT_NE(room, nullptr);
+    std::vector<Canvas*> canvases = room->gameObject()->GetComponentsInChildren<Canvas>();
+    ASSERT_GE(canvases.size(), 4u);
+    auto* culler = spawner->GetComponent<game::RoomCuller>();
+    const Vector3 middle = GallerySpawner::IndexToPosition({-2, 0});
+    for (int step = 0; step < 2; ++step) {
+        for (float yaw : {0.0f, 90.0f, 180.0f}) {
+            Place(middle, yaw);
+            const Pair p = DrawBoth();
+            for (Canvas* c : canvases) EXPECT_FALSE(c->enabled()) << c->gameObject()->name << ", turned " << yaw;
+            EXPECT_EQ(DifferingPixels(p), 0) << yaw;
+            // The game's objects stay as they were: the signs' objects active, their
+            // layout kept.
+            for (Canvas* c : canvases) EXPECT_TRUE(c->gameObject()->activeInHierarchy());
+        }
+        Place(middle + Vector3{0, 0, GallerySpawner::CHUNK_SIZE / 2}, 90);
+        const Pair p = DrawBoth();
+        for (Canvas* c : canvases) EXPECT_TRUE(c->enabled()) << c->gameObject()->name << " is back";
+        EXPECT_EQ(DifferingPixels(p), 0);
+    }
+    // Switched off, the culling leaves no canvas off.
+    Place(middle, 0);
+    DrawBoth();
+    EXPECT_GT(culler->ParkedCanvasCount(), 0);
+    culler->SetEnabled(false);
+    for (Canvas* c : canvases) EXPECT_TRUE(c->enabled());
 }
 
 TEST_F(RoomCullingTest, OtherCamerasAndCamerasAboveTheWallsDrawEverything) {
