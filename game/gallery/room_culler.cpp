@@ -22,12 +22,15 @@ class RoomCuller::Test : public VisibilityTest {
 public:
     Ref<GallerySpawner> spawner;
     VisibleRooms rooms;
+    // The camera the culler put the test on (a copy of that camera shares it, and is
+    // culled from where it stands, but leaves the canvases alone).
+    Ref<Camera> owner;
 
     void BeginPass(const Camera& camera) override {
         GallerySpawner* s = spawner.Get();
         if (!s || camera.orthographic) {
             rooms.SetAllVisible();
-            UnparkAll();
+            if (&camera == owner.Get()) UnparkAll();
             return;
         }
         const Transform* t = camera.transform();
@@ -36,6 +39,7 @@ public:
                                  camera.nearClipPlane, camera.farClipPlane);
         const RoomGrid grid = StandingRooms(*s);
         rooms.Compute(view, grid);
+        if (&camera != owner.Get()) return;
         // Canvases are parked by what the eye could see turned any way: a turn, however
         // quick, never shows a parked canvas, and a few steps change the set only slowly
         // (should something draw the interface before this pass, it still finds what the
@@ -176,6 +180,7 @@ void RoomCuller::Attach(Camera* camera) {
     if (!camera) return;
     if (!runtime.test) runtime.test = std::make_shared<Test>();
     runtime.test->spawner = spawner;
+    runtime.test->owner = Ref<Camera>(camera);
     runtime.test->rooms.SetAllVisible();
     camera->visibilityTest = runtime.test;
 }
