@@ -233,19 +233,26 @@ bool VisibleRooms::MayBeVisible(const engine::Bounds& box) const {
     if (lo.z > hi.z) lo.z = hi.z = box.center.z;
     const ChunkIndex c0 = CellOf(lo.x, lo.z), c1 = CellOf(hi.x, hi.z);
     if (c1.x - c0.x >= MAX_BOX_CELLS || c1.y - c0.y >= MAX_BOX_CELLS) return true;
-    // The directions the box takes up, seen from above; a box around the eye takes up all.
-    Arc directions{0, TWO_PI};
-    if (eye2.x < lo.x || eye2.x > hi.x || eye2.y < lo.z || eye2.y > hi.z) {
-        float angles[4] = {Angle(Vector2{lo.x, lo.z} - eye2), Angle(Vector2{hi.x, lo.z} - eye2),
-                           Angle(Vector2{hi.x, hi.z} - eye2), Angle(Vector2{lo.x, hi.z} - eye2)};
-        directions = ArcAround(angles, 4);
-    }
+    // Most boxes are settled by their cells alone: in an open cell, in a cell seen all
+    // round, or in cells out of sight altogether.
+    bool anySeen = false;
     for (int32_t x = c0.x; x <= c1.x; ++x)
         for (int32_t z = c0.y; z <= c1.y; ++z) {
             const ChunkIndex c{x, z};
             if (!grid.Standing(c)) return true;
-            if (!Intersect(seen[grid.Slot(c)], directions).Empty()) return true;
+            const Arc& arc = seen[grid.Slot(c)];
+            if (arc.Full()) return true;
+            anySeen = anySeen || !arc.Empty();
         }
+    if (!anySeen) return false;
+    // The directions the box takes up, seen from above; a box around the eye takes up all.
+    if (eye2.x >= lo.x && eye2.x <= hi.x && eye2.y >= lo.z && eye2.y <= hi.z) return true;
+    float angles[4] = {Angle(Vector2{lo.x, lo.z} - eye2), Angle(Vector2{hi.x, lo.z} - eye2),
+                       Angle(Vector2{hi.x, hi.z} - eye2), Angle(Vector2{lo.x, hi.z} - eye2)};
+    const Arc directions = ArcAround(angles, 4);
+    for (int32_t x = c0.x; x <= c1.x; ++x)
+        for (int32_t z = c0.y; z <= c1.y; ++z)
+            if (!Intersect(seen[grid.Slot({x, z})], directions).Empty()) return true;
     return false;
 }
 
