@@ -8,7 +8,7 @@
 // nothing and are never culled. Whatever the walk cannot settle (an eye above the walls or
 // outside the block of standing rooms, a walk too long) makes everything visible.
 // Pure computation. Depends on the engine's math and bounds and on the cell type of
-// GalleryChunk; nothing of the scene or the renderer.
+// GalleryChunk; nothing of the scene, the cameras or drawing.
 #pragma once
 
 #include <cstdint>
