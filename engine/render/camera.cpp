@@ -172,6 +172,7 @@ void Camera::Render() {
     if (drawSky) device->DrawSky(*sky);
 
     RenderQueueBuilder& builder = detail::SharedQueueBuilder();
+    if (visibilityTest) visibilityTest->BeginPass(*this);
     builder.Begin(*this, vp, position, t->forward(), orthographic);
     const double submitStarted = ThreadCpuMicros();
     // Submitting must not change the list; renderers only read their own state.

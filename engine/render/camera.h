@@ -19,6 +19,7 @@
 #include "engine/render/material.h"
 #include "engine/render/rect.h"
 #include "engine/render/render_texture.h"
+#include "engine/render/visibility_test.h"
 
 namespace engine {
 
@@ -43,6 +44,8 @@ public:
     // Normalised viewport within the target.
     Rect rect{0, 0, 1, 1};
     std::shared_ptr<Material> skybox;
+    // Skips what the frustum keeps but something else hides; none draws all the frustum keeps.
+    std::shared_ptr<VisibilityTest> visibilityTest;
 
     // Draws the camera's view now, into its target.
     void Render();

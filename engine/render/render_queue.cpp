@@ -76,7 +76,7 @@ bool RenderQueueBuilder::IsVisible(const Bounds& b) const {
         float r = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
         if (d + r < 0) return false;
     }
-    return true;
+    return !cam || !cam->visibilityTest || cam->visibilityTest->MayBeVisible(b);
 }
 
 bool RenderQueueBuilder::IsVisible(const Vector3* corners, int count) const {
@@ -86,7 +86,10 @@ bool RenderQueueBuilder::IsVisible(const Vector3* corners, int count) const {
             anyInside = p.x * corners[i].x + p.y * corners[i].y + p.z * corners[i].z + p.w >= 0;
         if (!anyInside) return false;
     }
-    return true;
+    if (!cam || !cam->visibilityTest || count <= 0) return true;
+    Bounds box(corners[0], {});
+    for (int i = 1; i < count; ++i) box.Encapsulate(corners[i]);
+    return cam->visibilityTest->MayBeVisible(box);
 }
 
 float RenderQueueBuilder::SortDistance(Vector3 p) const {

@@ -113,6 +113,11 @@ void UIRenderer::DrawWorld(const Camera& camera, QuadBatch& batch) {
         if (!e.canvas || !e.list->worldSpace || e.empty) continue;
         if (!((camera.cullingMask >> e.layer) & 1u)) continue;
         if (!MayBeVisible(vp, e.worldCorners)) continue;
+        if (camera.visibilityTest) {
+            Bounds box(e.worldCorners[0], {});
+            for (const Vector3& c : e.worldCorners) box.Encapsulate(c);
+            if (!camera.visibilityTest->MayBeVisible(box)) continue;
+        }
         Draw(*e.list, batch);
     }
     batch.Flush();

@@ -9,6 +9,7 @@
 #include "engine/ui/ui_style.h"
 #include "game/gallery/gallery_spawner.h"
 #include "game/gallery/painting_canvas_template.h"
+#include "game/gallery/room_culler.h"
 #include "game/scenes/architecture.h"
 #include "game/settings/dark_mode_settings.h"
 #include "game/settings/settings_manager.h"
@@ -87,6 +88,8 @@ EndlessGallery BuildEndlessGallery(Scene scene, Transform& playerT) {
     s->specialChunk = Ref<GalleryChunk>(g.templates.special);
     s->parkourChunk = Ref<GalleryChunk>(g.templates.parkour);
     s->player = Ref<Transform>(&playerT);
+    // Rooms behind walls are not drawn.
+    s->gameObject()->AddComponent<RoomCuller>()->spawner = Ref<GallerySpawner>(s);
     g.spawner = s;
     return g;
 }

@@ -21,7 +21,8 @@ struct EndlessGallery {
     GalleryRoomTemplates templates;
 };
 
-// Builds the templates and the spawner following `playerT` into `scene`.
+// Builds the templates and the spawner following `playerT` into `scene`, with the culling
+// that keeps the main camera from drawing rooms hidden behind walls (RoomCuller).
 EndlessGallery BuildEndlessGallery(engine::Scene scene, engine::Transform& playerT);
 
 // The showcase scenes' names, one per design, in template order.
