@@ -92,6 +92,10 @@ PhysicsWorld::PhysicsWorld() {
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     dynamics->setGravity(ToBt(gravity));
+    // Static obstacles keep the bounds they were given when placed (SyncTransforms updates
+    // an obstacle's bounds itself when it moves); refreshing thousands of them every step
+    // was most of a still museum's physics time.
+    dynamics->setForceUpdateAllAabbs(false);
     layerFilter = std::make_unique<LayerPairFilter>(*this);
     dynamics->getPairCache()->setOverlapFilterCallback(layerFilter.get());
 }
