@@ -193,6 +193,31 @@ ApiResponse HandleLike(RequestContext& ctx) {
     return vote.counted ? True() : False();
 }
 
+void HandleLikeThen(RequestContext& ctx, ReplySink reply) {
+    const std::string& id = ctx.route.Get("id");
+    if (!protocol::IsValidFileId(id)) {
+        reply(False());
+        return;
+    }
+    std::string voter = LikeVoter(ctx);
+    std::string digest = VoteMemory::Digest("like", id, voter);
+    if (ctx.votes && ctx.votes->Known(digest, ctx.now)) {
+        reply(False());
+        return;
+    }
+    ctx.storage.AddLikeThen(
+        id, voter, ctx.userId, ctx.now,
+        [votes = ctx.votes, digest = std::move(digest), now = ctx.now, reply = std::move(reply)](
+            const VoteResult& vote, std::exception_ptr error) {
+            if (error) {
+                reply(InternalError(error));
+                return;
+            }
+            if (votes && (vote.counted || vote.repeated)) votes->Remember(digest, now);
+            reply(vote.counted ? True() : False());
+        });
+}
+
 ApiResponse HandleReport(RequestContext& ctx) {
     const std::string& id = ctx.route.Get("id");
     if (!protocol::IsValidFileId(id)) return False();

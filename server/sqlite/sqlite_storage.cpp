@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
 #include <unordered_map>
 
 #include "engine/base/private_files.h"
@@ -25,9 +26,19 @@ std::string RewriteParameters(std::string_view sql) {
     return out;
 }
 
+// SQLite counts every allocation of every connection under one process-wide
+// mutex unless told not to; with dozens of reader connections beside the
+// writer that lock is what the writer waits on most. Only possible before the
+// library starts, so it is done before the first connection opens.
+void TurnOffAllocationCounts() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 class SqliteConnection final : public SqlConnection {
 public:
     explicit SqliteConnection(const std::string& path) {
+        TurnOffAllocationCounts();
         int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
         if (rc != SQLITE_OK) {
