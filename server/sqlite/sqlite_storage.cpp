@@ -15,6 +15,8 @@ namespace {
 
 // Log pages after which a commit folds the log in itself (some 40 MB).
 constexpr int WAL_BACKSTOP_PAGES = 10000;
+// The writing connection's page cache: 64 MiB (SQLite reads a negative size as KiB).
+constexpr int WRITER_CACHE_SIZE = -65536;
 // How often the upkeep folds the log in; it never waits for the writer.
 constexpr int64_t CHECKPOINT_PERIOD_MS = 100;
 
@@ -116,7 +118,18 @@ public:
         }
     }
 
-    void Begin() override { ExecuteScript("BEGIN IMMEDIATE"); }
+    void Begin() override {
+        // Only the store's writer begins transactions. Its cache stays valid
+        // from one commit to the next (no other connection writes), and the
+        // pages of the likes index a storm touches are spread all over it: a
+        // larger cache keeps them off the disk. Readers keep the default, since
+        // every commit empties their caches anyway.
+        if (!writerCache) {
+            ExecuteScript("PRAGMA cache_size=" + std::to_string(WRITER_CACHE_SIZE));
+            writerCache = true;
+        }
+        ExecuteScript("BEGIN IMMEDIATE");
+    }
     void Commit() override { ExecuteScript("COMMIT"); }
     void Rollback() override { ExecuteScript("ROLLBACK"); }
 
@@ -141,6 +154,7 @@ private:
     }
 
     sqlite3* db = nullptr;
+    bool writerCache = false;
     // Found by the SQL text as it comes, without copying it for every statement.
     struct TextHash {
         using is_transparent = void;
