@@ -193,7 +193,7 @@ ImageSweep GameServer::SweepLeftoverFiles() {
 
 ApiResponse GameServer::Handle(const ApiRequest& request) { return *Dispatch(request, false); }
 
-void GameServer::HandleThen(const ApiRequest& request, ReplySink reply) {
+void GameServer::HandleThen(const ApiRequest& request, ReplySink reply, Resume resume) {
     auto rest = ApiRest(request.path);
     if (!rest) {
         reply(Handle(request));
@@ -201,7 +201,7 @@ void GameServer::HandleThen(const ApiRequest& request, ReplySink reply) {
     }
     std::optional<ApiResponse> now;
     try {
-        now = HandleApi(request, *rest, &reply);
+        now = HandleApi(request, *rest, &reply, &resume);
     } catch (const std::exception& e) {
         now = InternalError(e);
     }
@@ -329,7 +329,7 @@ std::optional<ApiResponse> GameServer::ReplyFromMemory(const ApiRequest& request
 }
 
 std::optional<ApiResponse> GameServer::HandleApi(const ApiRequest& request, const std::string& rest,
-                                                 ReplySink* later) {
+                                                 ReplySink* later, const Resume* resume) {
     bool badEscape = false;
     RouteMatch match = MatchRoute(request.method, SplitRaw(rest), badEscape);
     if (!match.route) {
@@ -447,7 +447,7 @@ std::optional<ApiResponse> GameServer::HandleApi(const ApiRequest& request, cons
     if (reported) return PositionReply(*reported);
     if (later && route.handler == HandleLike) {
         // A new like would hold this thread through the writer's commit.
-        HandleLikeThen(ctx, std::move(*later));
+        HandleLikeThen(ctx, std::move(*later), resume ? *resume : Resume{});
         return std::nullopt;
     }
     return route.handler(ctx);

@@ -122,7 +122,9 @@ ApiResponse HandleGetDraftLog(RequestContext& ctx);         // draftlog/<user>/<
 ApiResponse HandleLike(RequestContext& ctx);                // likes/like/<id>[/<user>]
 // HandleLike's answer without holding the thread while a new like is made
 // durable: `reply` gets it then. Takes from `ctx` all it needs before it returns.
-void HandleLikeThen(RequestContext& ctx, ReplySink reply);
+// With a shared vote set, remembering the like is a round trip: it is done
+// through `resume` (when given), off the thread that tells of commits.
+void HandleLikeThen(RequestContext& ctx, ReplySink reply, Resume resume);
 // The answer to a like (or report) this process already knows was counted, from
 // its own memory only; nothing when it must be asked elsewhere.
 std::optional<ApiResponse> KnownVoteReply(const RequestContext& ctx, bool like);

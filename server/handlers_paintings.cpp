@@ -193,7 +193,7 @@ ApiResponse HandleLike(RequestContext& ctx) {
     return vote.counted ? True() : False();
 }
 
-void HandleLikeThen(RequestContext& ctx, ReplySink reply) {
+void HandleLikeThen(RequestContext& ctx, ReplySink reply, Resume resume) {
     const std::string& id = ctx.route.Get("id");
     if (!protocol::IsValidFileId(id)) {
         reply(False());
@@ -207,14 +207,23 @@ void HandleLikeThen(RequestContext& ctx, ReplySink reply) {
     }
     ctx.storage.AddLikeThen(
         id, voter, ctx.userId, ctx.now,
-        [votes = ctx.votes, digest = std::move(digest), now = ctx.now, reply = std::move(reply)](
-            const VoteResult& vote, std::exception_ptr error) {
+        [votes = ctx.votes, digest = std::move(digest), now = ctx.now, reply = std::move(reply),
+         resume = std::move(resume)](const VoteResult& vote, std::exception_ptr error) mutable {
             if (error) {
                 reply(InternalError(error));
                 return;
             }
-            if (votes && (vote.counted || vote.repeated)) votes->Remember(digest, now);
-            reply(vote.counted ? True() : False());
+            const bool remember = votes && (vote.counted || vote.repeated);
+            auto finish = [votes, digest = std::move(digest), now, reply = std::move(reply), remember,
+                           counted = vote.counted]() {
+                if (remember) votes->Remember(digest, now);
+                reply(counted ? True() : False());
+            };
+            if (remember && votes->Shared() && resume) {
+                resume(std::move(finish));
+            } else {
+                finish();
+            }
         });
 }
 

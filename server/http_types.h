@@ -34,6 +34,9 @@ struct ApiResponse {
 // Where the response to a request answered later goes; called once, on
 // whatever thread finishes the request.
 using ReplySink = std::function<void(ApiResponse)>;
+// Runs work on a thread that may wait (a round trip to shared state), not on
+// the thread that calls it.
+using Resume = std::function<void(std::function<void()>)>;
 
 // Splits "target" (path and query) into `path` and `query`.
 void SplitTarget(const std::string& target, std::string& path, std::string& query);

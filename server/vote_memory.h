@@ -36,6 +36,8 @@ public:
 
     // Known here or in the shared set.
     bool Known(const std::string& digest, int64_t nowMs);
+    // Whether remembering also asks the shared set (a round trip).
+    bool Shared() const { return shared != nullptr; }
     // Known to this process, without asking the shared set.
     bool KnownInProcess(const std::string& digest, int64_t nowMs);
     void Remember(const std::string& digest, int64_t nowMs, int64_t lifetimeMs = 0);
