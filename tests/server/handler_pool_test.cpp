@@ -376,7 +376,8 @@ TEST_F(HandlerPoolTest, LikesWaitingForTheirCommitHoldNoHandlerThreadAndEachRepl
         // Told last to first, from a thread of the store's as a writer would.
         std::thread writer([&] {
             for (auto it = held.rbegin(); it != held.rend(); ++it) {
-                auto c = std::find_if(cases.begin(), cases.end(), [&](const Case& k) { return k.id == it->paintingId; });
+                auto c = std::find_if(cases.begin(), cases.end(),
+                                      [&](const Case& k) { return k.id == it->paintingId; });
                 if (c == cases.end()) continue;
                 auto done = std::move(it->done);
                 if (c->outcome == Outcome::Counted) done(server::VoteResult{true, 1, false, false}, nullptr);
