@@ -138,26 +138,6 @@ std::optional<std::string> ApiRest(const std::string& path) {
     return path.substr(PREFIX.size());
 }
 
-// The first line of an error message with long runs of letters and digits (ids,
-// hashes, tokens a database might quote) blanked out.
-std::string SafeLogText(const std::string& message) {
-    std::string line = message.substr(0, message.find('\n'));
-    std::string out;
-    size_t run = 0;
-    for (size_t i = 0; i <= line.size(); ++i) {
-        bool word = i < line.size() && std::isalnum(static_cast<unsigned char>(line[i]));
-        if (word) {
-            ++run;
-            continue;
-        }
-        std::string token = line.substr(i - run, run);
-        out += token.size() >= 12 ? std::string("...") : token;
-        if (i < line.size()) out.push_back(line[i]);
-        run = 0;
-    }
-    return out.substr(0, 200);
-}
-
 ApiResponse TooMany(int retryAfter) {
     ApiResponse r = ApiResponse::Text(429, "too many requests");
     r.headers.emplace_back("Retry-After", std::to_string(retryAfter));
@@ -213,13 +193,29 @@ ImageSweep GameServer::SweepLeftoverFiles() {
 
 ApiResponse GameServer::Handle(const ApiRequest& request) { return *Dispatch(request, false); }
 
+void GameServer::HandleThen(const ApiRequest& request, ReplySink reply, Resume resume) {
+    auto rest = ApiRest(request.path);
+    if (!rest) {
+        reply(Handle(request));
+        return;
+    }
+    std::optional<ApiResponse> now;
+    try {
+        now = HandleApi(request, *rest, &reply, &resume);
+    } catch (const std::exception& e) {
+        now = InternalError(e);
+    }
+    // A handler that threw after taking the sink has nobody left to tell.
+    if (now && reply) reply(std::move(*now));
+}
+
 std::optional<ApiResponse> GameServer::AnswerAtOnce(const ApiRequest& request) { return Dispatch(request, true); }
 
 std::optional<ApiResponse> GameServer::Dispatch(const ApiRequest& request, bool atOnce) {
     try {
         if (auto rest = ApiRest(request.path)) {
             if (atOnce) return ReplyFromMemory(request, *rest);
-            return HandleApi(request, *rest);
+            return HandleApi(request, *rest, nullptr);
         }
         const std::string& p = request.path;
         bool read = request.method == "GET" || request.method == "HEAD";
@@ -282,9 +278,7 @@ std::optional<ApiResponse> GameServer::Dispatch(const ApiRequest& request, bool 
         }
         return ApiResponse::Text(404, "not found");
     } catch (const std::exception& e) {
-        ApiResponse r = ApiResponse::Text(500, "internal error");
-        r.logNote = SafeLogText(e.what());
-        return r;
+        return InternalError(e);
     }
 }
 
@@ -334,7 +328,8 @@ std::optional<ApiResponse> GameServer::ReplyFromMemory(const ApiRequest& request
     return reply;
 }
 
-ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& rest) {
+std::optional<ApiResponse> GameServer::HandleApi(const ApiRequest& request, const std::string& rest,
+                                                 ReplySink* later, const Resume* resume) {
     bool badEscape = false;
     RouteMatch match = MatchRoute(request.method, SplitRaw(rest), badEscape);
     if (!match.route) {
@@ -450,6 +445,11 @@ ApiResponse GameServer::HandleApi(const ApiRequest& request, const std::string& 
         }
     }
     if (reported) return PositionReply(*reported);
+    if (later && route.handler == HandleLike) {
+        // A new like would hold this thread through the writer's commit.
+        HandleLikeThen(ctx, std::move(*later), resume ? *resume : Resume{});
+        return std::nullopt;
+    }
     return route.handler(ctx);
 }
 

@@ -50,6 +50,11 @@ public:
 
     // Any thread may call these at once.
     ApiResponse Handle(const ApiRequest& request);
+    // Handle that may answer later: a request that would wait on the store's
+    // commit (a new like) hands `reply` on and frees the calling thread; `reply`
+    // is then called on the store's completion thread, or through `resume` when
+    // what is left to do would wait there. Called exactly once.
+    void HandleThen(const ApiRequest& request, ReplySink reply, Resume resume = {});
     // The reply when it is made from memory at once (the front page, a stored
     // image, a list reply in the list cache, a repeated vote, a path no route has), for the
     // connection thread to send without a trip through the handler pool. Nothing
@@ -106,7 +111,9 @@ private:
     SessionCache sessions;
 
     std::optional<ApiResponse> Dispatch(const ApiRequest& request, bool atOnce);
-    ApiResponse HandleApi(const ApiRequest& request, const std::string& rest);
+    // Nothing when the reply went to `later` (which is then taken), or will.
+    std::optional<ApiResponse> HandleApi(const ApiRequest& request, const std::string& rest, ReplySink* later,
+                                         const Resume* resume = nullptr);
     std::optional<ApiResponse> ReplyFromMemory(const ApiRequest& request, const std::string& rest);
     std::optional<ApiResponse> HandleImage(const ApiRequest& request, const std::string& rest, bool atOnce) const;
     // "1_<id>.png": the step-one image of painting `id`, as the image host names it.

@@ -18,7 +18,10 @@ bool IsUniqueViolation(const std::exception_ptr& error) {
 }  // namespace
 
 GroupCommitWriter::GroupCommitWriter(SqlPool& p, size_t maxBatchSize)
-    : pool(p), maxBatch(maxBatchSize > 0 ? maxBatchSize : 1), thread([this] { Loop(); }) {}
+    : pool(p),
+      maxBatch(maxBatchSize > 0 ? maxBatchSize : 1),
+      completions([this] { CompletionLoop(); }),
+      thread([this] { Loop(); }) {}
 
 GroupCommitWriter::~GroupCommitWriter() {
     {
@@ -27,6 +30,12 @@ GroupCommitWriter::~GroupCommitWriter() {
     }
     wake.notify_all();
     thread.join();
+    {
+        std::lock_guard lock(finishedMutex);
+        writerDone = true;
+    }
+    finishedWake.notify_all();
+    completions.join();
     connection.reset();
 }
 
@@ -41,14 +50,24 @@ void GroupCommitWriter::DropConnection() {
 }
 
 void GroupCommitWriter::Run(Work work) {
-    Member member{std::move(work), {}, {}};
-    std::future<void> done = member.done.get_future();
+    std::promise<void> promise;
+    std::future<void> done = promise.get_future();
+    Submit(std::move(work), [&promise](std::exception_ptr error) {
+        if (error)
+            promise.set_exception(error);
+        else
+            promise.set_value();
+    });
+    done.get();
+}
+
+void GroupCommitWriter::Submit(Work work, Done done) {
+    auto member = std::make_unique<Member>(Member{std::move(work), std::move(done), {}});
     {
         std::lock_guard lock(mutex);
-        queue.push_back(&member);
+        queue.push_back(std::move(member));
     }
     wake.notify_one();
-    done.get();
 }
 
 uint64_t GroupCommitWriter::Commits() const {
@@ -62,7 +81,7 @@ size_t GroupCommitWriter::Queued() const {
 }
 
 void GroupCommitWriter::Loop() {
-    std::vector<Member*> batch;
+    std::vector<std::unique_ptr<Member>> batch;
     while (true) {
         {
             std::unique_lock lock(mutex);
@@ -70,16 +89,43 @@ void GroupCommitWriter::Loop() {
             wake.wait(lock, [&] { return stopping || !queue.empty(); });
             if (queue.empty()) return;
             while (!queue.empty() && batch.size() < maxBatch) {
-                batch.push_back(queue.front());
+                batch.push_back(std::move(queue.front()));
                 queue.pop_front();
             }
         }
         RunBatch(batch);
-        batch.clear();
+        Finish(batch);
     }
 }
 
-void GroupCommitWriter::RunBatch(std::vector<Member*>& batch) {
+void GroupCommitWriter::Finish(std::vector<std::unique_ptr<Member>>& members) {
+    {
+        std::lock_guard lock(finishedMutex);
+        if (finished.empty()) {
+            finished.swap(members);
+        } else {
+            for (auto& m : members) finished.push_back(std::move(m));
+        }
+    }
+    members.clear();
+    finishedWake.notify_one();
+}
+
+void GroupCommitWriter::CompletionLoop() {
+    std::vector<std::unique_ptr<Member>> telling;
+    while (true) {
+        {
+            std::unique_lock lock(finishedMutex);
+            finishedWake.wait(lock, [&] { return writerDone || !finished.empty(); });
+            if (finished.empty()) return;
+            telling.swap(finished);
+        }
+        for (auto& m : telling) m->done(m->error);
+        telling.clear();
+    }
+}
+
+void GroupCommitWriter::RunBatch(std::vector<std::unique_ptr<Member>>& batch) {
     if (batch.size() == 1) {
         RunAlone(*batch[0]);
         return;
@@ -89,7 +135,7 @@ void GroupCommitWriter::RunBatch(std::vector<Member*>& batch) {
         SqlConnection& c = Connection();
         try {
             c.Begin();
-            for (Member* m : batch) {
+            for (auto& m : batch) {
                 c.Execute("SAVEPOINT member");
                 try {
                     m->work(c);
@@ -114,7 +160,7 @@ void GroupCommitWriter::RunBatch(std::vector<Member*>& batch) {
         // No connection to be had: each member finds out for itself below.
     }
     if (!committed) {
-        for (Member* m : batch) {
+        for (auto& m : batch) {
             m->error = nullptr;
             RunAlone(*m);
         }
@@ -124,12 +170,8 @@ void GroupCommitWriter::RunBatch(std::vector<Member*>& batch) {
         std::lock_guard lock(mutex);
         ++commits;
     }
-    for (Member* m : batch) {
-        if (!m->error) {
-            m->done.set_value();
-        } else if (IsUniqueViolation(m->error)) {
-            m->done.set_exception(m->error);
-        } else {
+    for (auto& m : batch) {
+        if (m->error && !IsUniqueViolation(m->error)) {
             m->error = nullptr;
             RunAlone(*m);
         }
@@ -152,14 +194,14 @@ void GroupCommitWriter::RunAlone(Member& m) {
             throw;
         }
     } catch (...) {
-        m.done.set_exception(std::current_exception());
+        m.error = std::current_exception();
         return;
     }
     {
         std::lock_guard lock(mutex);
         ++commits;
     }
-    m.done.set_value();
+    m.error = nullptr;
 }
 
 }  // namespace server

@@ -20,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -32,6 +33,8 @@ namespace server {
 class GroupCommitWriter {
 public:
     using Work = std::function<void(SqlConnection&)>;
+    // Told once: nothing when the write is committed, else what it threw.
+    using Done = std::function<void(std::exception_ptr)>;
 
     explicit GroupCommitWriter(SqlPool& pool, size_t maxBatch = 512);
     ~GroupCommitWriter();
@@ -43,6 +46,10 @@ public:
     // run twice (see above), so it must only write through the connection and
     // set its own results afresh each time.
     void Run(Work work);
+    // The same without waiting: `done` runs once on the writer's completion
+    // thread after the commit (or the failure). `done` must not throw and must
+    // not wait for another write.
+    void Submit(Work work, Done done);
 
     // Transactions committed so far, batches and lone retries alike.
     uint64_t Commits() const;
@@ -52,11 +59,16 @@ public:
 private:
     struct Member {
         Work work;
-        std::promise<void> done;
+        Done done;
         std::exception_ptr error;
     };
     void Loop();
-    void RunBatch(std::vector<Member*>& batch);
+    void CompletionLoop();
+    // Hands finished members to the completion thread.
+    void Finish(std::vector<std::unique_ptr<Member>>& members);
+    // Runs the batch; every member leaves it with `error` set or not.
+    void RunBatch(std::vector<std::unique_ptr<Member>>& batch);
+    // Leaves what the member's write threw in its `error`.
     void RunAlone(Member& member);
     // The writer's own connection, kept from batch to batch so its prepared
     // statements stay warm; opened again after a failure.
@@ -67,10 +79,16 @@ private:
     size_t maxBatch;
     mutable std::mutex mutex;
     std::condition_variable wake;
-    std::deque<Member*> queue;
+    std::deque<std::unique_ptr<Member>> queue;
     bool stopping = false;
     uint64_t commits = 0;
     std::optional<SqlPool::Lease> connection;  // the writer thread's only
+    // Members whose outcome is known, for the completion thread.
+    std::mutex finishedMutex;
+    std::condition_variable finishedWake;
+    std::vector<std::unique_ptr<Member>> finished;
+    bool writerDone = false;
+    std::thread completions;
     std::thread thread;
 };
 

@@ -3,6 +3,7 @@
 // them through GameServer::Handle without sockets.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <random>
@@ -84,6 +85,12 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ParseForm(const 
 // Whole decimal number in [min, max], or nothing.
 std::optional<int64_t> ParseBoundedInt(const std::string& text, int64_t min, int64_t max);
 bool IsValidUserId(const std::string& id);  // 32 lower-case hex digits
+// The first line of an error message with long runs of letters and digits (ids,
+// hashes, tokens a database might quote) blanked out.
+std::string SafeLogText(const std::string& message);
+// The 500 reply to a request that threw, the error's text (made safe) in the log note.
+ApiResponse InternalError(const std::exception& error);
+ApiResponse InternalError(std::exception_ptr error);
 // The address anonymous votes are counted by: an IPv4 address (IPv4-mapped ones
 // unwrapped) as it is, an IPv6 address by its /64 network.
 std::string VoterAddress(const std::string& remoteAddress);
@@ -113,6 +120,11 @@ ApiResponse HandleGetStrokeLog(RequestContext& ctx);        // strokelog/<id>[/1
 ApiResponse HandleUploadDraftLog(RequestContext& ctx);      // upload/draftlog/<user>/<slot>
 ApiResponse HandleGetDraftLog(RequestContext& ctx);         // draftlog/<user>/<slot>
 ApiResponse HandleLike(RequestContext& ctx);                // likes/like/<id>[/<user>]
+// HandleLike's answer without holding the thread while a new like is made
+// durable: `reply` gets it then. Takes from `ctx` all it needs before it returns.
+// With a shared vote set, remembering the like is a round trip: it is done
+// through `resume` (when given), off the thread that tells of commits.
+void HandleLikeThen(RequestContext& ctx, ReplySink reply, Resume resume);
 // The answer to a like (or report) this process already knows was counted, from
 // its own memory only; nothing when it must be asked elsewhere.
 std::optional<ApiResponse> KnownVoteReply(const RequestContext& ctx, bool like);

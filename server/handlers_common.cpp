@@ -1,6 +1,7 @@
 // What the handlers share: responses, forms, URLs, records, the upload check.
 #include <boost/asio/ip/address.hpp>
 
+#include <cctype>
 #include <charconv>
 
 #include "engine/image/png_codec.h"
@@ -28,6 +29,42 @@ void SplitTarget(const std::string& target, std::string& path, std::string& quer
     size_t q = target.find('?');
     path = target.substr(0, q);
     query = q == std::string::npos ? std::string() : target.substr(q + 1);
+}
+
+// The first line of an error message with long runs of letters and digits (ids,
+// hashes, tokens a database might quote) blanked out.
+std::string SafeLogText(const std::string& message) {
+    std::string line = message.substr(0, message.find('\n'));
+    std::string out;
+    size_t run = 0;
+    for (size_t i = 0; i <= line.size(); ++i) {
+        bool word = i < line.size() && std::isalnum(static_cast<unsigned char>(line[i]));
+        if (word) {
+            ++run;
+            continue;
+        }
+        std::string token = line.substr(i - run, run);
+        out += token.size() >= 12 ? std::string("...") : token;
+        if (i < line.size()) out.push_back(line[i]);
+        run = 0;
+    }
+    return out.substr(0, 200);
+}
+
+ApiResponse InternalError(const std::exception& error) {
+    ApiResponse r = ApiResponse::Text(500, "internal error");
+    r.logNote = SafeLogText(error.what());
+    return r;
+}
+
+ApiResponse InternalError(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return InternalError(e);
+    } catch (...) {
+        return ApiResponse::Text(500, "internal error");
+    }
 }
 
 std::string VoterAddress(const std::string& remoteAddress) {

@@ -193,6 +193,40 @@ ApiResponse HandleLike(RequestContext& ctx) {
     return vote.counted ? True() : False();
 }
 
+void HandleLikeThen(RequestContext& ctx, ReplySink reply, Resume resume) {
+    const std::string& id = ctx.route.Get("id");
+    if (!protocol::IsValidFileId(id)) {
+        reply(False());
+        return;
+    }
+    std::string voter = LikeVoter(ctx);
+    std::string digest = VoteMemory::Digest("like", id, voter);
+    if (ctx.votes && ctx.votes->Known(digest, ctx.now)) {
+        reply(False());
+        return;
+    }
+    ctx.storage.AddLikeThen(
+        id, voter, ctx.userId, ctx.now,
+        [votes = ctx.votes, digest = std::move(digest), now = ctx.now, reply = std::move(reply),
+         resume = std::move(resume)](const VoteResult& vote, std::exception_ptr error) mutable {
+            if (error) {
+                reply(InternalError(error));
+                return;
+            }
+            const bool remember = votes && (vote.counted || vote.repeated);
+            auto finish = [votes, digest = std::move(digest), now, reply = std::move(reply), remember,
+                           counted = vote.counted]() {
+                if (remember) votes->Remember(digest, now);
+                reply(counted ? True() : False());
+            };
+            if (remember && votes->Shared() && resume) {
+                resume(std::move(finish));
+            } else {
+                finish();
+            }
+        });
+}
+
 ApiResponse HandleReport(RequestContext& ctx) {
     const std::string& id = ctx.route.Get("id");
     if (!protocol::IsValidFileId(id)) return False();

@@ -60,6 +60,57 @@ private:
     std::unordered_map<std::string, int> counts;
 };
 
+// Replies handed on to be sent later (after a commit), so that stopping can
+// wait until none is left to land on a connection thread that is gone.
+class ParkedCount {
+public:
+    void Add() {
+        std::lock_guard lock(mutex);
+        ++count;
+    }
+    void Remove() {
+        std::lock_guard lock(mutex);
+        if (--count == 0) none.notify_all();
+    }
+    void WaitForNone() {
+        std::unique_lock lock(mutex);
+        none.wait(lock, [&] { return count == 0; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable none;
+    int count = 0;
+};
+
+// Hands work to the handler pool until the pool is about to go; from then on
+// runs it on the calling thread, so work that comes late is neither lost nor
+// posted to a pool that is gone.
+class ResumeGate {
+public:
+    void Open(asio::thread_pool& p) {
+        std::lock_guard lock(mutex);
+        pool = &p;
+    }
+    void Close() {
+        std::lock_guard lock(mutex);
+        pool = nullptr;
+    }
+    void Run(std::function<void()> work) {
+        std::unique_lock lock(mutex);
+        if (pool) {
+            asio::post(*pool, std::move(work));
+            return;
+        }
+        lock.unlock();
+        work();
+    }
+
+private:
+    std::mutex mutex;
+    asio::thread_pool* pool = nullptr;
+};
+
 std::chrono::milliseconds Millis(int64_t ms) { return std::chrono::milliseconds(std::max<int64_t>(1, ms)); }
 
 // A request taken off the wire and what its reply needs to know about it.
@@ -74,10 +125,10 @@ struct Exchange {
 class Session : public std::enable_shared_from_this<Session> {
 public:
     // `address` was counted in `counts`; the session gives it back when it ends.
-    Session(tcp::socket socket, std::string address, AddressCounts& counts, GameServer& app,
-            asio::thread_pool& handlers, const HttpServer::LogSink& log)
-        : stream(std::move(socket)), app(app), handlers(handlers), log(log), counts(counts),
-          remoteAddress(std::move(address)) {
+    Session(tcp::socket socket, std::string address, AddressCounts& counts, ParkedCount& parked, ResumeGate& resume,
+            GameServer& app, asio::thread_pool& handlers, const HttpServer::LogSink& log)
+        : stream(std::move(socket)), app(app), handlers(handlers), log(log), counts(counts), parked(parked),
+          resume(resume), remoteAddress(std::move(address)) {
         beast::error_code ec;
         stream.socket().set_option(tcp::no_delay(true), ec);
     }
@@ -166,17 +217,49 @@ private:
             Reply(exchange, *quick);
             return;
         }
-        // No read is pending while the handler runs, so the next pipelined
-        // request waits in the buffer until this reply is written.
-        asio::post(handlers, [self = shared_from_this(), home = stream.get_executor(),
-                              exchange = std::move(exchange)]() mutable {
-            ApiResponse response = self->app.Handle(exchange.request);
-            asio::post(home,
-                       [self, exchange = std::move(exchange), response = std::move(response)]() mutable {
-                           self->Reply(exchange, response);
-                       });
+        // No read is pending while the handler runs (or its reply waits for a
+        // commit), so the next pipelined request waits in the buffer until this
+        // reply is written.
+        asio::post(handlers, [self = shared_from_this(), exchange = std::move(exchange)]() mutable {
+            auto later = std::make_shared<Later>(self, std::move(exchange));
+            self->app.HandleThen(
+                later->exchange.request, [later](ApiResponse response) { later->Send(std::move(response)); },
+                [&gate = self->resume](std::function<void()> work) { gate.Run(std::move(work)); });
         });
     }
+
+    // A reply that may come from another thread than the handler's: it is
+    // written on the connection's own. Should the sink be dropped unanswered,
+    // the client still gets an error instead of a connection that hangs.
+    struct Later : std::enable_shared_from_this<Later> {
+        Later(std::shared_ptr<Session> s, Exchange e) : session(std::move(s)), exchange(std::move(e)) {
+            session->parked.Add();
+        }
+        ~Later() {
+            if (sent) return;
+            // Nothing else holds the exchange any more: it may go with the error.
+            asio::post(session->stream.get_executor(), [session = session, exchange = std::move(exchange)]() {
+                session->Reply(exchange, ApiResponse::Text(500, "internal error"));
+            });
+            session->parked.Remove();
+        }
+        Later(const Later&) = delete;
+        Later& operator=(const Later&) = delete;
+
+        void Send(ApiResponse response) {
+            if (sent) return;
+            sent = true;
+            asio::post(session->stream.get_executor(),
+                       [self = shared_from_this(), response = std::move(response)]() {
+                           self->session->Reply(self->exchange, response);
+                       });
+            session->parked.Remove();
+        }
+
+        std::shared_ptr<Session> session;
+        Exchange exchange;
+        bool sent = false;
+    };
 
     void Reply(const Exchange& exchange, const ApiResponse& response) {
         double ms =
@@ -238,6 +321,8 @@ private:
     asio::thread_pool& handlers;
     const HttpServer::LogSink& log;
     AddressCounts& counts;
+    ParkedCount& parked;
+    ResumeGate& resume;
     std::string remoteAddress;
 };
 
@@ -248,15 +333,15 @@ struct Worker {
     std::thread thread;
 };
 
-void Accept(Worker& worker, AddressCounts& counts, GameServer& app, asio::thread_pool& handlers,
-            const HttpServer::LogSink& log) {
-    worker.acceptor->async_accept(worker.ioc, [&worker, &counts, &app, &handlers, &log](beast::error_code ec,
-                                                                                       tcp::socket socket) {
+void Accept(Worker& worker, AddressCounts& counts, ParkedCount& parked, ResumeGate& resume, GameServer& app,
+            asio::thread_pool& handlers, const HttpServer::LogSink& log) {
+    worker.acceptor->async_accept(worker.ioc, [&worker, &counts, &parked, &resume, &app, &handlers, &log](beast::error_code ec,
+                                                                                                tcp::socket socket) {
         if (ec == asio::error::operation_aborted) return;
         if (ec && ec != asio::error::connection_aborted) {
             worker.retry.expires_after(ACCEPT_RETRY);
-            worker.retry.async_wait([&worker, &counts, &app, &handlers, &log](beast::error_code waited) {
-                if (!waited) Accept(worker, counts, app, handlers, log);
+            worker.retry.async_wait([&worker, &counts, &parked, &resume, &app, &handlers, &log](beast::error_code waited) {
+                if (!waited) Accept(worker, counts, parked, resume, app, handlers, log);
             });
             return;
         }
@@ -267,11 +352,13 @@ void Accept(Worker& worker, AddressCounts& counts, GameServer& app, asio::thread
             // A proxy of the host's own holds the connections of all its clients.
             int cap = app.Config().trustedProxies.Trusts(address) ? 0 : app.Config().maxConnectionsPerAddress;
             if (counts.TryAdd(address, cap))
-                std::make_shared<Session>(std::move(socket), std::move(address), counts, app, handlers, log)->Start();
+                std::make_shared<Session>(std::move(socket), std::move(address), counts, parked, resume, app, handlers,
+                                          log)
+                    ->Start();
             else
                 socket.close(ignored);
         }
-        Accept(worker, counts, app, handlers, log);
+        Accept(worker, counts, parked, resume, app, handlers, log);
     });
 }
 
@@ -288,6 +375,8 @@ struct HttpServer::Impl {
     int threads;
     LogSink log;
     AddressCounts counts;  // outlives the workers, whose sessions give their counts back
+    ParkedCount parked;    // the same
+    ResumeGate resume;     // the same
     std::vector<std::unique_ptr<Worker>> workers;
     std::unique_ptr<asio::thread_pool> handlers;
     std::mutex mutex;
@@ -296,7 +385,7 @@ struct HttpServer::Impl {
 };
 
 HttpServer::HttpServer(GameServer& app, std::string host, uint16_t port, int threads, LogSink log)
-    : impl(new Impl{app, std::move(host), port, threads, std::move(log), {}, {}, {}, {}, {}, false}) {}
+    : impl(new Impl{app, std::move(host), port, threads, std::move(log), {}, {}, {}, {}, {}, {}, {}, false}) {}
 
 HttpServer::~HttpServer() { Stop(); }
 
@@ -329,8 +418,9 @@ void HttpServer::Start() {
     if (handlerThreads <= 0)
         handlerThreads = std::max(ServerConfig::MIN_HANDLER_THREADS, ServerConfig::HANDLERS_PER_CORE * OrCores(0));
     impl->handlers = std::make_unique<asio::thread_pool>(static_cast<size_t>(handlerThreads));
+    impl->resume.Open(*impl->handlers);
     for (auto& worker : impl->workers) {
-        Accept(*worker, impl->counts, impl->app, *impl->handlers, impl->log);
+        Accept(*worker, impl->counts, impl->parked, impl->resume, impl->app, *impl->handlers, impl->log);
         Worker* w = worker.get();
         worker->thread = std::thread([w] { w->ioc.run(); });
     }
@@ -355,7 +445,11 @@ void HttpServer::Stop() {
     // sessions its queue holds own sockets of those io_contexts.
     impl->handlers->stop();
     impl->handlers->join();
+    impl->resume.Close();
     impl->handlers.reset();
+    // Replies waiting for a commit are handed to their connection threads
+    // (and go unsent) before those go.
+    impl->parked.WaitForNone();
     for (auto& worker : impl->workers) {
         beast::error_code ignored;
         worker->acceptor->close(ignored);

@@ -17,6 +17,9 @@
 // A connection thread answers only what GameServer::AnswerAtOnce makes from
 // memory; every other request runs on the handler pool (ServerConfig::
 // handlerThreads) and its reply is written back on the connection's own thread.
+// A request that would wait for the store's commit (a new like) gives its
+// handler thread back meanwhile: the connection is parked until the commit is
+// done and then answered, so a crowd of likes needs no thread each.
 // A connection reads its next request only after the reply to the last one is
 // written, so pipelined requests are answered in order.
 #pragma once

@@ -2,6 +2,7 @@
 // sockets, so every handler runs in a test without a network.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,13 @@ struct ApiResponse {
     static ApiResponse Text(int status, std::string body);
     static ApiResponse Json(std::string body);
 };
+
+// Where the response to a request answered later goes; called once, on
+// whatever thread finishes the request.
+using ReplySink = std::function<void(ApiResponse)>;
+// Runs work on a thread that may wait (a round trip to shared state), not on
+// the thread that calls it.
+using Resume = std::function<void(std::function<void()>)>;
 
 // Splits "target" (path and query) into `path` and `query`.
 void SplitTarget(const std::string& target, std::string& path, std::string& query);

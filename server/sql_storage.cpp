@@ -3,6 +3,7 @@
 #include "server/sql_storage.h"
 
 #include <chrono>
+#include <memory>
 
 #include "server/schema_migrations.h"
 
@@ -397,8 +398,44 @@ bool SqlStorage::RemoveCreator(const std::string& paintingId, const std::string&
     });
 }
 
-VoteResult SqlStorage::AddLike(const std::string& paintingId, const std::string& voterKey, const std::string& userId,
-                               int64_t when) {
+namespace {
+
+// A new like in the writer's transaction. The unique key decides when two
+// copies of a new like race past the read. Few statements, as every one is the
+// writer's time: the like goes in only for a visible painting, and the count
+// comes back with the creators.
+VoteResult WriteLike(SqlConnection& c, const std::string& paintingId, const std::string& voterKey,
+                     const std::string& userId, int64_t when) {
+    VoteResult vote;
+    auto inserted = c.Execute(
+        "INSERT INTO likes (painting_id, voter, user_id, created) "
+        "SELECT $1, $2, $3, $4 WHERE EXISTS (SELECT 1 FROM paintings WHERE id = $1 AND hidden = 0) "
+        "ON CONFLICT (painting_id, voter) DO NOTHING",
+        {paintingId, voterKey, userId, when});
+    if (inserted.changes == 0) {
+        // No such visible painting, or this voter's like is in already.
+        auto painting = c.Execute("SELECT likes FROM paintings WHERE id = $1 AND hidden = 0", {paintingId});
+        if (painting.rows.empty()) return vote;
+        vote.total = static_cast<int>(painting.rows[0].Int(0));
+        vote.repeated = true;
+        return vote;
+    }
+    auto updated = c.Execute(
+        "UPDATE paintings SET likes = likes + 1 WHERE id = $1 RETURNING likes, creator1_id, creator2_id",
+        {paintingId});
+    vote.counted = true;
+    if (updated.rows.empty()) return vote;
+    const SqlRow& row = updated.rows[0];
+    vote.total = static_cast<int>(row.Int(0));
+    if (!row.Text(1).empty() || !row.Text(2).empty())
+        c.Execute("UPDATE users SET max_likes = $3 WHERE id IN ($1, $2) AND max_likes < $3",
+                  {row.Text(1), row.Text(2), int64_t{vote.total}});
+    return vote;
+}
+
+}  // namespace
+
+std::optional<VoteResult> SqlStorage::KnownLike(const std::string& paintingId, const std::string& voterKey) {
     // A repeated like is the common duplicate: answered by a read, without the write lock.
     auto seen = With([&](SqlConnection& c) {
         return c.Execute(
@@ -406,37 +443,36 @@ VoteResult SqlStorage::AddLike(const std::string& paintingId, const std::string&
             "WHERE l.painting_id = $1 AND l.voter = $2",
             {paintingId, voterKey});
     });
-    if (!seen.rows.empty()) return VoteResult{false, static_cast<int>(seen.rows[0].Int(0)), false, true};
-    // The unique key decides when two copies of a new like race past the read.
-    // Few statements, as every one is the writer's time: the like goes in only
-    // for a visible painting, and the count comes back with the creators.
-    return WithWrite([&](SqlConnection& c) {
-        VoteResult vote;
-        auto inserted = c.Execute(
-            "INSERT INTO likes (painting_id, voter, user_id, created) "
-            "SELECT $1, $2, $3, $4 WHERE EXISTS (SELECT 1 FROM paintings WHERE id = $1 AND hidden = 0) "
-            "ON CONFLICT (painting_id, voter) DO NOTHING",
-            {paintingId, voterKey, userId, when});
-        if (inserted.changes == 0) {
-            // No such visible painting, or this voter's like is in already.
-            auto painting = c.Execute("SELECT likes FROM paintings WHERE id = $1 AND hidden = 0", {paintingId});
-            if (painting.rows.empty()) return vote;
-            vote.total = static_cast<int>(painting.rows[0].Int(0));
-            vote.repeated = true;
-            return vote;
-        }
-        auto updated = c.Execute(
-            "UPDATE paintings SET likes = likes + 1 WHERE id = $1 RETURNING likes, creator1_id, creator2_id",
-            {paintingId});
-        vote.counted = true;
-        if (updated.rows.empty()) return vote;
-        const SqlRow& row = updated.rows[0];
-        vote.total = static_cast<int>(row.Int(0));
-        if (!row.Text(1).empty() || !row.Text(2).empty())
-            c.Execute("UPDATE users SET max_likes = $3 WHERE id IN ($1, $2) AND max_likes < $3",
-                      {row.Text(1), row.Text(2), int64_t{vote.total}});
-        return vote;
-    });
+    if (seen.rows.empty()) return std::nullopt;
+    return VoteResult{false, static_cast<int>(seen.rows[0].Int(0)), false, true};
+}
+
+VoteResult SqlStorage::AddLike(const std::string& paintingId, const std::string& voterKey, const std::string& userId,
+                               int64_t when) {
+    if (auto known = KnownLike(paintingId, voterKey)) return *known;
+    return WithWrite([&](SqlConnection& c) { return WriteLike(c, paintingId, voterKey, userId, when); });
+}
+
+void SqlStorage::AddLikeThen(const std::string& paintingId, const std::string& voterKey, const std::string& userId,
+                             int64_t when, LikeDone done) {
+    std::optional<VoteResult> known;
+    try {
+        known = KnownLike(paintingId, voterKey);
+    } catch (...) {
+        done(VoteResult{}, std::current_exception());
+        return;
+    }
+    if (known) {
+        done(*known, nullptr);
+        return;
+    }
+    // The work may run twice (a lone retry), so its result is set afresh each time.
+    auto vote = std::make_shared<VoteResult>();
+    writer.Submit(
+        [vote, paintingId, voterKey, userId, when](SqlConnection& c) {
+            *vote = WriteLike(c, paintingId, voterKey, userId, when);
+        },
+        [vote, done = std::move(done)](std::exception_ptr error) { done(error ? VoteResult{} : *vote, error); });
 }
 
 VoteResult SqlStorage::AddReport(const std::string& paintingId, const std::string& voterKey, Reporter reporter,

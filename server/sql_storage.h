@@ -71,6 +71,8 @@ public:
 
     VoteResult AddLike(const std::string& paintingId, const std::string& voterKey, const std::string& userId,
                        int64_t when) override;
+    void AddLikeThen(const std::string& paintingId, const std::string& voterKey, const std::string& userId,
+                     int64_t when, LikeDone done) override;
     VoteResult AddReport(const std::string& paintingId, const std::string& voterKey, Reporter reporter,
                          int64_t when, int hideAtReports) override;
     std::vector<PaintingRow> LikedPaintings(const std::string& userId, int limit) override;
@@ -106,6 +108,8 @@ private:
     // that is committed. `work` never begins a transaction of its own.
     template <class Work>
     auto WithWrite(Work&& work);
+    // The like already in the store, read without the writer; nothing for a new one.
+    std::optional<VoteResult> KnownLike(const std::string& paintingId, const std::string& voterKey);
     // Hashes and wraps the ids that a schema migration left in clear.
     void ProtectClearUserIds();
 

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -182,6 +184,22 @@ public:
     // anonymous key names the address (and, for likes, the time window).
     virtual VoteResult AddLike(const std::string& paintingId, const std::string& voterKey,
                                const std::string& userId, int64_t when) = 0;
+    // Told once with the outcome of a like: its result, or what AddLike would have thrown.
+    using LikeDone = std::function<void(const VoteResult& vote, std::exception_ptr error)>;
+    // AddLike without holding the calling thread while the like is made
+    // durable: `done` runs when it is (at once, or later on another thread).
+    // `done` must not throw. This one waits for AddLike.
+    virtual void AddLikeThen(const std::string& paintingId, const std::string& voterKey, const std::string& userId,
+                             int64_t when, LikeDone done) {
+        VoteResult vote;
+        std::exception_ptr error;
+        try {
+            vote = AddLike(paintingId, voterKey, userId, when);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done(vote, error);
+    }
     // The painting is hidden once `hideAtReports` reports from accounts are in;
     // anonymous reports are counted apart and never hide it. `total` counts the
     // reports of the reporter's kind.

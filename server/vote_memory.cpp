@@ -2,6 +2,8 @@
 // so it is asked of the shared set once.
 #include "server/vote_memory.h"
 
+#include <functional>
+
 #include "server/passwords.h"
 
 namespace server {
@@ -11,9 +13,29 @@ std::string VoteMemory::Digest(const std::string& kind, const std::string& paint
     return Sha256Hex(text.data(), text.size()).substr(0, 32);
 }
 
+namespace {
+
+// Parts of a large memory; a small one stays whole, so its bound is exact.
+constexpr size_t SHARDS = 16;
+constexpr size_t MIN_SHARD_ENTRIES = 4096;
+
+}  // namespace
+
+VoteMemory::VoteMemory(size_t capacityEntries, std::shared_ptr<SharedVotes> sharedVotes)
+    : capacity(capacityEntries),
+      shared(std::move(sharedVotes)),
+      shardCount(capacityEntries >= SHARDS * MIN_SHARD_ENTRIES ? SHARDS : 1),
+      shardCapacity(capacityEntries / shardCount),
+      shards(new Shard[shardCount]) {}
+
+VoteMemory::Shard& VoteMemory::ShardOf(const std::string& digest) {
+    return shards[shardCount == 1 ? 0 : std::hash<std::string>{}(digest) % shardCount];
+}
+
 bool VoteMemory::KnownInProcess(const std::string& digest, int64_t nowMs) {
-    std::lock_guard lock(mutex);
-    for (auto* generation : {&recent, &older}) {
+    Shard& shard = ShardOf(digest);
+    std::lock_guard lock(shard.mutex);
+    for (auto* generation : {&shard.recent, &shard.older}) {
         auto it = generation->find(digest);
         if (it == generation->end()) continue;
         if (it->second == 0 || nowMs < it->second) return true;
@@ -23,12 +45,17 @@ bool VoteMemory::KnownInProcess(const std::string& digest, int64_t nowMs) {
 }
 
 void VoteMemory::RememberHere(const std::string& digest, int64_t expiresMs) {
-    std::lock_guard lock(mutex);
-    if (recent.size() >= capacity / 2) {
-        older = std::move(recent);
-        recent.clear();
+    Shard& shard = ShardOf(digest);
+    // Freed after the lock is let go: a generation holds many thousand
+    // entries, and every connection thread may be waiting for this lock.
+    std::unordered_map<std::string, int64_t> dropped;
+    std::lock_guard lock(shard.mutex);
+    if (shard.recent.size() >= shardCapacity / 2) {
+        dropped = std::move(shard.older);
+        shard.older = std::move(shard.recent);
+        shard.recent = {};
     }
-    recent[digest] = expiresMs;
+    shard.recent[digest] = expiresMs;
 }
 
 bool VoteMemory::Known(const std::string& digest, int64_t nowMs) {

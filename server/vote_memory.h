@@ -29,26 +29,36 @@ public:
 
 class VoteMemory {
 public:
-    explicit VoteMemory(size_t capacity = 1 << 20, std::shared_ptr<SharedVotes> shared = nullptr)
-        : capacity(capacity), shared(std::move(shared)) {}
+    explicit VoteMemory(size_t capacity = 1 << 20, std::shared_ptr<SharedVotes> shared = nullptr);
 
     // The digest of a vote of `kind` ("like", "report") by `voter` on `paintingId`.
     static std::string Digest(const std::string& kind, const std::string& paintingId, const std::string& voter);
 
     // Known here or in the shared set.
     bool Known(const std::string& digest, int64_t nowMs);
+    // Whether remembering also asks the shared set (a round trip).
+    bool Shared() const { return shared != nullptr; }
     // Known to this process, without asking the shared set.
     bool KnownInProcess(const std::string& digest, int64_t nowMs);
     void Remember(const std::string& digest, int64_t nowMs, int64_t lifetimeMs = 0);
 
 private:
     void RememberHere(const std::string& digest, int64_t expiresMs);
+    // Every connection thread asks on every vote, so a large memory is split
+    // in parts of their own lock, chosen by the digest; each drops its own
+    // older half when full.
+    struct Shard {
+        std::mutex mutex;
+        // Two generations: new entries go to `recent`; when it is half the
+        // shard's capacity it becomes `older` and the former older ones are dropped.
+        std::unordered_map<std::string, int64_t> recent, older;  // digest -> expiry ms (0: none)
+    };
+    Shard& ShardOf(const std::string& digest);
     size_t capacity;
     std::shared_ptr<SharedVotes> shared;
-    std::mutex mutex;
-    // Two generations: new entries go to `recent`; when it is half the capacity
-    // it becomes `older` and the former older ones are dropped.
-    std::unordered_map<std::string, int64_t> recent, older;  // digest -> expiry ms (0: none)
+    size_t shardCount;
+    size_t shardCapacity;
+    std::unique_ptr<Shard[]> shards;
 };
 
 }  // namespace server

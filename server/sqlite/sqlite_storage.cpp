@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
 #include <unordered_map>
 
 #include "engine/base/private_files.h"
@@ -14,6 +15,8 @@ namespace {
 
 // Log pages after which a commit folds the log in itself (some 40 MB).
 constexpr int WAL_BACKSTOP_PAGES = 10000;
+// The writing connection's page cache: 64 MiB (SQLite reads a negative size as KiB).
+constexpr int WRITER_CACHE_SIZE = -65536;
 // How often the upkeep folds the log in; it never waits for the writer.
 constexpr int64_t CHECKPOINT_PERIOD_MS = 100;
 
@@ -25,9 +28,19 @@ std::string RewriteParameters(std::string_view sql) {
     return out;
 }
 
+// SQLite counts every allocation of every connection under one process-wide
+// mutex unless told not to; with dozens of reader connections beside the
+// writer that lock is what the writer waits on most. Only possible before the
+// library starts, so it is done before the first connection opens.
+void TurnOffAllocationCounts() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 class SqliteConnection final : public SqlConnection {
 public:
     explicit SqliteConnection(const std::string& path) {
+        TurnOffAllocationCounts();
         int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
         if (rc != SQLITE_OK) {
@@ -105,7 +118,18 @@ public:
         }
     }
 
-    void Begin() override { ExecuteScript("BEGIN IMMEDIATE"); }
+    void Begin() override {
+        // Only the store's writer begins transactions. Its cache stays valid
+        // from one commit to the next (no other connection writes), and the
+        // pages of the likes index a storm touches are spread all over it: a
+        // larger cache keeps them off the disk. Readers keep the default, since
+        // every commit empties their caches anyway.
+        if (!writerCache) {
+            ExecuteScript("PRAGMA cache_size=" + std::to_string(WRITER_CACHE_SIZE));
+            writerCache = true;
+        }
+        ExecuteScript("BEGIN IMMEDIATE");
+    }
     void Commit() override { ExecuteScript("COMMIT"); }
     void Rollback() override { ExecuteScript("ROLLBACK"); }
 
@@ -130,6 +154,7 @@ private:
     }
 
     sqlite3* db = nullptr;
+    bool writerCache = false;
     // Found by the SQL text as it comes, without copying it for every statement.
     struct TextHash {
         using is_transparent = void;

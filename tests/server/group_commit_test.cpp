@@ -6,7 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "server/group_commit_writer.h"
 #include "server/sqlite/sqlite_storage.h"
@@ -16,11 +19,12 @@ namespace servertest {
 namespace {
 
 // A connection on which the next `failBatches` commits of transactions with
-// savepoints (batches, not lone writes) fail.
+// savepoints (batches, not lone writes) fail, and every commit fails while
+// `failAll` is set (a disk that refuses to sync).
 class FlakyCommits final : public server::SqlConnection {
 public:
-    FlakyCommits(std::unique_ptr<server::SqlConnection> c, std::atomic<int>& fail)
-        : inner(std::move(c)), failBatches(fail) {}
+    FlakyCommits(std::unique_ptr<server::SqlConnection> c, std::atomic<int>& fail, std::atomic<bool>& failEvery)
+        : inner(std::move(c)), failBatches(fail), failAll(failEvery) {}
     server::SqlResult Execute(std::string_view sql, const std::vector<server::SqlValue>& params) override {
         if (sql.starts_with("SAVEPOINT")) batch = true;
         return inner->Execute(sql, params);
@@ -31,6 +35,7 @@ public:
         inner->Begin();
     }
     void Commit() override {
+        if (failAll) throw server::SqlError("disk gone", false);
         if (batch && failBatches.fetch_sub(1) > 0) throw server::SqlError("disk on fire", false);
         inner->Commit();
     }
@@ -40,6 +45,7 @@ public:
 private:
     std::unique_ptr<server::SqlConnection> inner;
     std::atomic<int>& failBatches;
+    std::atomic<bool>& failAll;
     bool batch = false;
 };
 
@@ -49,7 +55,7 @@ protected:
         path = dir.Path() + "/writes.db";
         server::OpenSqliteConnection(path)->ExecuteScript("CREATE TABLE t (k TEXT PRIMARY KEY, v INTEGER)");
         pool = std::make_unique<server::SqlPool>([this]() -> std::unique_ptr<server::SqlConnection> {
-            return std::make_unique<FlakyCommits>(server::OpenSqliteConnection(path), failBatches);
+            return std::make_unique<FlakyCommits>(server::OpenSqliteConnection(path), failBatches, failAll);
         });
         writer = std::make_unique<server::GroupCommitWriter>(*pool);
     }
@@ -93,6 +99,7 @@ protected:
     TempDir dir;
     std::string path;
     std::atomic<int> failBatches{0};
+    std::atomic<bool> failAll{false};
     std::unique_ptr<server::SqlPool> pool;
     std::unique_ptr<server::GroupCommitWriter> writer;
 };
@@ -162,6 +169,64 @@ TEST_F(GroupCommitTest, ABatchWhoseCommitFailsRunsEachWriteAlone) {
     EXPECT_NE(!errors[0], !errors.back());
     EXPECT_EQ(failBatches.load(), 0) << "the batch's commit was tried";
     EXPECT_EQ(Committed(), 8);
+}
+
+// A write handed over without waiting hears of its outcome once, from another
+// thread, and only after its commit: at that moment a fresh connection sees it.
+// When no commit can be had, every write of the batch hears of a failure (none
+// of success) and nothing is in the table.
+TEST_F(GroupCommitTest, SubmittedWritesAreToldOnceAfterTheirCommitOrOfTheirFailure) {
+    struct Outcome {
+        int told = 0;
+        bool failed = false;
+        bool visibleWhenTold = false;
+    };
+    for (const bool diskFails : {false, true}) {
+        SCOPED_TRACE(diskFails ? "every commit fails" : "commits succeed");
+        failAll = diskFails;
+        const std::string prefix = diskFails ? "lost" : "kept";
+        constexpr int WRITES = 48;
+        std::mutex mutex;
+        std::condition_variable allTold;
+        std::vector<Outcome> outcomes(WRITES);
+        int told = 0;
+        const auto submitter = std::this_thread::get_id();
+        std::atomic<bool> toldOnSubmitter{false};
+        // Held inside a first write until all are queued, so they share a batch.
+        std::atomic<bool> inside{false};
+        writer->Submit(
+            [&](server::SqlConnection&) {
+                inside = true;
+                for (int i = 0; i < 60000 && writer->Queued() < WRITES; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            },
+            [](std::exception_ptr) {});
+        while (!inside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < WRITES; ++i) {
+            std::string key = prefix + std::to_string(i);
+            writer->Submit(Insert(key), [&, i, key](std::exception_ptr error) {
+                // Read before taking the lock: the check must not wait on the test.
+                bool visible = Committed("k = '" + key + "'") == 1;
+                std::lock_guard lock(mutex);
+                toldOnSubmitter = toldOnSubmitter || std::this_thread::get_id() == submitter;
+                outcomes[i].told++;
+                outcomes[i].failed = error != nullptr;
+                outcomes[i].visibleWhenTold = visible;
+                if (++told == WRITES) allTold.notify_all();
+            });
+        }
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(allTold.wait_for(lock, std::chrono::seconds(120), [&] { return told == WRITES; }));
+        }
+        EXPECT_FALSE(toldOnSubmitter.load());
+        for (int i = 0; i < WRITES; ++i) {
+            EXPECT_EQ(outcomes[i].told, 1) << i;
+            EXPECT_EQ(outcomes[i].failed, diskFails) << i;
+            EXPECT_EQ(outcomes[i].visibleWhenTold, !diskFails) << i;
+        }
+        EXPECT_EQ(Committed("k LIKE '" + prefix + "%'"), diskFails ? 0 : WRITES);
+    }
 }
 
 }  // namespace

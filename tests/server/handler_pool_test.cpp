@@ -6,17 +6,21 @@
 // depends on how fast the machine is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
 #include "server/http_server.h"
+#include "server/sql_connection.h"
 #include "server_test_support.h"
 
 namespace servertest {
@@ -24,10 +28,34 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Forwards every call to a real store; FindUserByEmail waits while the gate is shut.
+// Forwards every call to a real store; FindUserByEmail waits while the gate is
+// shut, and while likes are held AddLikeThen keeps each like's completion for
+// the test to give (or drop) as a writer would after its commit.
 class GatedStorage final : public server::Storage {
 public:
     explicit GatedStorage(server::Storage& inner) : inner(inner) {}
+
+    struct HeldLike {
+        std::string paintingId;
+        LikeDone done;
+    };
+    void HoldLikes() {
+        std::lock_guard lock(mutex);
+        holdLikes = true;
+    }
+    // Waits (generously) until `count` likes are held and hands them over.
+    std::vector<HeldLike> TakeHeldLikes(size_t count) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, 60s, [&] { return heldLikes.size() >= count; });
+        return std::exchange(heldLikes, {});
+    }
+    // Drops the completions still held: their replies must go out all the same.
+    void DropHeldLikes() {
+        std::vector<HeldLike> dropped;
+        std::lock_guard lock(mutex);
+        holdLikes = false;
+        dropped.swap(heldLikes);
+    }
 
     void Shut() {
         std::lock_guard lock(mutex);
@@ -96,6 +124,18 @@ public:
     server::VoteResult AddLike(const std::string& p, const std::string& v, const std::string& u, int64_t w) override {
         return inner.AddLike(p, v, u, w);
     }
+    void AddLikeThen(const std::string& p, const std::string& v, const std::string& u, int64_t w,
+                     LikeDone done) override {
+        {
+            std::lock_guard lock(mutex);
+            if (holdLikes) {
+                heldLikes.push_back({p, std::move(done)});
+                changed.notify_all();
+                return;
+            }
+        }
+        inner.AddLikeThen(p, v, u, w, std::move(done));
+    }
     server::VoteResult AddReport(const std::string& p, const std::string& v, server::Reporter r, int64_t w,
                                  int h) override {
         return inner.AddReport(p, v, r, w, h);
@@ -136,6 +176,15 @@ private:
     std::condition_variable changed;
     bool shut = false;
     int held = 0;
+    bool holdLikes = false;
+    std::vector<HeldLike> heldLikes;
+};
+
+// Lets go of held likes when the test leaves, however it leaves, so no reply
+// stays parked. Declared after the test's threads, so it goes before they are joined.
+struct LikeReleaser {
+    GatedStorage& gate;
+    ~LikeReleaser() { gate.DropHeldLikes(); }
 };
 
 // Opens the gate when the test leaves, however it leaves, so no thread stays held.
@@ -285,6 +334,96 @@ TEST_F(HandlerPoolTest, StoppingWaitsForHandlersAtWork) {
     gated->Open();
     stopper.join();
     login.join();
+    EXPECT_TRUE(stopped.load());
+}
+
+// A like waiting for its commit holds no handler thread: with one handler
+// thread, a dozen wait at once. Each reply reaches the connection that asked
+// for it whatever order the commits finish in; a failed write is answered with
+// an error, never a success; a completion the store drops is still answered.
+TEST_F(HandlerPoolTest, LikesWaitingForTheirCommitHoldNoHandlerThreadAndEachReplyFindsItsConnection) {
+    enum class Outcome { Counted, Repeated, Failed, Dropped };
+    struct Case {
+        std::string id;
+        Outcome outcome;
+        int status;
+        std::string body;
+    };
+    const Case kinds[] = {{"", Outcome::Counted, 200, "true"},
+                          {"", Outcome::Repeated, 200, "false"},
+                          {"", Outcome::Failed, 500, "internal error"},
+                          {"", Outcome::Dropped, 500, "internal error"}};
+    std::vector<Case> cases;
+    for (int i = 0; i < 12; ++i) {
+        cases.push_back(kinds[i % 4]);
+        cases.back().id = std::to_string(100 + i) + "_7_2";
+    }
+    auto server = Serve(1);
+    std::vector<std::unique_ptr<GameClient>> clients;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        clients.push_back(std::make_unique<GameClient>(server->Port()));
+        ASSERT_TRUE(clients.back()->FetchToken());
+    }
+    gated->HoldLikes();
+    std::vector<HttpReply> replies(cases.size());
+    {
+        std::vector<std::jthread> likers;
+        LikeReleaser releaser{*gated};
+        for (size_t i = 0; i < cases.size(); ++i)
+            likers.emplace_back([&, i] { replies[i] = clients[i]->Get("likes/like/" + cases[i].id); });
+        auto held = gated->TakeHeldLikes(cases.size());
+        ASSERT_EQ(held.size(), cases.size()) << "likes waited for the one handler thread";
+        // Told last to first, from a thread of the store's as a writer would.
+        std::thread writer([&] {
+            for (auto it = held.rbegin(); it != held.rend(); ++it) {
+                auto c = std::find_if(cases.begin(), cases.end(),
+                                      [&](const Case& k) { return k.id == it->paintingId; });
+                if (c == cases.end()) continue;
+                auto done = std::move(it->done);
+                if (c->outcome == Outcome::Counted) done(server::VoteResult{true, 1, false, false}, nullptr);
+                if (c->outcome == Outcome::Repeated) done(server::VoteResult{false, 1, false, true}, nullptr);
+                // A failed write may have set its result before it threw: the error wins.
+                if (c->outcome == Outcome::Failed)
+                    done(server::VoteResult{true, 1, false, false},
+                         std::make_exception_ptr(server::SqlError("disk gone", false)));
+            }
+        });
+        writer.join();
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].id);
+        EXPECT_EQ(replies[i].status, cases[i].status);
+        EXPECT_EQ(replies[i].body, cases[i].body);
+    }
+}
+
+// Stopping waits for replies parked until their commit, so a commit that ends
+// after the stop began hands its reply to connection threads still there.
+TEST_F(HandlerPoolTest, StoppingWaitsForLikesWaitingForTheirCommit) {
+    auto server = Serve(1);
+    GameClient liker(server->Port());
+    ASSERT_TRUE(liker.FetchToken());
+    gated->HoldLikes();
+    std::jthread like([&] { liker.Get("likes/like/100_7_2"); });
+    std::atomic<bool> stopped{false};
+    std::jthread stopper;
+    LikeReleaser releaser{*gated};
+    auto held = gated->TakeHeldLikes(1);
+    ASSERT_EQ(held.size(), 1u);
+
+    stopper = std::jthread([&] {
+        server.reset();
+        stopped = true;
+    });
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(stopped.load());
+    {
+        // Told and let go, as the store's writer does.
+        auto done = std::move(held[0].done);
+        done(server::VoteResult{true, 1, false, false}, nullptr);
+    }
+    stopper.join();
+    like.join();
     EXPECT_TRUE(stopped.load());
 }
 
