@@ -70,7 +70,8 @@ float CanvasDrawCache::RootGroupAlpha(const GameObject* root) {
 }
 
 bool CanvasDrawCache::WriteKey(const Transform& t, bool isRoot, size_t& cursor, UIDrawKey& out) {
-    if (cursor >= nodes.size()) return false;
+    // Checking a stored key: the first word that differs settles it.
+    if (cursor >= nodes.size() || out.differs()) return false;
     const Node& node = nodes[cursor++];
     const GameObject* go = t.gameObject();
     if (node.transform != &t || node.componentsVersion != go->componentListVersion()) return false;
@@ -153,10 +154,12 @@ bool CanvasDrawCache::WriteKey(const Transform& t, bool isRoot, size_t& cursor, 
 
 bool CanvasDrawCache::StillValid(const Canvas& canvas) {
     if (!valid) return false;
-    scratch.Clear();
+    scratch.BeginCheck(key);
     size_t cursor = 0;
-    if (!WriteKey(*canvas.transform(), true, cursor, scratch) || cursor != nodes.size()) return false;
-    return scratch == key;
+    const bool walked = WriteKey(*canvas.transform(), true, cursor, scratch);
+    const bool same = walked && cursor == nodes.size() && scratch.matchesStored();
+    scratch.Clear();
+    return same;
 }
 
 void CanvasDrawCache::Store(const Canvas& canvas) {
