@@ -7,6 +7,7 @@
 #include <atomic>
 #include <ctime>
 #include <cstddef>
+#include <cstring>
 #include <mutex>
 
 #include "engine/core/log.h"
@@ -661,6 +662,10 @@ GpuDevice::Program* GpuDevice::ProgramFor(const Shader* shader, bool instanced) 
 // ---- drawing ----
 
 void GpuDevice::SetView(const Matrix4x4& viewProjection, Vector3 cameraPosition) {
+    // Batches set the view at every flush: the same view again leaves the programs' view
+    // uniforms as they are.
+    if (std::memcmp(viewProjection.Data(), viewProj.Data(), sizeof(float) * 16) == 0 && cameraPosition == cameraPos)
+        return;
     viewProj = viewProjection;
     invViewProj = viewProjection.Inverse();
     cameraPos = cameraPosition;
