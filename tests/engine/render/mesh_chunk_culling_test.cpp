@@ -52,12 +52,23 @@ protected:
         renderer->SetSharedMaterial(Material::Create("Unlit/Transparent"));
         // The view covers x in about -2.7..2.7: the first few squares of the row.
         MakeOrthoCamera({0, 0, -5}, 2, Color::White());
+        DrawFrame();  // what an earlier test left to go at the end of a frame is gone
+    }
+    // Triangles of the decals in the frame drawn now (whatever else the shared render
+    // system draws is taken off).
+    int DecalTriangles() {
+        renderer->SetEnabled(false);
+        DrawFrame();
+        const int others = graphics->lastFrameStats().triangles;
+        renderer->SetEnabled(true);
+        DrawFrame();
+        return graphics->lastFrameStats().triangles - others;
     }
     // The frame drawn in chunks of `triangles`, then whole; both must show the same.
     std::shared_ptr<Texture2D> DrawChunkedAndCompare(int triangles, int* chunkedTriangles) {
         mesh->SetCullingChunk(triangles);
+        *chunkedTriangles = DecalTriangles();
         auto chunked = DrawFrame();
-        *chunkedTriangles = graphics->lastFrameStats().triangles;
         mesh->SetCullingChunk(0);
         auto whole = DrawFrame();
         EXPECT_EQ(Differing(*chunked, *whole), 0) << "chunks of " << triangles << " triangles";
@@ -107,8 +118,7 @@ TEST_F(ChunkCullingTest, ChunkBoundsFollowTheMeshWhenItChanges) {
 TEST_F(ChunkCullingTest, AMeshMovedOutOfViewDrawsNothingAndBackInDrawsAgain) {
     mesh->SetCullingChunk(4);
     renderer->transform()->SetPosition({0, 10, 0});
-    DrawFrame();
-    EXPECT_EQ(graphics->lastFrameStats().triangles, 0);
+    EXPECT_EQ(DecalTriangles(), 0);
     // The chunk bounds are in the mesh's space: the object's pose applies to them.
     renderer->transform()->SetPosition({-20, 0, 0});
     int drawn = 0;
