@@ -7,6 +7,7 @@
 #include <atomic>
 #include <ctime>
 #include <cstddef>
+#include <cstring>
 #include <mutex>
 
 #include "engine/core/log.h"
@@ -661,6 +662,10 @@ GpuDevice::Program* GpuDevice::ProgramFor(const Shader* shader, bool instanced) 
 // ---- drawing ----
 
 void GpuDevice::SetView(const Matrix4x4& viewProjection, Vector3 cameraPosition) {
+    // Batches set the view at every flush: the same view again leaves the programs' view
+    // uniforms as they are.
+    if (std::memcmp(viewProjection.Data(), viewProj.Data(), sizeof(float) * 16) == 0 && cameraPosition == cameraPos)
+        return;
     viewProj = viewProjection;
     invViewProj = viewProjection.Inverse();
     cameraPos = cameraPosition;
@@ -727,7 +732,8 @@ void GpuDevice::BindMaterial(Program& p, const Material& m, std::span<const Text
     glActiveTexture(GL_TEXTURE0);
 }
 
-void GpuDevice::DrawMesh(Mesh& mesh, const Matrix4x4& model, const Material& material) {
+void GpuDevice::DrawMesh(Mesh& mesh, const Matrix4x4& model, const Material& material,
+                         std::span<const MeshRange> ranges) {
     Program* p = ProgramFor(material.shader());
     if (!p || !PrepareMesh(mesh)) return;
     glUseProgram(p->id);
@@ -738,10 +744,25 @@ void GpuDevice::DrawMesh(Mesh& mesh, const Matrix4x4& model, const Material& mat
     if (p->model >= 0) glUniformMatrix4fv(p->model, 1, GL_FALSE, model.Data());
     glBindVertexArray(mesh.glVao);
     DriverTimer timer(stats.driverMicros);
-    glDrawElements(GL_TRIANGLES, mesh.uploadedIndexCount, GL_UNSIGNED_INT, nullptr);
+    // Ranges count in the mesh's own index list; when bad triangles were left out of the
+    // upload they no longer line up, so the whole mesh is drawn.
+    const auto uploaded = static_cast<uint32_t>(mesh.uploadedIndexCount);
+    if (ranges.empty() || uploaded != mesh.indices.size()) {
+        glDrawElements(GL_TRIANGLES, mesh.uploadedIndexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+        stats.triangles += mesh.uploadedIndexCount / 3;
+    } else {
+        for (const MeshRange& r : ranges) {
+            if (r.firstIndex >= uploaded) continue;
+            const uint32_t count = std::min(r.indexCount, uploaded - r.firstIndex) / 3 * 3;
+            if (count == 0) continue;
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<uintptr_t>(r.firstIndex) * sizeof(uint32_t)));
+            ++stats.drawCalls;
+            stats.triangles += static_cast<int>(count / 3);
+        }
+    }
     glBindVertexArray(0);
-    ++stats.drawCalls;
-    stats.triangles += mesh.uploadedIndexCount / 3;
 }
 
 bool GpuDevice::CanDrawInstanced(const Material& material) const {

@@ -83,7 +83,8 @@ public:
 
     // Camera matrices for the draws that follow.
     void SetView(const Matrix4x4& viewProjection, Vector3 cameraPosition);
-    void DrawMesh(Mesh& mesh, const Matrix4x4& model, const Material& material);
+    // With `ranges`, only those runs of the mesh's index list (one draw each).
+    void DrawMesh(Mesh& mesh, const Matrix4x4& model, const Material& material, std::span<const MeshRange> ranges = {});
     // The same mesh and material at each of `models`, in that order, as one draw when the
     // material's program allows (else one draw each: the look is the same either way).
     void DrawMeshInstanced(Mesh& mesh, std::span<const Matrix4x4> models, const Material& material);

@@ -18,7 +18,38 @@ Mesh::~Mesh() {
 
 Mesh::Mesh(const Mesh& o)
     : name(o.name), positions(o.positions), uvs(o.uvs), normalList(o.normalList), colorList(o.colorList),
-      indices(o.indices), box(o.box) {}
+      indices(o.indices), box(o.box), chunkTriangles(o.chunkTriangles) {}
+
+void Mesh::SetCullingChunk(int triangles) {
+    chunkTriangles = std::max(0, triangles);
+    chunks.clear();
+    chunksVersion = 0;
+}
+
+const std::vector<Bounds>& Mesh::chunkBounds() const {
+    if (chunksVersion == version) return chunks;
+    chunks.clear();
+    chunksVersion = version;
+    if (chunkTriangles <= 0) return chunks;
+    const size_t perChunk = static_cast<size_t>(chunkTriangles) * 3;
+    const size_t n = positions.size();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    for (size_t first = 0; first < indices.size(); first += perChunk) {
+        Vector3 lo{inf, inf, inf}, hi{-inf, -inf, -inf};
+        const size_t end = std::min(indices.size(), first + perChunk);
+        for (size_t i = first; i < end; ++i) {
+            if (indices[i] >= n) continue;  // such triangles are never drawn
+            const Vector3& p = positions[indices[i]];
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+        Bounds b;
+        if (lo.x <= hi.x) b.SetMinMax(lo, hi);
+        else b.extents = {-1, -1, -1};  // nothing to draw: never in view
+        chunks.push_back(b);
+    }
+    return chunks;
+}
 
 void Mesh::SetVertices(std::vector<Vector3> p) {
     positions = std::move(p);

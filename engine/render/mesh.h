@@ -18,6 +18,13 @@ namespace engine {
 
 class GpuDevice;
 
+// A run of a mesh's index list: `indexCount` indices from `firstIndex`.
+struct MeshRange {
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+    bool operator==(const MeshRange&) const = default;
+};
+
 class Mesh {
 public:
     Mesh();
@@ -54,6 +61,16 @@ public:
     const Bounds& bounds() const { return box; }
     uint64_t changeVersion() const { return version; }
 
+    // A mesh of many small scattered pieces (decals over several floors) is culled in runs
+    // of this many consecutive triangles, each with bounds of its own, and only the runs in
+    // view are drawn, still in their order so overlapping pieces look the same. 0 (the
+    // default) culls the mesh as a whole.
+    void SetCullingChunk(int triangles);
+    int cullingChunk() const { return chunkTriangles; }
+    // Mesh-space bounds of each run of cullingChunk() triangles (the last may be shorter);
+    // empty when the mesh is culled whole. Kept until the mesh changes.
+    const std::vector<Bounds>& chunkBounds() const;
+
 private:
     friend class GpuDevice;
     std::vector<Vector3> positions;
@@ -63,6 +80,9 @@ private:
     std::vector<uint32_t> indices;
     Bounds box;
     uint64_t version = 1;
+    int chunkTriangles = 0;
+    mutable std::vector<Bounds> chunks;
+    mutable uint64_t chunksVersion = 0;
     // GPU side, owned by the device.
     uint32_t glVao = 0, glVbo = 0, glIbo = 0;
     uint64_t glGeneration = 0, uploadedVersion = 0;

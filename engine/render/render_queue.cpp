@@ -62,6 +62,7 @@ void RenderQueueBuilder::Begin(const Camera& camera, const Matrix4x4& vp, Vector
     ortho = orthographic;
     items.clear();
     matrices.clear();
+    ranges.clear();
     vertices.clear();
     indices.clear();
     // Clip planes from the rows of the view-projection matrix (clip z in -w..w).
@@ -109,11 +110,15 @@ RenderQueueBuilder::Item& RenderQueueBuilder::NewItem(const Renderer& r, const M
     return it;
 }
 
-void RenderQueueBuilder::AddMesh(const Renderer& r, Mesh& mesh, const Matrix4x4& model, const Material& material) {
+void RenderQueueBuilder::AddMesh(const Renderer& r, Mesh& mesh, const Matrix4x4& model, const Material& material,
+                                 std::span<const MeshRange> parts) {
     Item& it = NewItem(r, material, nullptr, model.GetPosition());
     it.mesh = &mesh;
     it.matrixIndex = static_cast<uint32_t>(matrices.size());
     matrices.push_back(model);
+    it.firstRange = static_cast<uint32_t>(ranges.size());
+    it.rangeCount = static_cast<uint32_t>(parts.size());
+    ranges.insert(ranges.end(), parts.begin(), parts.end());
 }
 
 void RenderQueueBuilder::AddGeometry(const Renderer& r, const Material& material, const Texture* texture,
@@ -185,13 +190,17 @@ void RenderQueueBuilder::Draw(GpuDevice& device, QuadBatch& batch) {
             // A run of the same mesh and material next to each other in the order (opaque
             // work sorts by both; transparent copies may meet too) is one instanced draw:
             // instances draw in order, so the order seen on screen does not change.
+            // A mesh drawn in part goes alone.
             size_t end = o + 1;
-            while (end < order.size()) {
+            while (it.rangeCount == 0 && end < order.size()) {
                 const Item& next = items[order[end].index];
-                if (next.mesh != it.mesh || next.material != it.material) break;
+                if (next.mesh != it.mesh || next.material != it.material || next.rangeCount != 0) break;
                 ++end;
             }
-            if (end - o == 1 || !device.CanDrawInstanced(*it.material)) {
+            if (it.rangeCount > 0) {
+                device.DrawMesh(*it.mesh, matrices[it.matrixIndex], *it.material,
+                                std::span(ranges).subspan(it.firstRange, it.rangeCount));
+            } else if (end - o == 1 || !device.CanDrawInstanced(*it.material)) {
                 for (size_t k = o; k < end; ++k) {
                     const Item& one = items[order[k].index];
                     device.DrawMesh(*one.mesh, matrices[one.matrixIndex], *one.material);

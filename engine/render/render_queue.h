@@ -31,7 +31,9 @@ public:
     bool IsVisible(const Bounds& bounds) const;
     bool IsVisible(const Vector3* corners, int count) const;
 
-    void AddMesh(const Renderer& renderer, Mesh& mesh, const Matrix4x4& model, const Material& material);
+    // With `ranges`, only those runs of the mesh's index list are drawn (in that order).
+    void AddMesh(const Renderer& renderer, Mesh& mesh, const Matrix4x4& model, const Material& material,
+                 std::span<const MeshRange> ranges = {});
     // World-space geometry drawn through the batch (sprites, lines); `sortPoint` is where it
     // counts as being for back-to-front order.
     void AddGeometry(const Renderer& renderer, const Material& material, const Texture* texture,
@@ -58,6 +60,7 @@ private:
         const Texture* texture;
         Mesh* mesh;            // null for batch geometry
         uint32_t matrixIndex;  // meshes
+        uint32_t firstRange, rangeCount;  // meshes drawn in part (no ranges: all of it)
         uint32_t firstVertex, vertexCount, firstIndex, indexCount;  // batch geometry
     };
     float SortDistance(Vector3 p) const;
@@ -75,6 +78,7 @@ private:
     std::vector<Item> items;
     std::vector<SortKey> order, scratch;
     std::vector<Matrix4x4> matrices;
+    std::vector<MeshRange> ranges;
     std::vector<Matrix4x4> instanceMatrices;  // one instanced draw's, gathered from `matrices`
     std::vector<QuadVertex> vertices;
     std::vector<uint32_t> indices;

@@ -89,7 +89,34 @@ void MeshRenderer::Submit(RenderQueueBuilder& builder, const Camera&) {
                             mesh.triangles(), world.center);
         return;
     }
+    if (mesh.cullingChunk() > 0) {
+        SubmitVisibleChunks(builder, *filter->mesh, model);
+        return;
+    }
     builder.AddMesh(*this, *filter->mesh, model, *shared);
+}
+
+void MeshRenderer::SubmitVisibleChunks(RenderQueueBuilder& builder, Mesh& mesh, const Matrix4x4& model) {
+    const std::vector<Bounds>& chunks = mesh.chunkBounds();
+    const uint32_t perChunk = static_cast<uint32_t>(mesh.cullingChunk()) * 3;
+    const uint32_t total = static_cast<uint32_t>(mesh.triangles().size());
+    visibleRanges.clear();
+    for (size_t c = 0; c < chunks.size(); ++c) {
+        if (chunks[c].extents.x < 0 || !builder.IsVisible(chunks[c].Transformed(model))) continue;
+        const uint32_t first = static_cast<uint32_t>(c) * perChunk;
+        const uint32_t count = std::min(perChunk, total - first);
+        // Neighbouring runs in view join into one draw.
+        if (!visibleRanges.empty() && visibleRanges.back().firstIndex + visibleRanges.back().indexCount == first)
+            visibleRanges.back().indexCount += count;
+        else
+            visibleRanges.push_back({first, count});
+    }
+    if (visibleRanges.empty()) return;
+    if (visibleRanges.size() == 1 && visibleRanges[0].indexCount == total) {
+        builder.AddMesh(*this, mesh, model, *shared);
+        return;
+    }
+    builder.AddMesh(*this, mesh, model, *shared, visibleRanges);
 }
 
 }  // namespace engine

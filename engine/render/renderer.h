@@ -76,6 +76,11 @@ public:
     MeshRenderer();
     Bounds bounds() const override;
     void Submit(RenderQueueBuilder& builder, const Camera& camera) override;
+
+private:
+    // A mesh culled by chunks: adds the runs of it in view.
+    void SubmitVisibleChunks(RenderQueueBuilder& builder, Mesh& mesh, const Matrix4x4& model);
+    ResetOnCopy<std::vector<MeshRange>> visibleRanges;  // scratch of the last submit
 };
 
 }  // namespace engine

@@ -34,8 +34,44 @@ void CanvasDrawCache::Classify(const Transform& t) {
     for (const Transform* c : t.Children()) Classify(*c);
 }
 
-bool CanvasDrawCache::WriteKey(const Transform& t, bool isRoot, size_t& cursor, UIDrawKey& out) const {
-    if (cursor >= nodes.size()) return false;
+float CanvasDrawCache::RootGroupAlpha(const GameObject* root) {
+    size_t level = 0;
+    bool same = !above.empty();
+    for (const Transform* t = root->transform(); t && same; t = t->parent(), ++level) {
+        const GameObject* go = t->gameObject();
+        same = level < above.size() && above[level].object == go &&
+               above[level].componentsVersion == go->componentListVersion();
+    }
+    if (!same || level != above.size()) {
+        above.clear();
+        aboveGroups.clear();
+        for (const Transform* t = root->transform(); t; t = t->parent()) {
+            const GameObject* go = t->gameObject();
+            for (const CanvasGroup* g : go->GetComponents<CanvasGroup>())
+                aboveGroups.push_back({static_cast<uint32_t>(above.size()), g});
+            above.push_back({go, go->componentListVersion()});
+        }
+    }
+    // The same products in the same order as EffectAt: nearest groups first, stopping
+    // above the level of a group that ignores its parents.
+    float alpha = 1;
+    for (size_t i = 0; i < aboveGroups.size();) {
+        const uint32_t lvl = aboveGroups[i].level;
+        bool stop = false;
+        for (; i < aboveGroups.size() && aboveGroups[i].level == lvl; ++i) {
+            const CanvasGroup* g = aboveGroups[i].group;
+            if (!g->enabled()) continue;
+            alpha *= g->alpha;
+            stop = stop || g->ignoreParentGroups;
+        }
+        if (stop) break;
+    }
+    return alpha;
+}
+
+bool CanvasDrawCache::WriteKey(const Transform& t, bool isRoot, size_t& cursor, UIDrawKey& out) {
+    // Checking a stored key: the first word that differs settles it.
+    if (cursor >= nodes.size() || out.differs()) return false;
     const Node& node = nodes[cursor++];
     const GameObject* go = t.gameObject();
     if (node.transform != &t || node.componentsVersion != go->componentListVersion()) return false;
@@ -43,7 +79,7 @@ bool CanvasDrawCache::WriteKey(const Transform& t, bool isRoot, size_t& cursor, 
     out.Put(active);
     if (!active) return true;
     // Groups up to the top of the scene fade the whole canvas, those above it included.
-    if (isRoot) out.Put(CanvasGroup::EffectAt(go).alpha);
+    if (isRoot) out.Put(RootGroupAlpha(go));
     // The root's own pose places the list in the world; it does not change the list.
     if (!isRoot) {
         out.Put(t.localPosition());
@@ -118,10 +154,12 @@ bool CanvasDrawCache::WriteKey(const Transform& t, bool isRoot, size_t& cursor, 
 
 bool CanvasDrawCache::StillValid(const Canvas& canvas) {
     if (!valid) return false;
-    scratch.Clear();
+    scratch.BeginCheck(key);
     size_t cursor = 0;
-    if (!WriteKey(*canvas.transform(), true, cursor, scratch) || cursor != nodes.size()) return false;
-    return scratch == key;
+    const bool walked = WriteKey(*canvas.transform(), true, cursor, scratch);
+    const bool same = walked && cursor == nodes.size() && scratch.matchesStored();
+    scratch.Clear();
+    return same;
 }
 
 void CanvasDrawCache::Store(const Canvas& canvas) {

@@ -17,7 +17,9 @@
 namespace engine {
 
 class Canvas;
+class CanvasGroup;
 class Component;
+class GameObject;
 class Transform;
 struct UIDrawList;
 
@@ -46,10 +48,24 @@ private:
         uint32_t firstPart, partCount;
     };
     void Classify(const Transform& t);
-    bool WriteKey(const Transform& t, bool isRoot, size_t& cursor, UIDrawKey& out) const;
+    bool WriteKey(const Transform& t, bool isRoot, size_t& cursor, UIDrawKey& out);
+    // The alpha of the groups on the root and above it (as CanvasGroup::EffectAt gives it),
+    // without searching the objects above for groups while they and their component lists
+    // stay the same.
+    float RootGroupAlpha(const GameObject* root);
 
     std::vector<Node> nodes;  // depth first, inactive objects without their children
     std::vector<Part> parts;
+    struct Above {
+        const GameObject* object;
+        uint64_t componentsVersion;
+    };
+    std::vector<Above> above;  // the root, then each object up to the top
+    struct AboveGroup {
+        uint32_t level;  // index into `above`
+        const CanvasGroup* group;
+    };
+    std::vector<AboveGroup> aboveGroups;
     UIDrawKey key, scratch;
     bool valid = false;
     bool hasBox = false;

@@ -1,9 +1,13 @@
 // UIDrawKey: a flat record of the values a piece of the interface is drawn from, so that a
 // canvas can tell whether what it built last time still stands by comparing two records
 // instead of building again. Values go in as 32-bit words (floats by their bits, pointers
-// as two words); two keys are equal only when every value was. Depends on the math types.
+// as two words); two keys are equal only when every value was. A key may also check
+// instead of record: the same Puts then compare with a stored key word by word, so a tree
+// that has not changed is never written out again and a change shows at its first word.
+// Depends on the math types.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -19,18 +23,41 @@ namespace engine {
 
 class UIDrawKey {
 public:
-    void Clear() { words.clear(); }
-    void Put(uint32_t v) { words.push_back(v); }
-    void Put(bool v) { words.push_back(v ? 1u : 0u); }
-    void Put(int v) { words.push_back(static_cast<uint32_t>(v)); }
+    // Back to recording, empty.
+    void Clear() {
+        words.clear();
+        reference = nullptr;
+    }
+    // Later Puts compare with `stored` (which must outlive the check) instead of recording.
+    void BeginCheck(const UIDrawKey& stored) {
+        words.clear();
+        reference = &stored.words;
+        checked = 0;
+        same = true;
+    }
+    // While checking: whether a word put so far differed from the stored key.
+    bool differs() const { return reference && !same; }
+    // While checking: whether everything put matches the whole stored key.
+    bool matchesStored() const { return reference && same && checked == reference->size(); }
+
+    void Put(uint32_t v) {
+        if (reference) {
+            same = same && checked < reference->size() && (*reference)[checked] == v;
+            ++checked;
+        } else {
+            words.push_back(v);
+        }
+    }
+    void Put(bool v) { Put(v ? 1u : 0u); }
+    void Put(int v) { Put(static_cast<uint32_t>(v)); }
     void Put(uint64_t v) {
-        words.push_back(static_cast<uint32_t>(v));
-        words.push_back(static_cast<uint32_t>(v >> 32));
+        Put(static_cast<uint32_t>(v));
+        Put(static_cast<uint32_t>(v >> 32));
     }
     void Put(float v) {
         uint32_t u;
         std::memcpy(&u, &v, sizeof u);
-        words.push_back(u);
+        Put(u);
     }
     void Put(const void* p) { Put(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p))); }
     void Put(Vector2 v) { PutFloats({v.x, v.y}); }
@@ -41,9 +68,12 @@ public:
     void Put(Rect r) { PutFloats({r.x, r.y, r.width, r.height}); }
     void Put(std::string_view s) {
         Put(static_cast<uint32_t>(s.size()));
-        const size_t start = words.size();
-        words.resize(start + (s.size() + 3) / 4, 0);
-        if (!s.empty()) std::memcpy(words.data() + start, s.data(), s.size());
+        // Four bytes a word, the last one padded with zeros.
+        for (size_t at = 0; at < s.size(); at += 4) {
+            uint32_t w = 0;
+            std::memcpy(&w, s.data() + at, std::min<size_t>(4, s.size() - at));
+            Put(w);
+        }
     }
     template <class T>
     void Put(const T*) = delete;  // say Put(static_cast<const void*>(p)) for an identity
@@ -57,6 +87,9 @@ private:
         for (float f : values) Put(f);
     }
     std::vector<uint32_t> words;
+    const std::vector<uint32_t>* reference = nullptr;  // checking against these
+    size_t checked = 0;
+    bool same = true;
 };
 
 }  // namespace engine

@@ -16,6 +16,10 @@ namespace game {
 
 namespace {
 
+// Splats shot one after another land close together, so runs of the ring this long are
+// small enough to cull well and few enough to draw without many calls.
+constexpr int CULLING_CHUNK_QUADS = 64;
+
 // Pushes the ring's changed meshes after every other step of the frame has made its
 // splats, just before drawing.
 class SplatRing final : public engine::Clonable<SplatRing> {
@@ -62,6 +66,9 @@ engine::GameObject* EnsureRoot() {
         auto* filter = go->AddComponent<engine::MeshFilter>();
         filter->mesh = engine::Mesh::Create();
         filter->mesh->name = "Splats";
+        // A mesh's splats lie wherever play put them, often over several rooms: culled by
+        // runs of splats, the rooms out of view cost nothing.
+        filter->mesh->SetCullingChunk(CULLING_CHUNK_QUADS * 2);
         auto* renderer = go->AddComponent<engine::MeshRenderer>();
         renderer->SetSharedMaterial(material);
         // Later splats over earlier ones, and all of them over the surfaces they lie on.

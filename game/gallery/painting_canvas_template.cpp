@@ -114,10 +114,16 @@ GalleryPaintingCanvas* PaintingCanvasTemplate::Build(Transform& mount, const std
     const float frameSize = SIZE + 2 * FRAME_BORDER;
     frame->transform()->SetLocalScale({frameSize, frameSize, 1});
     canvas->frameRenderer = Ref<SpriteRenderer>(frame->AddComponent<SpriteRenderer>());
-    canvas->blankFrame = SolidSprite(UIStyle::ACCENT);
-    canvas->needsFixingFrame = SolidSprite(UIStyle::ACCENT_DARK);
-    canvas->completeFrame = SolidSprite(UIStyle::INK);
-    canvas->hallOfFameFrame = SolidSprite(Color(0.72f, 0.56f, 0.20f, 1));
+    // Frames are never painted: every canvas shows the same four, so a wall of paintings
+    // samples a few textures fewer per canvas and more of them share a draw.
+    static const std::shared_ptr<Sprite> blankFrame = SolidSprite(UIStyle::ACCENT);
+    static const std::shared_ptr<Sprite> needsFixingFrame = SolidSprite(UIStyle::ACCENT_DARK);
+    static const std::shared_ptr<Sprite> completeFrame = SolidSprite(UIStyle::INK);
+    static const std::shared_ptr<Sprite> hallOfFameFrame = SolidSprite(Color(0.72f, 0.56f, 0.20f, 1));
+    canvas->blankFrame = blankFrame;
+    canvas->needsFixingFrame = needsFixingFrame;
+    canvas->completeFrame = completeFrame;
+    canvas->hallOfFameFrame = hallOfFameFrame;
 
     const float above = SIZE / 2 + FRAME_BORDER + 0.25f;
     canvas->paintMeSign =

@@ -208,3 +208,43 @@ TEST_F(CanvasDrawCacheTest, ACanvasUnderAnotherDrawsAsPartOfItUntilItsPlaceChang
 }
 
 }  // namespace
+
+TEST_F(CanvasDrawCacheTest, GroupsAboveTheCanvasFadeItAsTheyChange) {
+    // The plaque hangs on a mount in a room; groups on either fade it.
+    GameObject* room = GameObject::Create("Room");
+    GameObject* mount = GameObject::Create("Mount", room->transform());
+    GameObject* otherRoom = GameObject::Create("Other room");
+    otherRoom->AddComponent<CanvasGroup>()->alpha = 0.3f;
+    world->transform()->SetParent(mount->transform(), false);
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const std::vector<Case> cases = {
+        {"group added two levels up", [&] { room->AddComponent<CanvasGroup>()->alpha = 0.5f; }},
+        {"its alpha changed", [&] { room->GetComponent<CanvasGroup>()->alpha = 0.75f; }},
+        {"a second group on the same object", [&] { room->AddComponent<CanvasGroup>()->alpha = 0.5f; }},
+        {"a nearer group ignoring its parents", [&] {
+             auto* g = mount->AddComponent<CanvasGroup>();
+             g->alpha = 0.9f;
+             g->ignoreParentGroups = true;
+         }},
+        {"it stops ignoring them", [&] { mount->GetComponent<CanvasGroup>()->ignoreParentGroups = false; }},
+        {"the nearer group disabled", [&] { mount->GetComponent<CanvasGroup>()->SetEnabled(false); }},
+        {"the room's first group removed", [&] { Object::DestroyImmediate(room->GetComponent<CanvasGroup>()); }},
+        {"the canvas moved to another room", [&] { world->transform()->SetParent(otherRoom->transform(), false); }},
+        {"and back under the mount", [&] { world->transform()->SetParent(mount->transform(), false); }},
+    };
+    Prepare();
+    for (const Case& c : cases) {
+        const int built = world->rebuildCount();
+        const float before = CanvasGroup::EffectAt(world->gameObject()).alpha;
+        c.apply();
+        ASSERT_NE(CanvasGroup::EffectAt(world->gameObject()).alpha, before) << c.change << " must fade differently";
+        const UIDrawList& list = Prepare();
+        EXPECT_EQ(world->rebuildCount(), built + 1) << c.change;
+        ExpectSameAsFresh(*world, list, c.change);
+        Prepare();
+        EXPECT_EQ(world->rebuildCount(), built + 1) << c.change << ": settled again";
+    }
+}
