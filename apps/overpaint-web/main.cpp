@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/overpaint-web/web_test_probe.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/preferences.h"
@@ -122,6 +123,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void OverpaintWebStart() {
         return;
     }
     engine::SceneManager::LoadScene(game::DEFAULT_SCENE);
+    overpaint_web::InstallTestProbe();
     // The browser paces frames with the display.
     g_engine->SetFramePacing(false);
     emscripten_set_visibilitychange_callback(nullptr, 1, OnVisibility);
