@@ -1,12 +1,14 @@
 // What a page script may ask the running game, for the browser tests (tests/web): the
 // player's pose, the touch controls' state, the easel by the entrance (its state and where
 // its canvas is on the screen), the painting mode's stroke log so far, and where the
-// painting panel's upload and confirm buttons are on the screen. Two small commands stand
-// the player somewhere (as the desktop program's --start does) and switch pen pressure on
-// or off (as the settings screen's check box does). Everything else the tests do goes
-// through the page's real input events.
+// painting panel's upload and confirm buttons are on the screen, and who is logged in.
+// Three small commands stand the player somewhere (as the desktop program's --start
+// does), switch pen pressure on or off (as the settings screen's check box does) and log
+// in with an e-mail address and a password (the server call and the session the
+// kiosk's login page makes). Everything else the tests do goes through the page's real
+// input events.
 // The page reaches it as window.overpaintProbe() (a parsed object), overpaintStandAt(x, z,
-// yaw) and overpaintSetPenPressure(on). Positions on the screen are the engine's: pixels
+// yaw), overpaintSetPenPressure(on) and overpaintLogIn(email, password). Positions on the screen are the engine's: pixels
 // of the drawing buffer from its bottom left, beside the buffer's size.
 // Depends on the game and the engine; no platform code beyond emscripten's export macro.
 #include "apps/overpaint-web/web_test_probe.h"
@@ -29,6 +31,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "game/gallery/easel_painting_canvas.h"
+#include "game/net/art_networking.h"
+#include "game/net/login_manager.h"
 #include "game/painting/drawing_system.h"
 #include "game/painting/drawing_ui.h"
 #include "game/player/first_person_controller.h"
@@ -153,6 +157,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* OverpaintWebProbe() {
                   {"screen", json::array({screen.x, screen.y})},
                   {"mobile", game::InputUtil::IsMobile()},
                   {"penPressure", game::SettingsManager::PenPressureEnabled()},
+                  {"loggedInAs", game::LoginManager::IsLoggedIn() ? json(game::LoginManager::Username()) : json(nullptr)},
                   {"player", PlayerState()},
                   {"easel", EaselState(camera)}};
     auto* drawing = engine::FindObjectOfType<game::DrawingSystem>();
@@ -172,6 +177,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int OverpaintWebStandAt(float x, float z, float 
 
 extern "C" EMSCRIPTEN_KEEPALIVE void OverpaintWebSetPenPressure(int on) { game::SettingsManager::SetPenPressureEnabled(on != 0); }
 
+// Starts the login; the page sees its end in the state's "loggedInAs".
+extern "C" EMSCRIPTEN_KEEPALIVE int OverpaintWebLogIn(const char* email, const char* password) {
+    game::ArtNetworking* net = game::ArtNetworking::Instance();
+    if (!net) return 0;
+    net->Login(email, password, game::Completion<protocol::UserRecord>([](const engine::Result<protocol::UserRecord>& r) {
+        if (r.ok()) game::LoginManager::LogIn(r.value());
+    }));
+    return 1;
+}
+
 namespace overpaint_web {
 
 void InstallTestProbe() {
@@ -179,6 +194,14 @@ void InstallTestProbe() {
         window.overpaintProbe = function() { return JSON.parse(UTF8ToString(_OverpaintWebProbe())); };
         window.overpaintStandAt = function(x, z, yaw) { return _OverpaintWebStandAt(x, z, yaw) === 1; };
         window.overpaintSetPenPressure = function(on) { _OverpaintWebSetPenPressure(on ? 1 : 0); };
+        window.overpaintLogIn = function(email, password) {
+            var e = allocateUTF8(email);
+            var p = allocateUTF8(password);
+            var started = _OverpaintWebLogIn(e, p) === 1;
+            _free(e);
+            _free(p);
+            return started;
+        };
     });
 }
 

@@ -25,10 +25,13 @@ import argparse
 import json
 import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
+import zlib
 
 sys.dont_write_bytecode = True  # leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -192,9 +195,10 @@ def changed_in_band(before, after, box, share_down, half_height):
     return count
 
 
-# Pressures of the two drags, and where they run (share of the canvas's height from its top).
+# Pressures of the two drags, and where they run (share of the canvas's height from its
+# top; the palette covers the canvas's lowest part in painting mode).
 LIGHT, HARD = 0.25, 0.95
-LIGHT_ROW, HARD_ROW, UNTOUCHED_ROW = 0.3, 0.7, 0.08
+LIGHT_ROW, HARD_ROW, UNTOUCHED_ROW = 0.45, 0.75, 0.6
 PRESSURE_SLACK = 20  # of 255
 
 
@@ -275,16 +279,31 @@ def check_pen_paint(session, failures, shots):
 
 # ---- the road of a painting between the browser and a desktop client ----
 
-def run_cli(cli, server_url, profile, *args, timeout=60):
+def run_cli(cli, server_url, profile, *args, stdin=None, timeout=60):
     result = subprocess.run([cli, "--server", server_url, "--profile", profile, *args], capture_output=True,
-                            text=True, timeout=timeout)
+                            text=True, timeout=timeout, input=stdin)
     return result.returncode, result.stdout, result.stderr
+
+
+BROWSER_PAINTER, DESKTOP_PAINTER, PASSWORD = "webpainter", "deskpainter", "road-check-password-1"
 
 
 def check_road(session, cli, failures, shots):
     if not cli:
         failures.append("the road needs --cli (overpaint-cli)")
         return
+    profiles = os.path.join(session.work, "clients")
+    browser_profile = os.path.join(profiles, "browser-painter")
+    code, out, err = run_cli(cli, session.base_url, browser_profile, "signup", BROWSER_PAINTER,
+                             BROWSER_PAINTER + "@example.com", PASSWORD)
+    if code != 0:
+        failures.append(f"the browser painter's account was not made: {out}{err}")
+        return
+    if not session.evaluate(f"window.overpaintLogIn({json.dumps(BROWSER_PAINTER + '@example.com')}, "
+                            f"{json.dumps(PASSWORD)})"):
+        failures.append("the browser game could not start a login")
+        return
+    wait_until("the browser logged in", lambda: session.probe()["loggedInAs"] == BROWSER_PAINTER, session.timeout)
     painted = paint_two_strokes(session, failures)
     if not painted:
         return
@@ -293,16 +312,77 @@ def check_road(session, cli, failures, shots):
     if not upload:
         failures.append("the painting panel shows no upload button")
         return
-    session.click(*session.to_css(state, upload))
+    # The pen that painted taps the panel's buttons too.
+    session.click(*session.to_css(state, upload), pen_pressure=HARD)
     confirm = wait_until("the upload's confirmation",
                          lambda: session.probe()["drawing"]["buttons"]["confirm"], session.timeout)
-    session.click(*session.to_css(session.probe(), confirm))
-    wait_until("the upload on its way", lambda: session.probe()["easel"]["uploading"], session.timeout)
-    wait_until("the upload done", lambda: not session.probe()["easel"]["uploading"], session.timeout)
+    session.click(*session.to_css(session.probe(), confirm), pen_pressure=HARD)
+    wait_until("the confirmation closed", lambda: not session.probe()["drawing"]["buttons"]["confirm"],
+               session.timeout)
     shots.append(("road-uploaded", session.screenshot()))
     log("the browser uploaded its painting")
-    # TODO desktop side
-    del cli
+
+    # The browser painter's own list names the new painting.
+    code, out, err = run_cli(cli, session.base_url, browser_profile, "login", BROWSER_PAINTER + "@example.com", "-",
+                             stdin=PASSWORD + "\n")
+    if code != 0:
+        failures.append(f"the browser painter could not log in from the command line: {out}{err}")
+        return
+    pieces = json.loads(out)["user"]["myPieces"]
+    if len(pieces) != 1:
+        failures.append(f"the browser painter has {len(pieces)} paintings, not the one uploaded")
+        return
+    piece_id = pieces[0]["id"]
+    with urllib.request.urlopen(pieces[0]["path"], timeout=session.timeout) as reply:
+        width, height, channels, pixels = png_pixels(reply.read())
+    dark = sum(1 for at in range(0, len(pixels), channels) if max(pixels[at:at + 3]) < 64)
+    log(f"the step-one painting {piece_id}: {width}x{height}, {dark} dark pixels")
+    if dark < 200:
+        failures.append("the uploaded picture does not hold the browser's strokes")
+
+    # The desktop client, another player, finds it on the same server and completes it.
+    desktop_profile = os.path.join(profiles, "desktop-painter")
+    for args, stdin in ((("signup", DESKTOP_PAINTER, DESKTOP_PAINTER + "@example.com", PASSWORD), None),
+                        (("login", DESKTOP_PAINTER + "@example.com", "-"), PASSWORD + "\n")):
+        code, out, err = run_cli(cli, session.base_url, desktop_profile, *args, stdin=stdin)
+        if code != 0:
+            failures.append(f"the desktop painter's {args[0]} failed: {out}{err}")
+            return
+    code, out, err = run_cli(cli, session.base_url, desktop_profile, "piece", piece_id)
+    seen = json.loads(out) if code == 0 else {}
+    if seen.get("creator1Username") != BROWSER_PAINTER or seen.get("creator2Username"):
+        failures.append(f"the desktop client does not see an unfinished painting by {BROWSER_PAINTER}: {out}{err}")
+        return
+    completion = os.path.join(profiles, "completion.png")
+    with open(completion, "wb") as png:
+        png.write(solid_png(512, 512, (40, 90, 200)))
+    code, out, err = run_cli(cli, session.base_url, desktop_profile, "complete", piece_id, completion)
+    if code != 0:
+        failures.append(f"the desktop client could not complete it: {out}{err}")
+        return
+
+    # The server holds the finished painting (a painting of its own) with both painters,
+    # over the browser's picture.
+    finished_ids = [i for i in re.findall(r"\b\d+_\d+_\d+\b", out) if i != piece_id]
+    if not finished_ids:
+        failures.append(f"the completion named no finished painting: {out}{err}")
+        return
+    code, out, err = run_cli(cli, session.base_url, desktop_profile, "piece", finished_ids[0])
+    finished = json.loads(out) if code == 0 else {}
+    log(f"the finished painting: {json.dumps(finished)}")
+    if (finished.get("creator1Username"), finished.get("creator2Username")) != (BROWSER_PAINTER, DESKTOP_PAINTER):
+        failures.append(f"the finished painting does not name both painters: {out}{err}")
+    if finished.get("originalPath") != pieces[0]["path"]:
+        failures.append("the finished painting is not over the browser's picture")
+
+
+def solid_png(width, height, rgb):
+    """An 8-bit RGB PNG of one colour."""
+    def chunk(kind, body):
+        return len(body).to_bytes(4, "big") + kind + body + zlib.crc32(kind + body).to_bytes(4, "big")
+    rows = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
+    header = width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes([8, 2, 0, 0, 0])
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
 
 
 CHECKS = {"touch-walk": check_touch_walk, "pen-paint": check_pen_paint, "road": None}

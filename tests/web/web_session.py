@@ -178,16 +178,17 @@ class WebSession:
                        buttons=0, clickCount=1, **{"pointerType": "pen", "force": 0})
         self.wait_frames(frames_between)
 
-    def click(self, x, y):
-        """A mouse click at (x, y) in CSS pixels."""
-        self.page.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+    def click(self, x, y, pen_pressure=None):
+        """A click at (x, y) in CSS pixels: of the mouse, or a pen's tap at `pen_pressure`."""
+        down = {"pointerType": "pen", "force": pen_pressure} if pen_pressure else {}
+        up = {"pointerType": "pen", "force": 0} if pen_pressure else {}
+        self.page.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, **up)
         self.wait_frames(2)
         self.page.call("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", buttons=1,
-                       clickCount=1)
+                       clickCount=1, **down)
         self.wait_frames(2)
         self.page.call("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", buttons=0,
-                       clickCount=1)
+                       clickCount=1, **up)
         self.wait_frames(2)
-
 
 __all__ = ["CheckFailed", "DevToolsError", "SKIPPED", "WebSession", "find_chromium", "wait_until"]
