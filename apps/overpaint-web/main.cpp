@@ -87,6 +87,15 @@ EM_BOOL OnContextLost(int, const void*, void*) {
     return EM_TRUE;  // asks the browser to restore it
 }
 
+// The engine starts from a default screen size, which the input stage replaces with the
+// canvas's at the first frame; what the first scene builds (the touch controls' middle of
+// the screen) must see the page's size already.
+void TakeCanvasSize() {
+    int w = 0, h = 0;
+    emscripten_get_canvas_element_size("#canvas", &w, &h);
+    if (w > 0 && h > 0) engine::Input::SetScreenSize(w, h);
+}
+
 void Frame() {
     g_engine->RunFrame();
     if (!g_firstFrameDone) {
@@ -122,6 +131,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void OverpaintWebStart() {
         ShowProblem("no-server", server, "web_no_server");
         return;
     }
+    TakeCanvasSize();
     engine::SceneManager::LoadScene(game::DEFAULT_SCENE);
     overpaint_web::InstallTestProbe();
     // The browser paces frames with the display.

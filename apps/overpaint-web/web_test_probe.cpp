@@ -80,7 +80,9 @@ json PlayerState() {
     json touch = nullptr;
     if (game::FirstPersonController* fpc = player->firstPersonController.Get()) {
         if (game::TouchScreenMoveAndLook* moveAndLook = fpc->moveAndLook.Get())
-            touch = {{"moving", moveAndLook->HasMoveInput()}, {"looking", moveAndLook->HasLookInput()}};
+            touch = {{"moving", moveAndLook->HasMoveInput()},
+                     {"looking", moveAndLook->HasLookInput()},
+                     {"middle", moveAndLook->halfScreenWidth}};
     }
     out["touch"] = touch;
     return out;

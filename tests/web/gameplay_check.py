@@ -38,8 +38,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser_check import png_pixels  # noqa: E402
 from web_session import SKIPPED, CheckFailed, DevToolsError, WebSession, find_chromium, wait_until  # noqa: E402
 
-# The open middle of the entrance hall, looking along +x (towards the easel's side).
-HALL_SPOT = (0.0, 0.0, 90.0)
+# The open middle of the entrance hall, looking along +x; ahead, behind and to the left
+# (towards the easel) it stays open for a few metres, while a doorway on the right
+# would take a walker into another room.
+HALL_SPOT = (-3.0, 1.5, 90.0)
 
 
 def log(text):
@@ -62,9 +64,11 @@ def yaw_gap(a, b):
 WALKS = [
     ("forward", (0.0, -0.15), (1.0, 0.0)),
     ("back", (0.0, 0.15), (-1.0, 0.0)),
-    ("right", (0.12, 0.0), (0.0, 1.0)),
+    ("left", (-0.12, 0.0), (0.0, -1.0)),
 ]
-WALKED_ENOUGH = 0.8   # metres before a walk is judged
+# Metres before a walk is judged: short, as the museum's walking characters may stand in
+# the way of a longer one.
+WALKED_ENOUGH = 0.5
 HEADING_MATCH = 0.8   # the walk's share along the wanted way (cosine)
 
 
@@ -73,10 +77,11 @@ def check_touch_walk(session, failures, shots):
     if not state["mobile"]:
         failures.append("a page with touch did not turn the touch controls on")
         return
-    session.stand_at(*HALL_SPOT)
-    session.wait_frames(10)
     w, h = session.width, session.height
     for name, (dx, dy), (ahead, aside) in WALKS:
+        # Every walk from the same spot, so none runs into what an earlier one walked up to.
+        session.stand_at(*HALL_SPOT)
+        session.wait_frames(10)
         before = session.probe()["player"]
         yaw = math.radians(before["yaw"])
         forward, right = (math.sin(yaw), math.cos(yaw)), (math.cos(yaw), -math.sin(yaw))
@@ -127,6 +132,8 @@ def check_touch_walk(session, failures, shots):
             failures.append(f"after walking {name} the lifted finger still walks")
 
     # Looking: a finger dragged right on the right half turns the view to the right.
+    session.stand_at(*HALL_SPOT)
+    session.wait_frames(10)
     before = session.probe()["player"]
     start = (0.7 * w, 0.5 * h)
     session.finger("touchStart", [(1, start)])
@@ -408,8 +415,10 @@ def main():
     failures, shots = [], []
     began = time.monotonic()
     try:
-        with WebSession(args.server, args.web, timeout=args.timeout, touch=args.check == "touch-walk",
-                        log=log) as session:
+        # The touch check holds the page as a phone is held, upright.
+        touch = args.check == "touch-walk"
+        with WebSession(args.server, args.web, timeout=args.timeout, touch=touch,
+                        window=(540, 960) if touch else (960, 540), log=log) as session:
             session.open_game()
             if args.check == "road":
                 check_road(session, args.cli, failures, shots)

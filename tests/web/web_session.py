@@ -18,6 +18,9 @@ from browser_check import find_chromium, start, stop
 from devtools_client import DevToolsError, Page
 
 SKIPPED = 77
+# The scene stands the player at its entrance during its first frames; the desktop's
+# --start waits as long before it moves the player.
+SETTLE_FRAMES = 150
 
 
 class CheckFailed(Exception):
@@ -118,8 +121,9 @@ class WebSession:
         wait_until("the game's first frame", lambda: self.evaluate("window.overpaintFirstFrameMs || 0"),
                    self.timeout)
         first_frame = time.monotonic() - began
-        state = wait_until("the player in the museum",
-                           lambda: (lambda s: s if s and s.get("player") else None)(self.probe()), self.timeout)
+        state = wait_until("the player in the museum, settled",
+                           lambda: (lambda s: s if s and s.get("player") and s["frame"] >= SETTLE_FRAMES else None)(
+                               self.probe()), self.timeout)
         self.log(f"the game drew its first frame {first_frame:.1f} s after the page was asked for; "
                  f"scene {state['scene']!r}, screen {state['screen']}")
         return first_frame
@@ -133,6 +137,10 @@ class WebSession:
     def stand_at(self, x, z, yaw):
         if not self.evaluate(f"window.overpaintStandAt({x}, {z}, {yaw})"):
             raise CheckFailed("the player could not be stood anywhere")
+        self.wait_frames(5)
+        player = self.probe()["player"]
+        if abs(player["x"] - x) > 1.5 or abs(player["z"] - z) > 1.5:
+            raise CheckFailed(f"the player stood at ({x}, {z}) is at ({player['x']:.2f}, {player['z']:.2f})")
 
     def wait_frames(self, count):
         """Waits until the game has run `count` more frames (the page's own pace, however loaded the machine)."""
