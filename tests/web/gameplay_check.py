@@ -66,9 +66,9 @@ WALKS = [
     ("back", (0.0, 0.15), (-1.0, 0.0)),
     ("left", (-0.12, 0.0), (0.0, -1.0)),
 ]
-# Metres before a walk is judged: short, as the museum's walking characters may stand in
-# the way of a longer one.
-WALKED_ENOUGH = 0.5
+# Metres before the finger lifts: short, as the museum's walking characters may stand in
+# the way of a longer walk, and the spot has only a few metres of room every way.
+WALKED_ENOUGH = 0.4
 HEADING_MATCH = 0.8   # the walk's share along the wanted way (cosine)
 
 
@@ -93,12 +93,15 @@ def check_touch_walk(session, failures, shots):
         for step in range(1, 6):
             session.finger("touchMove", [(0, (start[0] + dx * w * step / 5, start[1] + dy * h * step / 5))])
             session.wait_frames(1)
-        try:
-            held = wait_until(f"walking {name}",
-                              lambda: (lambda s: s if flat_distance(s["player"], before) > WALKED_ENOUGH else None)(
-                                  session.probe()), session.timeout)
-        except CheckFailed as e:
-            failures.append(f"{e} (the player stayed at {session.probe()['player']})")
+        # Judged frame by frame, so the finger lifts soon after the walk is long enough even
+        # when a loaded machine draws few frames (each then walks farther).
+        held = session.probe()
+        deadline = time.monotonic() + session.timeout
+        while flat_distance(held["player"], before) <= WALKED_ENOUGH and time.monotonic() < deadline:
+            session.wait_frames(1)
+            held = session.probe()
+        if flat_distance(held["player"], before) <= WALKED_ENOUGH:
+            failures.append(f"walking {name}: the player stayed at {held['player']}")
             session.finger("touchEnd", [])
             continue
         if not held["player"]["touch"]["moving"]:
