@@ -38,10 +38,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser_check import png_pixels  # noqa: E402
 from web_session import SKIPPED, CheckFailed, DevToolsError, WebSession, find_chromium, wait_until  # noqa: E402
 
-# The open middle of the entrance hall, looking along +x; ahead, behind and to the left
-# (towards the easel) it stays open for a few metres, while a doorway on the right
-# would take a walker into another room.
-HALL_SPOT = (-3.0, 1.5, 90.0)
+# A spot in the entrance hall, looking along +x, with room ahead, behind and to the left,
+# clear of the hall's middle (a pedestal), its doorways and the entrance (beyond which a
+# walker falls out and is put back at the door).
+HALL_SPOT = (-1.0, -3.0, 90.0)
 
 
 def log(text):
@@ -72,6 +72,19 @@ WALKED_ENOUGH = 0.4
 HEADING_MATCH = 0.8   # the walk's share along the wanted way (cosine)
 
 
+def stand_still_at(session, spot, tries=3):
+    """Stands the player at `spot` until it stays there: a fall the last walk began (the
+    spot's floor under a player still falling fast) puts it back at the entrance."""
+    for _ in range(tries):
+        session.stand_at(*spot)
+        first = session.probe()["player"]
+        session.wait_frames(10)
+        now = session.probe()["player"]
+        if flat_distance(now, first) < 0.05 and math.hypot(now["x"] - spot[0], now["z"] - spot[1]) < 1.5:
+            return now
+    raise CheckFailed(f"the player does not stay at {spot}: it is at {now}")
+
+
 def check_touch_walk(session, failures, shots):
     state = session.probe()
     if not state["mobile"]:
@@ -80,19 +93,15 @@ def check_touch_walk(session, failures, shots):
     w, h = session.width, session.height
     for name, (dx, dy), (ahead, aside) in WALKS:
         # Every walk from the same spot, so none runs into what an earlier one walked up to.
-        session.stand_at(*HALL_SPOT)
-        session.wait_frames(10)
-        before = session.probe()["player"]
+        before = stand_still_at(session, HALL_SPOT)
         yaw = math.radians(before["yaw"])
         forward, right = (math.sin(yaw), math.cos(yaw)), (math.cos(yaw), -math.sin(yaw))
         want = (ahead * forward[0] + aside * right[0], ahead * forward[1] + aside * right[1])
         start = (0.25 * w, 0.65 * h)
         session.finger("touchStart", [(0, start)])
         session.wait_frames(2)
-        # The finger slides out over a few frames and is held there: the stick keeps walking.
-        for step in range(1, 6):
-            session.finger("touchMove", [(0, (start[0] + dx * w * step / 5, start[1] + dy * h * step / 5))])
-            session.wait_frames(1)
+        # The finger slides out and is held there: the stick keeps walking.
+        session.finger("touchMove", [(0, (start[0] + dx * w, start[1] + dy * h))])
         # Judged frame by frame, so the finger lifts soon after the walk is long enough even
         # when a loaded machine draws few frames (each then walks farther).
         held = session.probe()
@@ -135,9 +144,7 @@ def check_touch_walk(session, failures, shots):
             failures.append(f"after walking {name} the lifted finger still walks")
 
     # Looking: a finger dragged right on the right half turns the view to the right.
-    session.stand_at(*HALL_SPOT)
-    session.wait_frames(10)
-    before = session.probe()["player"]
+    before = stand_still_at(session, HALL_SPOT)
     start = (0.7 * w, 0.5 * h)
     session.finger("touchStart", [(1, start)])
     session.wait_frames(2)
