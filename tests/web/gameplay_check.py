@@ -28,7 +28,6 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 import time
 import urllib.request
 import zlib
@@ -85,7 +84,7 @@ def stand_still_at(session, spot, tries=3):
     raise CheckFailed(f"the player does not stay at {spot}: it is at {now}")
 
 
-def check_touch_walk(session, failures, shots):
+def check_touch_walk(session, cli, failures, shots):
     state = session.probe()
     if not state["mobile"]:
         failures.append("a page with touch did not turn the touch controls on")
@@ -285,7 +284,7 @@ def check_strokes(state, box, before, after_png, failures):
         failures.append(f"{quiet_px} pixels changed where nothing was dragged")
 
 
-def check_pen_paint(session, failures, shots):
+def check_pen_paint(session, cli, failures, shots):
     painted = paint_two_strokes(session, failures)
     if not painted:
         return
@@ -402,7 +401,7 @@ def solid_png(width, height, rgb):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
 
 
-CHECKS = {"touch-walk": check_touch_walk, "pen-paint": check_pen_paint, "road": None}
+CHECKS = {"touch-walk": check_touch_walk, "pen-paint": check_pen_paint, "road": check_road}
 
 
 def main():
@@ -430,10 +429,7 @@ def main():
         with WebSession(args.server, args.web, timeout=args.timeout, touch=touch,
                         window=(540, 960) if touch else (960, 540), log=log) as session:
             session.open_game()
-            if args.check == "road":
-                check_road(session, args.cli, failures, shots)
-            else:
-                CHECKS[args.check](session, failures, shots)
+            CHECKS[args.check](session, args.cli, failures, shots)
     except (CheckFailed, DevToolsError, OSError, ValueError, subprocess.TimeoutExpired) as e:
         failures.append(f"{type(e).__name__}: {e}")
     if args.screenshots:
