@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/overpaint-web/web_test_probe.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/preferences.h"
@@ -86,6 +87,15 @@ EM_BOOL OnContextLost(int, const void*, void*) {
     return EM_TRUE;  // asks the browser to restore it
 }
 
+// The engine starts from a default screen size, which the input stage replaces with the
+// canvas's at the first frame; what the first scene builds (the touch controls' middle of
+// the screen) must see the page's size already.
+void TakeCanvasSize() {
+    int w = 0, h = 0;
+    emscripten_get_canvas_element_size("#canvas", &w, &h);
+    if (w > 0 && h > 0) engine::Input::SetScreenSize(w, h);
+}
+
 void Frame() {
     g_engine->RunFrame();
     if (!g_firstFrameDone) {
@@ -121,7 +131,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void OverpaintWebStart() {
         ShowProblem("no-server", server, "web_no_server");
         return;
     }
+    TakeCanvasSize();
     engine::SceneManager::LoadScene(game::DEFAULT_SCENE);
+    overpaint_web::InstallTestProbe();
     // The browser paces frames with the display.
     g_engine->SetFramePacing(false);
     emscripten_set_visibilitychange_callback(nullptr, 1, OnVisibility);

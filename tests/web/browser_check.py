@@ -210,6 +210,9 @@ def main():
     parser.add_argument("--window", default="800,600", help="page size WIDTH,HEIGHT in CSS pixels")
     parser.add_argument("--settle", type=float, default=1.0,
                         help="seconds between the page's load (or report) and the screenshot")
+    parser.add_argument("--settle-game-seconds", type=float, default=0.0,
+                        help="before the settling, wait until the game (when the page runs it) has run this long "
+                             "in its own time: what it shows then does not depend on how loaded the machine is")
     parser.add_argument("--timeout", type=float, default=60.0, help="longest wait for each step, in seconds")
     parser.add_argument("--skip-missing-web", action="store_true", help="skip instead of failing without --web")
     args = parser.parse_args()
@@ -282,6 +285,15 @@ def main():
                 failures.append("the page made no report")
             else:
                 check_selfcheck(page, report, args.isolation, failures)
+        if args.settle_game_seconds > 0:
+            deadline = time.monotonic() + args.timeout * 4
+            game_time = 0.0
+            while time.monotonic() < deadline:
+                game_time = page.evaluate("window.overpaintProbe ? window.overpaintProbe().time : 0") or 0.0
+                if game_time >= args.settle_game_seconds:
+                    break
+                time.sleep(0.2)
+            log(f"the game has run {game_time:.1f} s of its own time")
         time.sleep(args.settle)
 
         shot = page.call("Page.captureScreenshot", format="png")

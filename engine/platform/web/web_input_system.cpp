@@ -33,6 +33,7 @@ struct WebInputState {
     bool releaseAll = false;
     int touchDevice = -1;
     int penDevice = -1;
+    bool penPressed = false;
     std::string clipboard;
 };
 
@@ -178,6 +179,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebInputPen(double x, double y, double pres
     if (g_live->penDevice < 0 || !Input::FindDevice(g_live->penDevice))
         g_live->penDevice = Input::AddDevice(InputDeviceKind::Pen, {}, "Browser pen");
     Queue(InputEvent::MouseMove(FromCanvas(x, y), {}));
+    // The listener keeps the browser from making mouse copies of the pen (so a stroke is
+    // not painted twice): the pen's touching the screen is the left button here, as the
+    // desktop's pen drives the system pointer, so its taps press buttons.
+    const bool pressed = inRange != 0 && pressure > 0;
+    if (pressed != g_live->penPressed) {
+        g_live->penPressed = pressed;
+        Queue(pressed ? InputEvent::MouseDown(MouseButton::Left) : InputEvent::MouseUp(MouseButton::Left));
+    }
     InputEvent state = InputEvent::PenState(FromCanvas(x, y), static_cast<float>(pressure), inRange != 0);
     state.device = g_live->penDevice;
     Queue(state);
