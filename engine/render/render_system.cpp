@@ -164,6 +164,7 @@ bool RenderSystem::GetDisplayTiming(DisplayTiming& out) {
 void RenderSystem::RequestScreenshot(const std::string& path) { pendingScreenshot = path; }
 
 void RenderSystem::Render() {
+    if (suspended) return;
     if (!device) {
         if (!pendingScreenshot.empty()) {
             Log::Error("No screenshot without graphics: " + pendingScreenshot);

@@ -238,112 +238,112 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebInputEditingKey(const char* name) {
 namespace {
 
 // The hidden text input element and its listeners (see the top of the file).
-void InstallTextInputElement() {
-    EM_ASM({
-        var canvas = document.getElementById("canvas");
-        var input = document.createElement("input");
-        var HOLD = " ";  // the placeholder character a backspace can delete
-        input.id = "text-input";
-        input.setAttribute("autocomplete", "off");
-        input.setAttribute("autocapitalize", "off");
-        input.setAttribute("autocorrect", "off");
-        input.setAttribute("spellcheck", "false");
-        input.setAttribute("aria-hidden", "true");
-        input.tabIndex = -1;
-        // Invisible but laid out where the edited field is, so the IME's candidates and the
-        // browser's scroll-into-view go there; 16 px keeps phones from zooming in on focus.
-        input.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;opacity:0;border:0;padding:0;" +
-                              "margin:0;font-size:16px;color:transparent;background:transparent;caret-color:transparent;" +
-                              "pointer-events:none;z-index:-1";
-        document.body.appendChild(input);
-        var state = {wanted: false, composing: false, rect: null};
-        var withString = function(fn, s, extra) {
-            var n = lengthBytesUTF8(s) + 1;
-            var p = Module._malloc(n);
-            stringToUTF8(s, p, n);
-            fn(p, extra || 0);
-            Module._free(p);
-        };
-        var reset = function() {
-            input.value = HOLD;
-            try { input.setSelectionRange(HOLD.length, HOLD.length); } catch (e) {}
-        };
-        var open = function() {
-            if (document.activeElement !== input) input.focus({preventScroll: true});
-        };
-        Module.overpaintTextInput = {
-            input: input,
-            start: function(masked, digits, enter) {
-                input.type = masked ? "password" : "text";
-                input.setAttribute("inputmode", digits ? "numeric" : "text");
-                input.setAttribute("enterkeyhint", enter);
-                state.wanted = true;
-                state.composing = false;
-                reset();
-                open();
-            },
-            stop: function() {
-                state.wanted = false;
-                state.rect = null;
-                if (state.composing) withString(Module._WebInputComposition, "", 0);
-                state.composing = false;
-                if (document.activeElement === input) {
-                    input.blur();
-                    if (canvas) canvas.focus({preventScroll: true});
-                }
-                input.value = "";
-            },
-            place: function(x, y, w, h) {
-                state.rect = {x: x, y: y, w: w, h: h};
-                input.style.left = Math.round(x) + "px";
-                input.style.top = Math.round(y) + "px";
-                input.style.width = Math.max(1, Math.round(w)) + "px";
-                input.style.height = Math.max(1, Math.round(h)) + "px";
-            },
-            wanted: function() { return state.wanted; },
-        };
-        input.addEventListener("compositionstart", function() { state.composing = true; });
-        input.addEventListener("compositionupdate", function(e) {
-            var text = e.data || "";
-            withString(Module._WebInputComposition, text, Array.from(text).length);
-        });
-        input.addEventListener("compositionend", function(e) {
+EM_JS(void, InstallTextInputElement, (), {
+    var canvas = document.getElementById("canvas");
+    var input = document.createElement("input");
+    var HOLD = " ";  // the placeholder character a backspace can delete
+    input.id = "text-input";
+    input.setAttribute("autocomplete", "off");
+    input.setAttribute("autocapitalize", "off");
+    input.setAttribute("autocorrect", "off");
+    input.setAttribute("spellcheck", "false");
+    input.setAttribute("aria-hidden", "true");
+    input.tabIndex = -1;
+    // Invisible but laid out where the edited field is, so the IME's candidates and the
+    // browser's scroll-into-view go there; 16 px keeps phones from zooming in on focus.
+    input.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;opacity:0;border:0;padding:0;" +
+                          "margin:0;font-size:16px;color:transparent;background:transparent;caret-color:transparent;" +
+                          "pointer-events:none;z-index:-1";
+    document.body.appendChild(input);
+    var state = ({wanted: false, composing: false, rect: null});
+    var withString = function(fn, s, extra) {
+        var n = lengthBytesUTF8(s) + 1;
+        var p = Module._malloc(n);
+        stringToUTF8(s, p, n);
+        fn(p, extra || 0);
+        Module._free(p);
+    };
+    var reset = function() {
+        input.value = HOLD;
+        try { input.setSelectionRange(HOLD.length, HOLD.length); } catch (e) {}
+    };
+    var open = function() {
+        if (document.activeElement !== input) input.focus({preventScroll: true});
+    };
+    Module.overpaintTextInput = {
+        input: input,
+        start: function(masked, digits, enter) {
+            input.type = masked ? "password" : "text";
+            input.setAttribute("inputmode", digits ? "numeric" : "text");
+            input.setAttribute("enterkeyhint", enter);
+            state.wanted = true;
             state.composing = false;
-            withString(Module._WebInputComposition, "", 0);
-            if (e.data) withString(Module._WebInputText, e.data, 0);
             reset();
-        });
-        input.addEventListener("input", function(e) {
-            if (state.composing || e.isComposing) return;
-            var t = e.inputType || "";
-            if (t === "deleteContentBackward" || t === "deleteWordBackward") {
-                withString(Module._WebInputEditingKey, "Backspace", 0);
-            } else if (t === "deleteContentForward" || t === "deleteWordForward") {
-                withString(Module._WebInputEditingKey, "Delete", 0);
-            } else if (t === "insertLineBreak" || t === "insertParagraph") {
-                withString(Module._WebInputEditingKey, "Enter", 0);
-            } else {
-                var text = e.data;
-                if (text == null) text = input.value.indexOf(HOLD) === 0 ? input.value.substring(HOLD.length) : input.value;
-                if (text) withString(Module._WebInputText, text, 0);
-            }
-            reset();
-        });
-        // Some phones open their keyboard only for a focus inside the tap itself: a tap on
-        // the edited field while the keyboard is closed opens it.
-        var tapped = function(e) {
-            if (!state.wanted || document.activeElement === input) return;
-            var t = e.changedTouches && e.changedTouches[0];
-            var r = state.rect, box = canvas.getBoundingClientRect();
-            if (t && r) {
-                var x = t.clientX - box.left, y = t.clientY - box.top;
-                if (x < r.x || y < r.y || x > r.x + r.w || y > r.y + r.h) return;
-            }
             open();
-        };
-        if (canvas) canvas.addEventListener("touchend", tapped, {passive: true});
+        },
+        stop: function() {
+            state.wanted = false;
+            state.rect = null;
+            if (state.composing) withString(Module._WebInputComposition, "", 0);
+            state.composing = false;
+            if (document.activeElement === input) {
+                input.blur();
+                if (canvas) canvas.focus({preventScroll: true});
+            }
+            input.value = "";
+        },
+        place: function(x, y, w, h) {
+            state.rect = ({x: x, y: y, w: w, h: h});
+            input.style.left = Math.round(x) + "px";
+            input.style.top = Math.round(y) + "px";
+            input.style.width = Math.max(1, Math.round(w)) + "px";
+            input.style.height = Math.max(1, Math.round(h)) + "px";
+        },
+        wanted: function() { return state.wanted; },
+    };
+    input.addEventListener("compositionstart", function() { state.composing = true; });
+    input.addEventListener("compositionupdate", function(e) {
+        var text = e.data || "";
+        withString(Module._WebInputComposition, text, Array.from(text).length);
     });
-}
+    input.addEventListener("compositionend", function(e) {
+        state.composing = false;
+        withString(Module._WebInputComposition, "", 0);
+        if (e.data) withString(Module._WebInputText, e.data, 0);
+        reset();
+    });
+    input.addEventListener("input", function(e) {
+        if (state.composing || e.isComposing) return;
+        var t = e.inputType || "";
+        if (t === "deleteContentBackward" || t === "deleteWordBackward") {
+            withString(Module._WebInputEditingKey, "Backspace", 0);
+        } else if (t === "deleteContentForward" || t === "deleteWordForward") {
+            withString(Module._WebInputEditingKey, "Delete", 0);
+        } else if (t === "insertLineBreak" || t === "insertParagraph") {
+            withString(Module._WebInputEditingKey, "Enter", 0);
+        } else {
+            var text = e.data;
+            if (text == null) text = input.value.indexOf(HOLD) === 0 ? input.value.substring(HOLD.length) : input.value;
+            if (text) withString(Module._WebInputText, text, 0);
+        }
+        reset();
+    });
+    // Some phones open their keyboard only for a focus inside the tap itself: a tap on
+    // the edited field while the keyboard is closed opens it.
+    var tapped = function(e) {
+        if (!state.wanted || document.activeElement === input) return;
+        var t = e.changedTouches && e.changedTouches[0];
+        var r = state.rect;
+        var box = canvas.getBoundingClientRect();
+        if (t && r) {
+            var x = t.clientX - box.left;
+            var y = t.clientY - box.top;
+            if (x < r.x || y < r.y || x > r.x + r.w || y > r.y + r.h) return;
+        }
+        open();
+    };
+    if (canvas) canvas.addEventListener("touchend", tapped, {passive: true});
+});
 
 }  // namespace
 

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/preferences.h"
+#include "engine/math/mathf.h"
 #include "engine/ui/event_system.h"
 #include "game/accounts/is_user_activate.h"
 #include "game/settings/text_field_localizer.h"
@@ -418,6 +420,30 @@ TEST_F(LoginKioskTest, TheCameraGlidesToTheScreenAndBackAndTheKeyboardWorksThere
     Step(0.1, 12);
     EXPECT_EQ(exits, 2);
     EXPECT_EQ(k->InteractVerb(), "use");
+}
+
+// A view narrower than the screen (a phone held upright) stands back until the form's
+// column fits across it; a desktop's wide view keeps the usual distance.
+TEST(LoginKioskView, TheFormFitsAcrossEveryView) {
+    struct Case {
+        const char* name;
+        float aspect, fov;
+    };
+    const Case cases[] = {{"desktop 16:9", 16.0f / 9, 60}, {"square", 1, 60},
+                          {"phone upright", 390.0f / 844, 60}, {"phone upright, wide lens", 390.0f / 844, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float d = LoginKiosk::ScreenDistanceFor(c.aspect, c.fov);
+        EXPECT_GE(d, LoginKiosk::SCREEN_DISTANCE);
+        const float across = 2 * d * std::tan(c.fov * 0.5f * engine::Mathf::Deg2Rad) * c.aspect;
+        const float form = LoginKiosk::FORM_WIDTH * LoginKiosk::SCREEN_SCALE;
+        EXPECT_GE(across, form * 0.999f) << "the form fits";
+        if (d > LoginKiosk::SCREEN_DISTANCE) {
+            EXPECT_NEAR(across, form, 1e-3f) << "and no farther than needed";
+        }
+    }
+    EXPECT_EQ(LoginKiosk::ScreenDistanceFor(16.0f / 9, 60), LoginKiosk::SCREEN_DISTANCE);
+    EXPECT_EQ(LoginKiosk::ScreenDistanceFor(0, 60), LoginKiosk::SCREEN_DISTANCE) << "no view yet";
 }
 
 // On a phone the on-screen keyboard is the only keyboard: each field asks for the right
