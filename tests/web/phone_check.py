@@ -35,16 +35,18 @@ import urllib.request
 
 sys.dont_write_bytecode = True  # leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_check import SKIPPED, find_chromium, flatness, log, start, stop  # noqa: E402
+from browser_check import SKIPPED, find_chromium, flatness, log, png_pixels, start, stop  # noqa: E402
 from devtools_client import DevToolsError, Page  # noqa: E402
 
 WIDTH, HEIGHT, SCALE = 390, 844, 3
-# In front of the login kiosk on the entrance hall's west wall, facing it.
+# In front of the login kiosk on the entrance hall's west wall, facing it; in front of the
+# player's easel.
 KIOSK_VIEW = "-7.2,-6.25,-90"
+EASEL_VIEW = "2.6,6,90"
 # Where things are on the page, in CSS pixels (the kiosk and, once the camera stands at
 # its screen, the fields of its log-in page).
-KIOSK_AT = (323, 789)  # the touch controls' "use" button
-EMAIL_AT = (195, 390)
+USE_AT = (323, 789)  # the touch controls' "use" button
+EMAIL_AT = (195, 367)
 
 
 class Failures(list):
@@ -124,7 +126,7 @@ def key(page, name, code="", virtual=0):
 
 
 def check_keyboard(page, failures, shots, timeout):
-    tap(page, KIOSK_AT)
+    tap(page, USE_AT)
     wait_frames(page, 60, timeout)  # the camera's glide to the screen
     screenshot(page, shots, "web-phone-kiosk.png", failures)
     log("\n".join(console_lines(page)[-15:]))
@@ -168,11 +170,40 @@ def check_keyboard(page, failures, shots, timeout):
     failures.check(state and not state.get("focused"), "leaving the field lets the keyboard go")
 
 
+def drag(page, points, timeout):
+    """One finger through `points` (CSS pixels), a frame a point, then lifted."""
+    page.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": points[0][0], "y": points[0][1]}])
+    wait_frames(page, 2, timeout)
+    for x, y in points[1:]:
+        page.call("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": x, "y": y}])
+        wait_frames(page, 1, timeout)
+    page.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+    wait_frames(page, 4, timeout)
+
+
+def pixel(png, x, y):
+    """The colour at CSS pixel (x, y) of a screenshot."""
+    width, _, channels, data = png_pixels(png)
+    at = (int(y * SCALE) * width + int(x * SCALE)) * channels
+    return tuple(data[at:at + 3])
+
+
 LOSE = "document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context')"
 
 
-def check_context_loss(page, failures, shots):
+def check_painting(page, failures, shots, timeout):
+    tap(page, USE_AT)
+    wait_frames(page, 60, timeout)  # the glide to the canvas, the panel sliding in
+    stroke = [(130 + 10 * i, 360 + 4 * i) for i in range(14)]
+    drag(page, stroke, timeout)
+    wait_frames(page, 10, timeout)  # the stroke is baked into the canvas
+    return screenshot(page, shots, "web-phone-painting.png", failures)
+
+
+def check_context_loss(page, failures, shots, painted, timeout):
     page.evaluate("window.notReloaded = true")
+    # A phone hides the page before it takes the graphics away.
+    page.evaluate("window.dispatchEvent(new Event('pagehide')); true")
     page.evaluate(f"window.loseContext = {LOSE}; window.loseContext.loseContext(); true")
     said = wait_until(page, "!document.getElementById('message').hidden &&"
                             " document.getElementById('message-text').textContent", 10)
@@ -182,18 +213,41 @@ def check_context_loss(page, failures, shots):
     failures.check(back == 1, "the context comes back")
     failures.check(page.evaluate("window.notReloaded === true && document.getElementById('message').hidden"),
                    "without a reload, and the message is gone")
-    time.sleep(2)
-    screenshot(page, shots, "web-phone-restored.png", failures)
-    failures.check(not any("GL error" in line or "INVALID" in line for line in console_lines(page)[-40:]),
-                   "no GL errors after the restore")
+    wait_frames(page, 10, timeout)
+    restored = screenshot(page, shots, "web-phone-restored.png", failures)
+    spots = [(170, 376), (200, 388), (230, 400)]
+    before = [pixel(painted, x, y) for x, y in spots]
+    after = [pixel(restored, x, y) for x, y in spots]
+    failures.check(any(c != (255, 255, 255) for c in before), f"the stroke is on the canvas: {before}")
+    failures.check(before == after, f"the painting in progress came back as it was: {before} then {after}")
+    # The frame the context went away in may hear CONTEXT_LOST_WEBGL (0x9242); nothing else.
+    errors = [line for line in console_lines(page) if ("GL error" in line or "OpenGL error" in line)
+              and "0x9242" not in line]
+    failures.check(not errors, f"no GL errors around the restore: {errors[:5]}")
 
     page.evaluate(f"window.loseContext = {LOSE}; window.loseContext.loseContext(); true")
     gone = wait_until(page, "window.overpaintContextGone", 30)
-    failures.check(gone == "no painting in progress", f"a context that stays lost gives up: {gone!r}")
+    failures.check(gone == "web_draft_not_kept", f"a context that stays lost gives up, saying the painting"
+                   f" (no one logged in, no easel draft) could not be kept: {gone!r}")
     button = page.evaluate("(() => { const b = document.querySelector('#message button');"
                            " return b ? b.textContent : null; })()")
     failures.check(bool(button), f"and offers a reload: {button!r}")
     screenshot(page, shots, "web-phone-context-lost.png", failures, flat_ok=True)
+
+
+def open_page(page, url, timeout):
+    """Loads the page and waits until the player stands where asked (some 150 frames in)."""
+    page.events.clear()
+    page.call("Page.navigate", url=url)
+    page.wait_event("Page.loadEventFired", timeout)
+    page.evaluate("window.framesSeen = 0; (function count() { window.framesSeen++;"
+                  " requestAnimationFrame(count); })(); true")
+    if not wait_until(page, "window.overpaintFirstFrameMs", timeout):
+        return False
+    began = time.monotonic()
+    wait_until(page, "window.framesSeen > 200", timeout, step=0.5)
+    log(f"{url}: {page.evaluate('window.framesSeen')} frames in {time.monotonic() - began:.1f} s")
+    return True
 
 
 def main():
@@ -227,7 +281,7 @@ def main():
         if not match:
             log("FAIL: the server did not start:\n" + server_log.text())
             return 1
-        url = f"http://127.0.0.1:{match.group(1)}/play/?start={KIOSK_VIEW}"
+        base = f"http://127.0.0.1:{match.group(1)}/play/?start="
         command = [chromium, "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                    "--remote-debugging-port=0", "--user-data-dir=" + os.path.join(work, "profile"),
                    "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
@@ -248,26 +302,19 @@ def main():
         page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         page.call("Runtime.enable")
         page.call("Page.enable")
-        page.call("Page.navigate", url=url)
-        page.wait_event("Page.loadEventFired", args.timeout)
-        page.evaluate("window.framesSeen = 0; (function count() { window.framesSeen++;"
-                      " requestAnimationFrame(count); })(); true")
-        if not failures.check(bool(wait_until(page, "window.overpaintFirstFrameMs", args.timeout)),
-                              "the game draws its first frame"):
+        if not failures.check(open_page(page, base + KIOSK_VIEW, args.timeout), "the game draws its first frame"):
             return 1
         failures.check(any("Touch controls on" in line for line in console_lines(page)),
                        "the touch controls are on by themselves")
         size = page.evaluate("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
         failures.check(size == [WIDTH * SCALE, HEIGHT * SCALE], f"the canvas has the phone's pixels: {size}")
-        # The scene settles and the player stands at the kiosk some 150 frames in.
-        began = time.monotonic()
-        wait_until(page, "window.framesSeen > 200", args.timeout, step=0.5)
-        frames = page.evaluate("window.framesSeen")
-        log(f"{frames} frames in {time.monotonic() - began:.1f} s")
-        time.sleep(1)
         screenshot(page, args.shots, "web-phone-portrait.png", failures)
         check_keyboard(page, failures, args.shots, args.timeout)
-        check_context_loss(page, failures, args.shots)
+
+        # Again at the easel: painting with a finger, then the graphics lost and given back.
+        open_page(page, base + EASEL_VIEW, args.timeout)
+        painted = check_painting(page, failures, args.shots, args.timeout)
+        check_context_loss(page, failures, args.shots, painted, args.timeout)
     except (DevToolsError, OSError, ValueError, StopIteration) as e:
         failures.append(f"{type(e).__name__}: {e}")
         log("FAIL: " + failures[-1])
