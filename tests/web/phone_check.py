@@ -122,7 +122,6 @@ def key(page, name, code="", virtual=0):
     """A key as a phone's keyboard sends it: its meaning, often without a physical code."""
     for kind in ("rawKeyDown", "keyUp"):
         page.call("Input.dispatchKeyEvent", type=kind, key=name, code=code, windowsVirtualKeyCode=virtual)
-    time.sleep(0.2)
 
 
 def check_keyboard(page, failures, shots, timeout):
@@ -141,31 +140,38 @@ def check_keyboard(page, failures, shots, timeout):
                    "no capitals and no correction on the keyboard")
 
     page.call("Input.insertText", text="ann@example.orgx")
-    time.sleep(0.3)
+    wait_frames(page, 3, timeout)
     key(page, "Backspace", virtual=8)
+    wait_frames(page, 3, timeout)
     failures.check(edited(page) == "ann@example.org", f"typed text and a code-less backspace: {edited(page)!r}")
     page.evaluate("document.execCommand('insertText', false, 'zz') && document.execCommand('delete')")
-    time.sleep(0.3)
+    wait_frames(page, 3, timeout)
     failures.check(edited(page) == "ann@example.orgz", f"the input element's own insertion and deletion: {edited(page)!r}")
 
     page.call("Input.imeSetComposition", text="にほん", selectionStart=3, selectionEnd=3)
-    time.sleep(0.3)
+    wait_frames(page, 3, timeout)
     failures.check(edited(page) == "ann@example.orgzにほん", f"the composition shows at the caret: {edited(page)!r}")
     page.call("Input.insertText", text="日本")
-    time.sleep(0.3)
-    failures.check(edited(page) == "ann@example.orgz日本", f"the committed composition: {edited(page)!r}")
+    wait_frames(page, 3, timeout)
+    # An e-mail field keeps to an address's characters: the committed kanji are cleaned out.
+    failures.check(edited(page) == "ann@example.orgz", f"the commit ends the composition: {edited(page)!r}")
+    page.call("Input.imeSetComposition", text="co", selectionStart=2, selectionEnd=2)
+    page.call("Input.insertText", text="co")
+    wait_frames(page, 3, timeout)
+    failures.check(edited(page) == "ann@example.orgzco", f"committed text reaches the field: {edited(page)!r}")
     screenshot(page, shots, "web-phone-kiosk-keyboard.png", failures)
 
     key(page, "Enter", code="Enter", virtual=13)
+    wait_frames(page, 3, timeout)
     state = text_input(page) or {}
     failures.check(state.get("focused") and state.get("type") == "password" and state.get("enter") == "go",
                    f"return moves to the password field, masked, with 'go': {state}")
     page.call("Input.insertText", text="pw")
-    time.sleep(0.3)
+    wait_frames(page, 3, timeout)
     failures.check(edited(page) == "\u2022\u2022", f"the password shows as dots: {edited(page)!r}")
 
     key(page, "Escape", code="Escape", virtual=27)
-    time.sleep(0.5)
+    wait_frames(page, 3, timeout)
     state = text_input(page) or {}
     failures.check(state and not state.get("focused"), "leaving the field lets the keyboard go")
 
