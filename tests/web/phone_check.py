@@ -221,10 +221,13 @@ def check_context_loss(page, failures, shots, painted, timeout):
                    "without a reload, and the message is gone")
     wait_frames(page, 10, timeout)
     restored = screenshot(page, shots, "web-phone-restored.png", failures)
-    spots = [(170, 376), (200, 388), (230, 400)]
-    before = [pixel(painted, x, y) for x, y in spots]
-    after = [pixel(restored, x, y) for x, y in spots]
-    failures.check(any(c != (255, 255, 255) for c in before), f"the stroke is on the canvas: {before}")
+    # Points on the stroke and on the bare paper: a canvas whose pixels were only on the
+    # GPU would come back blank or black.
+    stroke, paper = [(170, 376), (200, 388), (230, 400)], [(269, 538), (300, 470)]
+    before = [pixel(painted, x, y) for x, y in stroke + paper]
+    after = [pixel(restored, x, y) for x, y in stroke + paper]
+    failures.check(all(max(c) < 96 for c in before[:len(stroke)]) and all(min(c) > 224 for c in before[len(stroke):]),
+                   f"the stroke is on the paper: {before}")
     failures.check(before == after, f"the painting in progress came back as it was: {before} then {after}")
     # The frame the context went away in may hear CONTEXT_LOST_WEBGL (0x9242); nothing else.
     errors = [line for line in console_lines(page) if ("GL error" in line or "OpenGL error" in line)
