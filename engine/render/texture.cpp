@@ -46,9 +46,10 @@ struct LiveTextures {
     std::mutex mutex;
     std::unordered_set<Texture*> all;
 };
+// Never destroyed: textures held by other statics may outlive any static of this file.
 LiveTextures& Live() {
-    static LiveTextures live;
-    return live;
+    static LiveTextures* live = new LiveTextures;
+    return *live;
 }
 
 }  // namespace
