@@ -30,7 +30,7 @@ log() { printf '\033[1m== %s\033[0m\n' "$*"; }
 
 ensure_tools() {
   local missing=()
-  for p in emscripten dpkg-dev tcl; do
+  for p in emscripten dpkg-dev tcl python3-fonttools; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   if ((${#missing[@]})); then
@@ -221,8 +221,27 @@ main() {
 # What the game reads from its file system, packed into overpaint.data: the localisation
 # table, the sound clips (synthesised by the host build's soundgen) and the fonts.
 FONTS=(/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
-# Japanese text needs the CJK font, 19 MB more to download: OVERPAINT_WEB_CJK=1 adds it.
+# Japanese text needs the CJK font. By default its Japanese face is cut down to the
+# characters the game shows (tools/web_font_subset.py: some 0.3 MB instead of 19 MB);
+# OVERPAINT_WEB_CJK=full ships the whole collection, OVERPAINT_WEB_CJK=0 none.
 CJK_FONT=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
+CJK_SUBSET=NotoSansCJKjp-Subset.otf
+# The texts whose characters the cut keeps: the localisation table and the few literals.
+CJK_TEXTS=(assets/localization.csv game/settings/localizer.cpp game/scenes/render_demo.cpp)
+# fontTools comes from Debian's package, for the system's own Python.
+SYSTEM_PYTHON=/usr/bin/python3
+
+# The cut font, made again only when the font, the texts or the tool change.
+cjk_subset() {
+  local dir=$OUT/fonts key
+  key=$(cat "$CJK_FONT" "${CJK_TEXTS[@]/#/$ROOT/}" "$ROOT/tools/web_font_subset.py" | sha256sum | cut -c1-16)
+  if [[ ! -e $dir/$key/$CJK_SUBSET ]]; then
+    log "cutting the Japanese font down" >&2
+    rm -rf "$dir" && mkdir -p "$dir/$key"
+    "$SYSTEM_PYTHON" "$ROOT/tools/web_font_subset.py" "$CJK_FONT" "$dir/$key/$CJK_SUBSET" "${CJK_TEXTS[@]/#/$ROOT/}" >&2
+  fi
+  echo "$dir/$key/$CJK_SUBSET"
+}
 stage_files() {
   local stage=$OUT/stage host=$OUT/host
   log "staging the game's files"
@@ -237,7 +256,11 @@ stage_files() {
   cp -p "$host"/assets/sounds/*.wav "$host"/assets/sounds/*.ogg "$stage/assets/sounds/" 2>/dev/null || true
   cp -p "$host"/assets/sounds/ui_success.wav "$stage/assets/sounds/"
   cp -p "${FONTS[@]}" "$stage/fonts/"
-  [[ ${OVERPAINT_WEB_CJK:-0} == 1 ]] && cp -p "$CJK_FONT" "$stage/fonts/"
+  case ${OVERPAINT_WEB_CJK:-subset} in
+    full|1) cp -p "$CJK_FONT" "$stage/fonts/" ;;
+    0|none) ;;
+    *) cp -p "$(cjk_subset)" "$stage/fonts/" ;;
+  esac
   return 0
 }
 

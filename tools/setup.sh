@@ -24,7 +24,7 @@ PACKAGES=(
   libhiredis-dev redis-server nginx-light wrk curl procps time
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   libxi-dev libx11-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core fonts-noto-cjk chromium
+  xvfb xauth fonts-dejavu-core fonts-noto-cjk chromium python3-fonttools
   clang-16 libclang-rt-16-dev
 )
 

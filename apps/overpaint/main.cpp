@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/preferences.h"
 #include "engine/core/random.h"
@@ -23,9 +24,8 @@
 #include "game/attractions/intro_elevator.h"
 #include "game/net/login_manager.h"
 #include "game/scenes/game_startup.h"
+#include "game/scenes/stand_player_at.h"
 #include "game/settings/settings_manager.h"
-#include "game/player/first_person_controller.h"
-#include "game/player/player.h"
 #include "server/embedded_server.h"
 
 namespace {
@@ -43,26 +43,6 @@ struct LaunchOptions {
     std::optional<int> seed;   // the random generator's seed; none: from the system
     std::optional<bool> darkMode;  // store this dark-mode setting before the first scene
     std::vector<float> start;      // x, z and yaw in degrees: where the player stands first
-};
-
-// Moves the scene's player to a spot on the floor, looking along `yaw`, once the scene
-// has settled: the rooms around the entrance have risen, so there is floor to stand on.
-class StandPlayerAt final : public engine::Clonable<StandPlayerAt> {
-public:
-    float x = 0, z = 0, yaw = 0;
-    void Update() override {
-        if (++frames < SETTLE_FRAMES) return;
-        if (game::Player* player = game::Player::instance.Get(); player && player->t) {
-            player->t->SetPosition({x, player->t->position().y, z});
-            player->t->SetRotation(engine::Quaternion::AngleAxis(yaw, engine::Vector3::Up()));
-            if (player->firstPersonController) player->firstPersonController->ResetCameraRotation();
-        }
-        engine::Object::Destroy(this);
-    }
-
-private:
-    static constexpr int SETTLE_FRAMES = 150;
-    int frames = 0;
 };
 
 void AddFlags(CLI::App& app, LaunchOptions& o) {
@@ -224,7 +204,7 @@ int main(int argc, char** argv) {
         if (options.start.size() == 3) game::IntroElevator::alreadyPlayedAnimation = true;
         engine::SceneManager::LoadScene(firstScene);
         if (options.start.size() == 3) {
-            auto* stand = engine::GameObject::Create("Start Pose")->AddComponent<StandPlayerAt>();
+            auto* stand = engine::GameObject::Create("Start Pose")->AddComponent<game::StandPlayerAt>();
             stand->x = options.start[0];
             stand->z = options.start[1];
             stand->yaw = options.start[2];

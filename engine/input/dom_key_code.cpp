@@ -57,4 +57,19 @@ Key KeyFromDomCode(std::string_view code) {
     return Key::None;
 }
 
+Key KeyFromDomEditingKey(std::string_view key) {
+    struct Named {
+        std::string_view key;
+        Key engineKey;
+    };
+    static constexpr Named EDITING[] = {
+        {"Backspace", Key::Backspace}, {"Delete", Key::Delete}, {"Enter", Key::Enter}, {"Tab", Key::Tab},
+        {"Escape", Key::Escape}, {"ArrowLeft", Key::LeftArrow}, {"ArrowRight", Key::RightArrow},
+        {"ArrowUp", Key::UpArrow}, {"ArrowDown", Key::DownArrow}, {"Home", Key::Home}, {"End", Key::End},
+    };
+    for (const Named& n : EDITING)
+        if (n.key == key) return n.engineKey;
+    return Key::None;
+}
+
 }  // namespace engine

@@ -13,4 +13,10 @@ namespace engine {
 // Key::None for a code outside the numbering (media keys, F13 and up, unknown names).
 Key KeyFromDomCode(std::string_view code);
 
+// On-screen keyboards often send no physical code ("") and only the key's meaning
+// (KeyboardEvent.key: "Backspace", "Enter"): the editing keys by that meaning, so a phone's
+// keyboard can delete, submit and move the caret. Key::None for anything else (a printable
+// character, "Unidentified", "Process" while an IME composes).
+Key KeyFromDomEditingKey(std::string_view key);
+
 }  // namespace engine

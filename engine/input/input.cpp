@@ -522,9 +522,9 @@ bool Input::GetKeyUp(Key key) {
 const std::string& Input::TextThisFrame() { return S().text; }
 const TextComposition& Input::Composition() { return S().composition; }
 
-void Input::StartTextInput() {
+void Input::StartTextInput(const TextInputKind& kind) {
     S().textInputActive = true;
-    PlatformHooks::StartTextInput();
+    PlatformHooks::StartTextInput(kind);
 }
 void Input::StopTextInput() {
     S().textInputActive = false;

@@ -29,6 +29,7 @@
 #include "engine/input/input_device.h"
 #include "engine/input/input_event.h"
 #include "engine/input/key.h"
+#include "engine/input/platform_hooks.h"
 #include "engine/input/touch.h"
 #include "engine/math/vector.h"
 
@@ -98,8 +99,9 @@ public:
     static const std::string& TextThisFrame();
     static const TextComposition& Composition();
     // Turns the platform's text input (and its IME) on or off; `rect` in screen pixels
-    // (bottom-left origin) tells the IME where the edited text is.
-    static void StartTextInput();
+    // (bottom-left origin) tells the IME where the edited text is; `kind` what an
+    // on-screen keyboard should offer.
+    static void StartTextInput(const TextInputKind& kind = {});
     static void StopTextInput();
     static bool IsTextInputActive();
     static void SetTextInputRect(int x, int y, int width, int height);

@@ -26,8 +26,8 @@ void PlatformHooks::SetClipboardText(const std::string& text) {
     if (const auto& hook = Table().clipboardSet) hook(text);
 }
 
-void PlatformHooks::StartTextInput() {
-    if (const auto& hook = Table().textInputStart) hook();
+void PlatformHooks::StartTextInput(const TextInputKind& kind) {
+    if (const auto& hook = Table().textInputStart) hook(kind);
 }
 
 void PlatformHooks::StopTextInput() {

@@ -12,10 +12,20 @@
 
 namespace engine {
 
+// What the field being edited asks of an on-screen keyboard (a phone's, a browser's): hide
+// what is typed, offer digits, and what its return key is labelled. Desktop platforms
+// with a physical keyboard ignore it.
+struct TextInputKind {
+    enum class Return { Done, Next, Go };
+    bool masked = false;
+    bool digits = false;
+    Return returnKey = Return::Done;
+};
+
 struct PlatformHooks {
     std::function<std::string()> clipboardGet;
     std::function<void(const std::string& text)> clipboardSet;
-    std::function<void()> textInputStart;
+    std::function<void(const TextInputKind& kind)> textInputStart;
     std::function<void()> textInputStop;
     // The text field's rectangle in window coordinates (origin top left), for the IME.
     std::function<void(int x, int y, int width, int height)> textInputRect;
@@ -31,7 +41,7 @@ struct PlatformHooks {
     // The calls, each through its hook (a no-op while the hook is empty).
     static std::string ClipboardText();
     static void SetClipboardText(const std::string& text);
-    static void StartTextInput();
+    static void StartTextInput(const TextInputKind& kind = {});
     static void StopTextInput();
     static void SetTextInputRect(int x, int y, int width, int height);
     static void SetRelativeMouseMode(bool on);

@@ -22,7 +22,7 @@ PlatformHooks SdlPlatformHooks() {
     hooks.clipboardSet = [](const std::string& text) {
         if (VideoReady()) SDL_SetClipboardText(text.c_str());
     };
-    hooks.textInputStart = [] {
+    hooks.textInputStart = [](const TextInputKind&) {
         if (VideoReady()) SDL_StartTextInput();
     };
     hooks.textInputStop = [] {

@@ -217,6 +217,13 @@ GpuDevice::GpuDevice(bool gles) : isGles(gles), gen(g_nextGeneration++) {
 }
 
 GpuDevice::~GpuDevice() {
+    if (abandoned) {
+        // The context's objects went with it; only the bookkeeping is left.
+        std::lock_guard lock(Releases().mutex);
+        std::erase(Releases().liveGenerations, gen);
+        if (g_current == this) g_current = previous;
+        return;
+    }
     for (auto* map : {&programs, &instancedPrograms})
         for (auto& [shader, p] : *map)
             if (p->id) glDeleteProgram(p->id);
@@ -359,9 +366,16 @@ void GpuDevice::PrepareRenderTexture(RenderTexture& rt) {
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Log::Error("Render texture '" + rt.name + "' framebuffer is incomplete");
-    // A new target starts transparent black, as a fresh texture does.
+    // A new target starts transparent black, as a fresh texture does, unless it shows
+    // again what an earlier context kept on the CPU.
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (rt.keptPixels.size() == static_cast<size_t>(rt.width()) * rt.height()) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, rt.width(), rt.height(), GL_RGBA, GL_UNSIGNED_BYTE, rt.keptPixels.data());
+        ++stats.textureUploads;
+    }
+    rt.keptPixels.clear();
+    rt.keptPixels.shrink_to_fit();
     RestoreTarget();
 }
 
@@ -377,6 +391,7 @@ void GpuDevice::RestoreTarget() {
 void GpuDevice::BindTarget(RenderTexture* target) {
     if (target) {
         PrepareRenderTexture(*target);
+        target->keptPixels.clear();
         glBindFramebuffer(GL_FRAMEBUFFER, target->glFramebuffer);
         glViewport(0, 0, target->width(), target->height());
         viewportRect = {0, 0, target->width(), target->height()};

@@ -129,6 +129,15 @@ public:
     bool FinishReadback(uint64_t ticket, Color32* dst);
     void CancelReadback(uint64_t ticket);
 
+    // ---- a context that may go away (gpu_device_transfer.cpp) ----
+    // Copies to the CPU whatever exists only on the GPU, so a later device on a new
+    // context shows the same: textures without a CPU copy (GPU copies, dropped after
+    // upload) become readable again, and render textures keep their pixels until drawn
+    // into. Run when the context is likely to be lost (a browser page being hidden).
+    void KeepContentsOnCpu();
+    // The context is gone: destroying the device then makes no GL calls.
+    void Abandon() { abandoned = true; }
+
 private:
     struct Program;
     struct Target {
@@ -161,6 +170,7 @@ private:
     uint64_t nextReadback = 1;
 
     bool isGles;
+    bool abandoned = false;
     uint64_t gen;
     GpuDevice* previous = nullptr;  // the device current before this one was made
     int slotCount = 8;

@@ -14,6 +14,7 @@ namespace engine {
 
 void GpuDevice::UploadRect(RenderTexture& target, RectInt block, const Color32* pixels, int stride) {
     PrepareRenderTexture(target);
+    target.keptPixels.clear();
     Texture& base = target;
     glBindTexture(GL_TEXTURE_2D, base.glName);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, stride);
@@ -60,6 +61,7 @@ void GpuDevice::CopyToTexture(RenderTexture& source, Texture2D& dest) {
 void GpuDevice::CopyRenderTexture(RenderTexture& source, RenderTexture& dest) {
     PrepareRenderTexture(source);
     PrepareRenderTexture(dest);
+    dest.keptPixels.clear();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source.glFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dest.glFramebuffer);
     glDisable(GL_SCISSOR_TEST);
@@ -133,6 +135,33 @@ void GpuDevice::DestroyReadbacks() {
         glDeleteBuffers(1, &r.buffer);
     }
     readbacks.clear();
+}
+
+void GpuDevice::KeepContentsOnCpu() {
+    if (abandoned) return;
+    Texture::ForEachLive([this](Texture& texture) {
+        if (!texture.glName || texture.glGeneration != gen) return;
+        const size_t count = static_cast<size_t>(texture.width()) * texture.height();
+        if (auto* rt = dynamic_cast<RenderTexture*>(&texture)) {
+            if (!rt->glFramebuffer) return;
+            rt->keptPixels.resize(count);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, rt->glFramebuffer);
+            glReadPixels(0, 0, rt->width(), rt->height(), GL_RGBA, GL_UNSIGNED_BYTE, rt->keptPixels.data());
+        } else if (auto* t2d = dynamic_cast<Texture2D*>(&texture)) {
+            if (t2d->pixels.size() == count || texture.glWidth != t2d->width() || texture.glHeight != t2d->height()) return;
+            // Read through the scratch framebuffer; the pixels are then the CPU copy, in
+            // step with what the GPU holds (nothing to upload).
+            if (!copyFbo) glGenFramebuffers(1, &copyFbo);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, copyFbo);
+            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.glName, 0);
+            t2d->pixels.resize(count);
+            glReadPixels(0, 0, t2d->width(), t2d->height(), GL_RGBA, GL_UNSIGNED_BYTE, t2d->pixels.data());
+            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+            t2d->readable = true;
+            t2d->dropAfterUpload = false;
+        }
+    });
+    RestoreTarget();
 }
 
 }  // namespace engine

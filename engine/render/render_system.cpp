@@ -95,6 +95,24 @@ void RenderSystem::Shutdown() {
     ctx.reset();
 }
 
+void RenderSystem::KeepGpuContentsOnCpu() {
+    if (!device) return;
+    ctx->MakeCurrent();
+    device->KeepContentsOnCpu();
+}
+
+bool RenderSystem::RestoreAfterContextLoss() {
+    if (!device || !ctx) return false;
+    device->Abandon();
+    device.reset();
+    ctx->MakeCurrent();
+    device = std::make_unique<GpuDevice>(ctx->isGLES());
+    vsyncDirty = true;
+    UpdateScreenSize();
+    Log::Info("Graphics restored: " + ctx->description());
+    return true;
+}
+
 void RenderSystem::UpdateScreenSize() {
     if (!device) return;
     if (ctx->hasSurface()) {
@@ -146,6 +164,7 @@ bool RenderSystem::GetDisplayTiming(DisplayTiming& out) {
 void RenderSystem::RequestScreenshot(const std::string& path) { pendingScreenshot = path; }
 
 void RenderSystem::Render() {
+    if (suspended) return;
     if (!device) {
         if (!pendingScreenshot.empty()) {
             Log::Error("No screenshot without graphics: " + pendingScreenshot);

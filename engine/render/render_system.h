@@ -63,6 +63,16 @@ public:
     // CaptureScreen written as PNG; false (logged) when nothing could be written.
     bool SaveScreenshot(const std::string& path);
 
+    // The context may go away soon (a browser page being hidden): what exists only on the
+    // GPU is copied to the CPU, so a restore shows the same pictures.
+    void KeepGpuContentsOnCpu();
+    // The platform lost the context and gave it back empty: a new device on it re-creates
+    // every GPU object from what the CPU keeps. False without graphics.
+    bool RestoreAfterContextLoss();
+    // While suspended (the context is lost) frames draw nothing and present nothing.
+    void SetSuspended(bool on) { suspended = on; }
+    bool isSuspended() const { return suspended; }
+
     // Blocks until the GPU has finished everything issued so far (benchmarks, timing).
     void WaitForGpu();
 
@@ -78,6 +88,7 @@ private:
     GraphicsSettings config;
     Vector2Int size{1280, 720};
     bool vsyncDirty = false;
+    bool suspended = false;
     DisplayTiming cachedTiming;
     int displayTimingFrames = 0;  // frames left before the display is asked again
     bool msaaDirty = true;

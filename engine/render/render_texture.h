@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/render/texture.h"
 
@@ -32,6 +33,9 @@ private:
     int depthBits;
     uint32_t glFramebuffer = 0;
     uint32_t glDepth = 0;
+    // What the GPU copy showed when the device last kept it on the CPU (before the context
+    // might go away); dropped as soon as anything draws here again.
+    std::vector<Color32> keptPixels;
 };
 
 using RenderTexturePtr = std::shared_ptr<RenderTexture>;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <unordered_set>
 
 #include "engine/core/log.h"
 #include "engine/image/png_codec.h"
@@ -37,10 +39,37 @@ bool DecodeToPixels(std::span<const uint8_t> bytes, int& w, int& h, std::vector<
 
 }  // namespace
 
-Texture::Texture(int width, int height) : widthPx(std::max(1, width)), heightPx(std::max(1, height)), instanceId(NextTextureId()) {}
+namespace {
+
+// Every live texture, for the rare walk over all of them; textures come and go on any thread.
+struct LiveTextures {
+    std::mutex mutex;
+    std::unordered_set<Texture*> all;
+};
+// Never destroyed: textures held by other statics may outlive any static of this file.
+LiveTextures& Live() {
+    static LiveTextures* live = new LiveTextures;
+    return *live;
+}
+
+}  // namespace
+
+Texture::Texture(int width, int height) : widthPx(std::max(1, width)), heightPx(std::max(1, height)), instanceId(NextTextureId()) {
+    std::lock_guard lock(Live().mutex);
+    Live().all.insert(this);
+}
 
 Texture::~Texture() {
+    {
+        std::lock_guard lock(Live().mutex);
+        Live().all.erase(this);
+    }
     if (glName) GpuDevice::ReleaseLater(GpuResource::Texture, glName, glGeneration);
+}
+
+void Texture::ForEachLive(const std::function<void(Texture&)>& visit) {
+    std::lock_guard lock(Live().mutex);
+    for (Texture* t : Live().all) visit(*t);
 }
 
 Texture2D::Texture2D(int width, int height) : Texture(width, height), pixels(static_cast<size_t>(widthPx) * heightPx, Color32(0, 0, 0, 0)) {}

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -45,6 +46,9 @@ public:
 protected:
     Texture(int width, int height);
     uint64_t gpuGeneration() const { return glGeneration; }
+    // Calls `visit` for every live texture while no texture can be made or destroyed
+    // (the device's keeping of GPU-only pixels before a context goes away).
+    static void ForEachLive(const std::function<void(Texture&)>& visit);
     int widthPx, heightPx;
 
 private:

@@ -136,7 +136,11 @@ void InputField::ActivateInputField() {
     runtime.editing = true;
     runtime.blinkStart = Time::unscaledTime();
     runtime.caret = runtime.anchor = Length();
-    Input::StartTextInput();
+    TextInputKind kind;
+    kind.masked = contentType == ContentType::Password;
+    kind.digits = contentType == ContentType::IntegerNumber;
+    kind.returnKey = lineType == LineType::SingleLine ? returnKey : TextInputKind::Return::Done;
+    Input::StartTextInput(kind);
     UpdateImeRect();
     EnsureCaretGraphic();
 }
@@ -150,6 +154,14 @@ void InputField::DeactivateInputField() {
     Input::StopTextInput();
     std::string copy = value;
     onEndEdit.Invoke(copy);
+}
+
+void InputField::SelectNextField() {
+    EventSystem* events = EventSystem::current();
+    // The next tab stop; a form that navigates by itself (no tab stops) goes down its column.
+    Selectable* next = tabStop ? FindNextTab(false) : nullptr;
+    if (!next) next = FindSelectableOnDown();
+    if (events && next && next != this) events->SetSelectedGameObject(next->gameObject());
 }
 
 void InputField::OnSelect() { ActivateInputField(); }
@@ -332,6 +344,7 @@ void InputField::OnUpdateSelected(const std::vector<UIKeyEvent>& events, bool& c
                     std::string copy = value;
                     onSubmit.Invoke(copy);
                     DeactivateInputField();
+                    if (returnKey == TextInputKind::Return::Next) SelectNextField();
                 }
                 consumed = true;
                 break;

@@ -5,7 +5,9 @@
 // copy, cut and paste (never copying a password). A password field shows one dot per
 // character. onValueChanged is raised after every change with the new text, and a
 // listener may rewrite the text there (a field cleaner does); onSubmit on Enter in a
-// single-line field, onEndEdit when editing stops. Main thread only.
+// single-line field, onEndEdit when editing stops. A field whose return key reads "next"
+// moves on to the next field (tab stop, else the one below) after its onSubmit, so a form can be filled from an
+// on-screen keyboard alone. Main thread only.
 // Depends on Selectable, TextLabel and the input layer's text input.
 #pragma once
 
@@ -13,6 +15,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/reset_on_copy.h"
+#include "engine/input/platform_hooks.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text_label.h"
 
@@ -35,6 +38,8 @@ public:
     Color caretColor{0.067f, 0.067f, 0.067f, 1};
     Color selectionColor{0.95f, 0.55f, 0.2f, 0.35f};
     float caretWidth = 3;
+    // What an on-screen keyboard's return key says while this field is edited.
+    TextInputKind::Return returnKey = TextInputKind::Return::Done;
 
     // Listeners are not cloned.
     ResetOnCopy<Event<const std::string&>> onValueChanged;
@@ -89,6 +94,7 @@ private:
     void RefreshLabel();
     void EnsureCaretGraphic();
     void UpdateImeRect();
+    void SelectNextField();
 
     std::string value;  // the text is cloned; the editing state is not
     struct Runtime {

@@ -1,7 +1,13 @@
 // The kiosk's page flow, its camera glide and its keyboard navigation.
 #include "game/accounts/login_kiosk.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/math/mathf.h"
+#include "engine/render/camera.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/selectable.h"
 #include "game/frame/anim_routines.h"
@@ -174,12 +180,24 @@ void LoginKiosk::Glide(Vector3 toPos, Quaternion toRot, std::function<void()> on
                                    std::move(onComplete));
 }
 
+float LoginKiosk::ScreenDistanceFor(float aspect, float verticalFov) {
+    const float halfWidth = FORM_WIDTH * SCREEN_SCALE / 2;
+    const float across = std::tan(verticalFov * 0.5f * Mathf::Deg2Rad) * aspect;  // half the view's width a metre out
+    if (!(across > 0)) return SCREEN_DISTANCE;
+    return std::max(SCREEN_DISTANCE, halfWidth / across);
+}
+
 void LoginKiosk::MoveCameraInFrontOfScreen() {
     Transform* screen = screenT.Get();
     if (!screen) return;
     const Vector3 forward = screen->forward();
+    float distance = SCREEN_DISTANCE;
+    const Vector2Int view = Input::ScreenSize();
+    Camera* camera = mainCameraTransform ? mainCameraTransform->GetComponentInChildren<Camera>() : nullptr;
+    if (camera && view.y > 0)
+        distance = ScreenDistanceFor(static_cast<float>(view.x) / static_cast<float>(view.y), camera->fieldOfView);
     Ref<LoginKiosk> self(this);
-    Glide(screen->position() - forward * SCREEN_DISTANCE, Quaternion::LookRotation(forward, screen->up()), [self] {
+    Glide(screen->position() - forward * distance, Quaternion::LookRotation(forward, screen->up()), [self] {
         LoginKiosk* k = self.Get();
         if (!k || !k->mainGroup) return;
         k->mainGroup->interactable = true;

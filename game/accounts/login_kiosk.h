@@ -34,6 +34,12 @@ class LoginKiosk : public engine::Clonable<LoginKiosk, InteractableObject> {
 public:
     // The camera stops this far in front of the screen.
     static constexpr float SCREEN_DISTANCE = 1.15f;
+    // A view narrower than the screen (a phone held upright) stands back until the pages'
+    // column of fields fits across it, with a margin: this many canvas units.
+    static constexpr float FORM_WIDTH = 1100;
+    // The camera's distance for a view of `aspect` (width / height) and a vertical field of
+    // view of `verticalFov` degrees: SCREEN_DISTANCE, or farther where the form would not fit.
+    static float ScreenDistanceFor(float aspect, float verticalFov);
 
     engine::Ref<engine::Transform> screenT;
     engine::Ref<engine::CanvasGroup> mainGroup;

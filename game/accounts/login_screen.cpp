@@ -22,9 +22,14 @@ void LoginScreen::Awake() {
     Ref<LoginScreen> self(this);
     if (Button* b = loginButton.Get()) b->onClick.Add(self, [self] { if (self) self->TryLogIn(); });
     if (Button* b = steamLoginButton.Get()) b->onClick.Add(self, [self] { if (self) self->TryLogInWithSteam(); });
-    if (InputField* f = emailField.Get()) FieldCleaner::Attach(*f);
+    // An on-screen keyboard walks the form: "next" from the email, "go" from the password.
+    if (InputField* f = emailField.Get()) {
+        FieldCleaner::Attach(*f);
+        f->returnKey = engine::TextInputKind::Return::Next;
+    }
     if (InputField* f = passwordField.Get()) {
         f->contentType = InputField::ContentType::Password;
+        f->returnKey = engine::TextInputKind::Return::Go;
         // Enter in the password field logs in, as the button does.
         f->onSubmit.Add(self, [self](const std::string&) { if (self) self->TryLogIn(); });
     }

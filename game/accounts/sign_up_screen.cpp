@@ -20,11 +20,19 @@ void SignUpScreen::Awake() {
     runtime.wired = true;
     Ref<SignUpScreen> self(this);
     if (Button* b = signUpButton.Get()) b->onClick.Add(self, [self] { if (self) self->TrySignUp(); });
-    if (InputField* f = usernameField.Get()) FieldCleaner::Attach(*f);
-    if (InputField* f = emailField.Get()) FieldCleaner::Attach(*f);
-    if (InputField* f = passwordField.Get()) f->contentType = InputField::ContentType::Password;
+    // An on-screen keyboard walks the form with "next" and sends it with "go" from the last field.
+    for (InputField* f : {usernameField.Get(), emailField.Get()}) {
+        if (!f) continue;
+        FieldCleaner::Attach(*f);
+        f->returnKey = engine::TextInputKind::Return::Next;
+    }
+    if (InputField* f = passwordField.Get()) {
+        f->contentType = InputField::ContentType::Password;
+        f->returnKey = engine::TextInputKind::Return::Next;
+    }
     if (InputField* f = passwordConfirmField.Get()) {
         f->contentType = InputField::ContentType::Password;
+        f->returnKey = engine::TextInputKind::Return::Go;
         f->onSubmit.Add(self, [self](const std::string&) { if (self) self->TrySignUp(); });
     }
 }

@@ -227,6 +227,13 @@ public:
     engine::Quaternion CanvasRotation() const;
     void SubmitCurrentDrawing();
     void SaveDraft();
+    // The game is about to go without a goodbye (a browser page whose graphics cannot come
+    // back reloads): the painting in progress becomes the draft of its easel slot, with its
+    // stroke log, and painting mode stays as it is. `done(true)` once the server holds it;
+    // `done(false)` at once when there is nothing to keep or nowhere to keep it (no
+    // session, not an easel, nobody logged in, pixels the CPU never had). A draft whose
+    // upload fails never calls back: the caller bounds the wait.
+    void KeepDraftBeforeLeaving(std::function<void(bool kept)> done);
     void ClearEasel();
     void SendToEasel(int easelSlot);
     void Cancel();

@@ -187,6 +187,20 @@ void DrawingSystem::SaveDraft() {
     ReturnCameraToPlayer();
 }
 
+void DrawingSystem::KeepDraftBeforeLeaving(std::function<void(bool kept)> done) {
+    PaintingCanvas* canvas = currentCanvas.Get();
+    engine::Texture2DPtr tex = canvas ? canvas->GetCanvasTexture() : nullptr;
+    const bool painting = inDrawingMode || uiAnimating;
+    if (!painting || !canvas || !canvas->IsEasel() || !LoginManager::IsLoggedIn() || !tex || !tex->isReadable()) {
+        if (done) done(false);
+        return;
+    }
+    canvas->pendingStrokeLog = FinishedStrokeLog();
+    canvas->SaveCurrentTextureToDraft(CurrentEaselSlot(), [done] {
+        if (done) done(true);
+    });
+}
+
 void DrawingSystem::ClearEasel() {
     if (uiAnimating) return;
     Play(Sound::Failure, FAILURE_VOLUME);

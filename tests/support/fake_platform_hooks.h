@@ -37,7 +37,15 @@ private:
             calls.push_back("clipboard set " + text);
             clipboard = text;
         };
-        hooks.textInputStart = [this] { calls.push_back("text input start"); };
+        // The keyboard's kind only where it is not the plain one.
+        hooks.textInputStart = [this](const engine::TextInputKind& kind) {
+            std::string line = "text input start";
+            if (kind.masked) line += " masked";
+            if (kind.digits) line += " digits";
+            if (kind.returnKey == engine::TextInputKind::Return::Next) line += " next";
+            if (kind.returnKey == engine::TextInputKind::Return::Go) line += " go";
+            calls.push_back(line);
+        };
         hooks.textInputStop = [this] { calls.push_back("text input stop"); };
         hooks.textInputRect = [this](int x, int y, int width, int height) {
             calls.push_back("text input rect " + std::to_string(x) + " " + std::to_string(y) + " " +

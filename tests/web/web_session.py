@@ -74,7 +74,8 @@ class WebSession:
         if not match:
             raise CheckFailed("the server did not start:\n" + self.server_log.text())
         self.base_url = f"http://127.0.0.1:{match.group(1)}/"
-        self.url = self.base_url + "play/"
+        # The checks start on the hall floor, not in the lift that rides up into it.
+        self.url = self.base_url + "play/?intro=0"
 
         command = [find_chromium(None), "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                    "--remote-debugging-port=0", "--user-data-dir=" + os.path.join(self.work, "profile"),

@@ -25,6 +25,8 @@ constexpr ShippedFont SHIPPED[] = {
     {"dejavusans", "/fonts/DejaVuSans.ttf"},
     {"dejavusansbold", "/fonts/DejaVuSans-Bold.ttf"},
     {"dejavusansmono", "/fonts/DejaVuSansMono.ttf"},
+    // The build ships the Japanese face cut down to the game's characters, or the whole collection.
+    {"notosanscjkjp", "/fonts/NotoSansCJKjp-Subset.otf"},
     {"notosanscjkjp", "/fonts/NotoSansCJK-Regular.ttc"},
 };
 

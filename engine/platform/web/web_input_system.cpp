@@ -7,6 +7,13 @@
 // and recordings are shared with the desktop backend (input_system_shared.cpp).
 // Positions: the browser reports CSS pixels from the canvas's top left; the engine wants
 // drawable pixels from the bottom left.
+// Text input: while a field is edited the page focuses a hidden <input> (a password input
+// for masked fields, no autocorrection or capitals, the field's return key), which is what
+// opens a phone's on-screen keyboard and gives a desktop IME somewhere to compose. Physical
+// keys still arrive as key events; what only the input element hears (a phone keyboard's
+// text and deletions, an IME's composition and its committed text) comes back through
+// WebInputText, WebInputComposition and WebInputEditingKey. The input keeps one placeholder
+// character, so a phone's backspace on an "empty" field still deletes.
 // Depends on emscripten's html5.h, the input state and the platform hooks; no SDL.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -70,6 +77,10 @@ bool IsOneCharacter(const char* key) {
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     Key key = KeyFromDomCode(e->code);
+    if (key == Key::None) key = KeyFromDomEditingKey(e->key);
+    // An IME at work or a phone keyboard without key names ("Process", "Unidentified"):
+    // the text input element hears what it means, so the browser must keep it.
+    if (key == Key::None && !IsOneCharacter(e->key)) return EM_FALSE;
     const bool shortcut = e->ctrlKey || e->metaKey;
     if (key != Key::None) {
         Queue(type == EMSCRIPTEN_EVENT_KEYDOWN ? InputEvent::KeyDown(key, e->repeat != 0) : InputEvent::KeyUp(key));
@@ -156,6 +167,22 @@ PlatformHooks WebPlatformHooks() {
         EM_ASM({ if (navigator.clipboard) navigator.clipboard.writeText(UTF8ToString($0)).catch(function() {}); },
                text.c_str());
     };
+    hooks.textInputStart = [](const TextInputKind& kind) {
+        const char* enter = kind.returnKey == TextInputKind::Return::Next ? "next"
+                          : kind.returnKey == TextInputKind::Return::Go   ? "go"
+                                                                          : "done";
+        EM_ASM({ if (Module.overpaintTextInput) Module.overpaintTextInput.start($0, $1, UTF8ToString($2)); },
+               kind.masked, kind.digits, enter);
+    };
+    hooks.textInputStop = [] {
+        EM_ASM({ if (Module.overpaintTextInput) Module.overpaintTextInput.stop(); });
+    };
+    hooks.textInputRect = [](int x, int y, int width, int height) {
+        // Window pixels (origin top left) to the page's CSS pixels.
+        Vector2 scale = PixelsPerCssPixel();
+        EM_ASM({ if (Module.overpaintTextInput) Module.overpaintTextInput.place($0, $1, $2, $3); },
+               x / scale.x, y / scale.y, width / scale.x, height / scale.y);
+    };
     hooks.relativeMouse = [](bool on) {
         // The browser grants the lock only inside a user gesture: deferred to the next one.
         if (on) emscripten_request_pointerlock(CANVAS, 1);
@@ -198,6 +225,137 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebInputPen(double x, double y, double pres
     Queue(eraser);
 }
 
+// Committed text from the text input element (a phone keyboard's, an IME's).
+extern "C" EMSCRIPTEN_KEEPALIVE void WebInputText(const char* utf8) {
+    if (utf8 && *utf8) Queue(InputEvent::Text(utf8));
+}
+
+// The IME's composition so far, its caret at `cursor` code points; empty when it ends.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebInputComposition(const char* utf8, int cursor) {
+    Queue(InputEvent::Editing(utf8 ? utf8 : "", cursor, 0));
+}
+
+// An editing key only the text input element heard, by KeyboardEvent.key's name: a press
+// and its release.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebInputEditingKey(const char* name) {
+    Key key = KeyFromDomEditingKey(name ? name : "");
+    if (key == Key::None) return;
+    Queue(InputEvent::KeyDown(key));
+    Queue(InputEvent::KeyUp(key));
+}
+
+namespace {
+
+// The hidden text input element and its listeners (see the top of the file).
+EM_JS(void, InstallTextInputElement, (), {
+    var canvas = document.getElementById("canvas");
+    var input = document.createElement("input");
+    var HOLD = " ";  // the placeholder character a backspace can delete
+    input.id = "text-input";
+    input.setAttribute("autocomplete", "off");
+    input.setAttribute("autocapitalize", "off");
+    input.setAttribute("autocorrect", "off");
+    input.setAttribute("spellcheck", "false");
+    input.setAttribute("aria-hidden", "true");
+    input.tabIndex = -1;
+    // Invisible but laid out where the edited field is, so the IME's candidates and the
+    // browser's scroll-into-view go there; 16 px keeps phones from zooming in on focus.
+    input.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;opacity:0;border:0;padding:0;" +
+                          "margin:0;font-size:16px;color:transparent;background:transparent;caret-color:transparent;" +
+                          "pointer-events:none;z-index:-1";
+    document.body.appendChild(input);
+    var state = ({wanted: false, composing: false, rect: null});
+    var withString = function(fn, s, extra) {
+        var n = lengthBytesUTF8(s) + 1;
+        var p = Module._malloc(n);
+        stringToUTF8(s, p, n);
+        fn(p, extra || 0);
+        Module._free(p);
+    };
+    var reset = function() {
+        input.value = HOLD;
+        try { input.setSelectionRange(HOLD.length, HOLD.length); } catch (e) {}
+    };
+    var open = function() {
+        if (document.activeElement !== input) input.focus({preventScroll: true});
+    };
+    Module.overpaintTextInput = {
+        input: input,
+        start: function(masked, digits, enter) {
+            input.type = masked ? "password" : "text";
+            input.setAttribute("inputmode", digits ? "numeric" : "text");
+            input.setAttribute("enterkeyhint", enter);
+            state.wanted = true;
+            state.composing = false;
+            reset();
+            open();
+        },
+        stop: function() {
+            state.wanted = false;
+            state.rect = null;
+            if (state.composing) withString(Module._WebInputComposition, "", 0);
+            state.composing = false;
+            if (document.activeElement === input) {
+                input.blur();
+                if (canvas) canvas.focus({preventScroll: true});
+            }
+            input.value = "";
+        },
+        place: function(x, y, w, h) {
+            state.rect = ({x: x, y: y, w: w, h: h});
+            input.style.left = Math.round(x) + "px";
+            input.style.top = Math.round(y) + "px";
+            input.style.width = Math.max(1, Math.round(w)) + "px";
+            input.style.height = Math.max(1, Math.round(h)) + "px";
+        },
+        wanted: function() { return state.wanted; },
+    };
+    input.addEventListener("compositionstart", function() { state.composing = true; });
+    input.addEventListener("compositionupdate", function(e) {
+        var text = e.data || "";
+        withString(Module._WebInputComposition, text, Array.from(text).length);
+    });
+    input.addEventListener("compositionend", function(e) {
+        state.composing = false;
+        withString(Module._WebInputComposition, "", 0);
+        if (e.data) withString(Module._WebInputText, e.data, 0);
+        reset();
+    });
+    input.addEventListener("input", function(e) {
+        if (state.composing || e.isComposing) return;
+        var t = e.inputType || "";
+        if (t === "deleteContentBackward" || t === "deleteWordBackward") {
+            withString(Module._WebInputEditingKey, "Backspace", 0);
+        } else if (t === "deleteContentForward" || t === "deleteWordForward") {
+            withString(Module._WebInputEditingKey, "Delete", 0);
+        } else if (t === "insertLineBreak" || t === "insertParagraph") {
+            withString(Module._WebInputEditingKey, "Enter", 0);
+        } else {
+            var text = e.data;
+            if (text == null) text = input.value.indexOf(HOLD) === 0 ? input.value.substring(HOLD.length) : input.value;
+            if (text) withString(Module._WebInputText, text, 0);
+        }
+        reset();
+    });
+    // Some phones open their keyboard only for a focus inside the tap itself: a tap on
+    // the edited field while the keyboard is closed opens it.
+    var tapped = function(e) {
+        if (!state.wanted || document.activeElement === input) return;
+        var t = e.changedTouches && e.changedTouches[0];
+        var r = state.rect;
+        var box = canvas.getBoundingClientRect();
+        if (t && r) {
+            var x = t.clientX - box.left;
+            var y = t.clientY - box.top;
+            if (x < r.x || y < r.y || x > r.x + r.w || y > r.y + r.h) return;
+        }
+        open();
+    };
+    if (canvas) canvas.addEventListener("touchend", tapped, {passive: true});
+});
+
+}  // namespace
+
 InputSystem::InputSystem() : sdl(std::make_unique<SdlDevices>()), previousHooks(PlatformHooks::Install(WebPlatformHooks())) {
     g_live = sdl.get();
     Input::Reset();
@@ -214,6 +372,7 @@ InputSystem::InputSystem() : sdl(std::make_unique<SdlDevices>()), previousHooks(
     emscripten_set_touchcancel_callback(CANVAS, nullptr, 1, OnTouch);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, 1, OnBlur);
     emscripten_set_visibilitychange_callback(nullptr, 1, OnVisibility);
+    InstallTextInputElement();
     // Pens only: mice and fingers come through the callbacks above.
     EM_ASM({
         var canvas = document.getElementById("canvas");

@@ -30,6 +30,21 @@ TEST(DomKeyCode, NamesMapToTheEngineNumbering) {
     for (const auto& c : cases) EXPECT_EQ(KeyFromDomCode(c.code), c.key) << c.code;
 }
 
+// A phone's keyboard names what a key does, not where it sits: the editing keys still
+// arrive, and text, composition placeholders and modifiers stay out (text comes as text).
+TEST(DomKeyCode, OnScreenKeyboardsEditingKeysByMeaning) {
+    struct Case {
+        const char* key;
+        Key expected;
+    } cases[] = {
+        {"Backspace", Key::Backspace}, {"Enter", Key::Enter}, {"Delete", Key::Delete}, {"Tab", Key::Tab},
+        {"ArrowLeft", Key::LeftArrow}, {"End", Key::End},
+        {"a", Key::None}, {"Unidentified", Key::None}, {"Process", Key::None}, {"Shift", Key::None},
+        {"enter", Key::None}, {"", Key::None},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KeyFromDomEditingKey(c.key), c.expected) << c.key;
+}
+
 TEST(DomKeyCode, EveryEngineKeyHasABrowserName) {
     // A key the browser cannot press would leave a rebound control dead on the web.
     std::vector<std::string> names;

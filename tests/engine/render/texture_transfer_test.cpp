@@ -166,3 +166,44 @@ TEST_F(RenderTest, GpuCopiesKeepWhatTheSourceShowed) {
         }
     EXPECT_EQ(rt->ReadToTexture2D()->GetPixel32(5, 5), BLUE);
 }
+
+// A browser may take the context away while its page is hidden and give it back empty.
+// What was kept on the CPU before comes back on the new device: render textures as they
+// were, GPU copies as readable textures; a render texture drawn into after the keep has
+// nothing stale to come back with.
+TEST_F(RenderTest, AContextGivenBackEmptyShowsWhatWasKept) {
+    auto rt = RenderTexture::Create(32, 32, 0);
+    DrawPattern(*rt);
+    auto expected = rt->ReadToTexture2D();
+    auto copy = CopyToNewTexture(*rt);
+    copy->filterMode = FilterMode::Point;
+    auto later = RenderTexture::Create(8, 8, 0);
+    DrawList red;
+    red.Submit(*later, Color(1, 0, 0, 1));
+
+    graphics->KeepGpuContentsOnCpu();
+    ASSERT_TRUE(copy->isReadable());
+    auto kept = copy->GetPixels32();
+    auto want = expected->GetPixels32();
+    ASSERT_EQ(kept.size(), want.size());
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), want.begin())) << "the CPU copy is what the GPU held";
+    DrawList blue;
+    blue.Submit(*later, Color(0, 0, 1, 1));
+
+    GpuDevice* before = GpuDevice::Current();
+    const uint64_t generation = before->generation();
+    ASSERT_TRUE(graphics->RestoreAfterContextLoss());
+    ASSERT_NE(GpuDevice::Current(), nullptr);
+    EXPECT_NE(GpuDevice::Current()->generation(), generation);
+
+    auto back = rt->ReadToTexture2D();
+    auto check = RenderTexture::Create(32, 32, 0);
+    Show(*copy, *check);
+    auto fromCopy = check->ReadToTexture2D();
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            ASSERT_EQ(back->GetPixel32(x, y), expected->GetPixel32(x, y)) << x << "," << y;
+            ASSERT_EQ(fromCopy->GetPixel32(x, y), expected->GetPixel32(x, y)) << x << "," << y;
+        }
+    EXPECT_EQ(later->ReadToTexture2D()->GetPixel32(3, 3), Color32(0, 0, 0, 0)) << "no stale red after the blue";
+}

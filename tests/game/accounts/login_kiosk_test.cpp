@@ -6,11 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/core/preferences.h"
+#include "engine/math/mathf.h"
 #include "engine/ui/event_system.h"
 #include "game/accounts/is_user_activate.h"
 #include "game/settings/text_field_localizer.h"
+#include "tests/support/fake_platform_hooks.h"
 #include "tests/game/accounts/kiosk_fixture.h"
 
 namespace {
@@ -413,6 +420,81 @@ TEST_F(LoginKioskTest, TheCameraGlidesToTheScreenAndBackAndTheKeyboardWorksThere
     Step(0.1, 12);
     EXPECT_EQ(exits, 2);
     EXPECT_EQ(k->InteractVerb(), "use");
+}
+
+// A view narrower than the screen (a phone held upright) stands back until the form's
+// column fits across it; a desktop's wide view keeps the usual distance.
+TEST(LoginKioskView, TheFormFitsAcrossEveryView) {
+    struct Case {
+        const char* name;
+        float aspect, fov;
+    };
+    const Case cases[] = {{"desktop 16:9", 16.0f / 9, 60}, {"square", 1, 60},
+                          {"phone upright", 390.0f / 844, 60}, {"phone upright, wide lens", 390.0f / 844, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float d = LoginKiosk::ScreenDistanceFor(c.aspect, c.fov);
+        EXPECT_GE(d, LoginKiosk::SCREEN_DISTANCE);
+        const float across = 2 * d * std::tan(c.fov * 0.5f * engine::Mathf::Deg2Rad) * c.aspect;
+        const float form = LoginKiosk::FORM_WIDTH * LoginKiosk::SCREEN_SCALE;
+        EXPECT_GE(across, form * 0.999f) << "the form fits";
+        if (d > LoginKiosk::SCREEN_DISTANCE) {
+            EXPECT_NEAR(across, form, 1e-3f) << "and no farther than needed";
+        }
+    }
+    EXPECT_EQ(LoginKiosk::ScreenDistanceFor(16.0f / 9, 60), LoginKiosk::SCREEN_DISTANCE);
+    EXPECT_EQ(LoginKiosk::ScreenDistanceFor(0, 60), LoginKiosk::SCREEN_DISTANCE) << "no view yet";
+}
+
+// On a phone the on-screen keyboard is the only keyboard: each field asks for the right
+// one (a password masked), and its return key walks the form down to the last field,
+// whose return sends it.
+TEST_F(LoginKioskTest, AnOnScreenKeyboardWalksEachForm) {
+    LoginKiosk* k = MakeKiosk(false);
+    engine::Transform* cam = engine::GameObject::Create("Camera")->transform();
+    k->Enter(*cam, [] {});
+    Step(0.1, 12);
+    ASSERT_TRUE(k->AtScreen());
+    engine::EventSystem* events = engine::EventSystem::current();
+    ASSERT_NE(events, nullptr);
+    struct Form {
+        const char* name;
+        std::function<void()> open;
+        std::vector<engine::InputField*> fields;
+        std::vector<std::string> keyboards;
+        const char* asked;
+    };
+    game::LoginScreen& login = *k->loginScreen;
+    game::SignUpScreen& signUp = *k->signUpScreen;
+    Route("users/login", Reply{400, "bad credentials"});
+    Route("users/signup", Reply{400, "taken"});
+    const Form forms[] = {
+        {"log in", [&] { k->GoToLogInPage(); }, {login.emailField.Get(), login.passwordField.Get()},
+         {"text input start next", "text input start masked go"}, "users/login"},
+        {"sign up", [&] { k->GoToSignUpPage(); },
+         {signUp.usernameField.Get(), signUp.emailField.Get(), signUp.passwordField.Get(), signUp.passwordConfirmField.Get()},
+         {"text input start next", "text input start next", "text input start masked next", "text input start masked go"},
+         "users/signup"},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        form.open();
+        Settle();
+        events->SetSelectedGameObject(nullptr);
+        testsupport::FakePlatformHooks platform;
+        events->SetSelectedGameObject(form.fields[0]->gameObject());
+        const size_t asked = CountAsked(form.asked);
+        for (size_t i = 0; i < form.fields.size(); ++i) {
+            ASSERT_EQ(events->currentSelectedGameObject(), form.fields[i]->gameObject()) << "field " << i;
+            std::vector<std::string> starts;
+            for (const std::string& call : platform.Take())
+                if (call.rfind("text input start", 0) == 0) starts.push_back(call);
+            EXPECT_EQ(starts, std::vector<std::string>{form.keyboards[i]}) << "field " << i;
+            engine::Input::Queue(engine::InputEvent::Text("a"));
+            Press(Key::Enter);
+        }
+        RunUntil([&] { return CountAsked(form.asked) == asked + 1; });
+    }
 }
 
 TEST_F(LoginKioskTest, EveryTextOnTheScreenFollowsTheLanguage) {
