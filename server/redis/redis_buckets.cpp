@@ -17,6 +17,16 @@ local allowed, wait = take(KEYS[1], ARGV[1], ARGV[2], ARGV[3], ARGV[4])
 return {allowed, wait}
 )lua";
 
+// KEYS: the buckets, in order. ARGV: take()'s four arguments per bucket.
+constexpr const char* TAKE_IN_ORDER_SCRIPT = R"lua(
+for b = 1, #KEYS do
+  local a = (b - 1) * 4
+  local allowed, wait = take(KEYS[b], ARGV[a + 1], ARGV[a + 2], ARGV[a + 3], ARGV[a + 4])
+  if allowed == 0 then return {0, wait} end
+end
+return {1, '0'}
+)lua";
+
 std::string Number(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.17g", value);
@@ -65,7 +75,26 @@ int RedisBuckets::RetryAfter(const std::string& waitText) {
 }
 
 RedisBuckets::RedisBuckets(std::shared_ptr<RedisClient> r, std::string p)
-    : redis(std::move(r)), take(std::string(TAKE_FUNCTION) + TAKE_SCRIPT), prefix(std::move(p)) {}
+    : redis(std::move(r)),
+      take(std::string(TAKE_FUNCTION) + TAKE_SCRIPT),
+      takeInOrder(std::string(TAKE_FUNCTION) + TAKE_IN_ORDER_SCRIPT),
+      prefix(std::move(p)) {}
+
+bool RedisBuckets::TakeInOrder(const std::vector<std::pair<std::string, RateLimit>>& takes, int64_t nowMs,
+                               int* retryAfterSeconds) {
+    std::vector<std::string> args;
+    args.reserve(takes.size() * 5);
+    for (const auto& [key, limit] : takes) args.push_back(prefix + key);
+    for (const auto& [key, limit] : takes) {
+        for (std::string& a : TakeArguments(limit, nowMs)) args.push_back(std::move(a));
+    }
+    RedisReply reply = takeInOrder.Run(*redis, takes.size(), args);
+    if (reply.kind != RedisReply::Kind::Array || reply.items.size() != 2)
+        throw RedisError("redis: unexpected answer from the rate-limit script");
+    if (reply.items[0].integer == 1) return true;
+    if (retryAfterSeconds) *retryAfterSeconds = RetryAfter(reply.items[1].text);
+    return false;
+}
 
 bool RedisBuckets::Take(const std::string& key, RateLimit limit, int64_t nowMs, int* retryAfterSeconds) {
     std::vector<std::string> args = {prefix + key};

@@ -20,6 +20,9 @@ public:
     // Keys are `prefix` + the limiter's name + its key.
     RedisBuckets(std::shared_ptr<RedisClient> redis, std::string prefix);
     bool Take(const std::string& key, RateLimit limit, int64_t nowMs, int* retryAfterSeconds) override;
+    // One script for all the buckets: one round trip.
+    bool TakeInOrder(const std::vector<std::pair<std::string, RateLimit>>& takes, int64_t nowMs,
+                     int* retryAfterSeconds) override;
 
     // The Lua function `take(key, rate, burst, now, ttl)` that the script
     // runs, for other scripts that take a token along with their own work;
@@ -33,6 +36,7 @@ public:
 private:
     std::shared_ptr<RedisClient> redis;
     RedisScript take;
+    RedisScript takeInOrder;
     std::string prefix;
 };
 

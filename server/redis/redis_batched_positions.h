@@ -1,0 +1,83 @@
+// The position table in Redis, with the work per report taken off Redis: each
+// process gathers the poses reported to it and writes them all in one
+// pipelined round trip every `flushMs`, and answers reports from its own copy
+// of each place, read from Redis again once it is `refreshMs` old. Redis's
+// load then grows with processes x places instead of with reports, while
+// every process still sees every player within a flush and a refresh (well
+// inside the interval at which clients report).
+//
+// A report's reply does not wait for its pose to be written: the reply holds
+// the reporter's new pose in any case, a lost write is replaced by the
+// player's next report, and waiting would put the flush window on every
+// report. The keys are the ones RedisPositions keeps (`pos:at`, `pos:place`,
+// `pos:poses:<place>`), so both may run on one Redis.
+//
+// Must not depend on HTTP or the storage interface.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "server/presence_table.h"
+#include "server/redis/redis_client.h"
+
+namespace server {
+
+struct PoseBatching {
+    int64_t flushMs = 50;     // longest a reported pose waits before it is written
+    int64_t refreshMs = 200;  // oldest copy of a place a report is answered from
+};
+
+class RedisBatchedPositions final : public SharedPositions {
+public:
+    RedisBatchedPositions(std::shared_ptr<RedisClient> redis, std::string prefix, PoseBatching batching = {});
+    ~RedisBatchedPositions() override;
+    RedisBatchedPositions(const RedisBatchedPositions&) = delete;
+    RedisBatchedPositions& operator=(const RedisBatchedPositions&) = delete;
+
+    std::vector<protocol::PlayerPosInfo> Report(const protocol::PlayerPosInfo& info, int64_t nowMs,
+                                                int64_t forgetMs) override;
+
+private:
+    struct Pending {
+        std::string place;
+        std::string pose;  // as ToJsonText writes it
+        int64_t at = 0;
+    };
+    struct Place {
+        std::shared_ptr<const std::vector<protocol::PlayerPosInfo>> players;
+        int64_t readAt = 0;      // report time at which `players` was read
+        int64_t lastAskedAt = 0;  // latest report answered from it
+    };
+    // Writes every pending pose and reads places again, in one round trip:
+    // when `due`, every place whose copy is getting old; otherwise `place`
+    // alone, unless another report has read it while this one waited.
+    void WriteAndRead(bool due, const std::string& place, int64_t nowMs, int64_t forgetMs);
+    void FlushLoop();
+
+    std::shared_ptr<RedisClient> redis;
+    RedisScript record;
+    std::string prefix;
+    PoseBatching batching;
+
+    std::mutex mutex;  // guards everything below but the thread
+    std::condition_variable wake;
+    bool stopping = false;
+    bool failing = false;  // the last round trip failed: nothing is answered from memory
+    int64_t latestNow = 0;
+    int64_t latestForgetMs = 0;
+    std::unordered_map<std::string, Pending> pending;  // by user name
+    std::unordered_map<std::string, Place> places;
+    // Held for a whole round trip, so that poses reach Redis in the order they
+    // were reported and a read made after a write sees it.
+    std::mutex roundTrip;
+    std::thread flusher;
+};
+
+}  // namespace server
