@@ -117,13 +117,20 @@ std::vector<protocol::PlayerPosInfo> RedisBatchedPositions::Report(const protoco
         std::lock_guard lock(mutex);
         players = places[info.locationId].players;
     }
-    std::vector<protocol::PlayerPosInfo> here;
-    here.reserve(players->size() + 1);
+    // The copy takes the new pose at once, so players reporting to this
+    // process see each other without waiting for the next read.
+    auto here = std::make_shared<std::vector<protocol::PlayerPosInfo>>();
+    here->reserve(players->size() + 1);
     for (const protocol::PlayerPosInfo& other : *players) {
-        if (other.username != info.username) here.push_back(other);
+        if (other.username != info.username) here->push_back(other);
     }
-    here.push_back(info);
-    return here;
+    here->push_back(info);
+    {
+        std::lock_guard lock(mutex);
+        Place& place = places[info.locationId];
+        if (place.players == players) place.players = here;
+    }
+    return *here;
 }
 
 void RedisBatchedPositions::WriteAndRead(bool due, const std::string& place, int64_t nowMs, int64_t forgetMs) {

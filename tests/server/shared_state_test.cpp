@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -21,6 +23,7 @@
 #include "server/passwords.h"
 #include "server/postgres/postgres_image_table.h"
 #include "server/postgres/postgres_storage.h"
+#include "server/redis/redis_batched_positions.h"
 #include "server/redis/redis_positions.h"
 #include "server/redis/redis_sessions.h"
 #include "server/redis/redis_shared_state.h"
@@ -484,7 +487,11 @@ protected:
     std::atomic<int64_t> now{1'800'000'000'000};
 };
 
-TEST_F(SharedRedisTest, TwoProcessesSeeEachOthersPlayersAndForgetSilentOnes) {
+// A process answers reports from its copy of a place until the copy is a
+// refresh old; what another process wrote by then is in the next copy.
+constexpr int64_t POSE_REFRESH_MS = server::PoseBatching{}.refreshMs;
+
+TEST_F(SharedRedisTest, TwoProcessesSeeEachOthersPlayersWithinARefreshAndForgetSilentOnes) {
     auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", TestUserIdKey());
     auto a = Process(*store, dir.Path());
     auto b = Process(*store, dir.Path());
@@ -494,8 +501,11 @@ TEST_F(SharedRedisTest, TwoProcessesSeeEachOthersPlayersAndForgetSilentOnes) {
     EXPECT_EQ(cat.ReportAndSee("cat", "Museum").second, std::vector<std::string>{"cat"});
     now += 3000;
     EXPECT_EQ(ann.ReportAndSee("ann", "MainScene").second, (std::vector<std::string>{"ann", "bob"}));
-    // Bob moves: he is in one room only.
+    // Bob moves: he is in one room only, as soon as the other process reads the room again.
     EXPECT_EQ(bob.ReportAndSee("bob", "Museum").second, (std::vector<std::string>{"bob", "cat"}));
+    EXPECT_EQ(ann.ReportAndSee("ann", "MainScene").second, (std::vector<std::string>{"ann", "bob"}))
+        << "answered from the copy read a moment ago";
+    now += POSE_REFRESH_MS;
     EXPECT_EQ(ann.ReportAndSee("ann", "MainScene").second, std::vector<std::string>{"ann"});
     // Cat has been silent for longer than the server remembers.
     now += FastConfig().positionForgetMs - 2000;
@@ -530,43 +540,47 @@ public:
     std::atomic<int> count{0};
 };
 
-TEST_F(SharedRedisTest, AReportOfAKnownSessionIsOneRoundTripAndSurvivesLostScriptsAndSessions) {
+TEST_F(SharedRedisTest, AReportOfASessionHeldHereIsOneRoundTripAndSurvivesLostScriptsAndSessions) {
     auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", TestUserIdKey());
     auto counting = std::make_shared<CountingRedis>(server::ConnectRedis(redis.Address()));
     server::SharedState shared;
-    server::UseRedis(shared, counting, "t:");
+    // Poses written only along with the reads a report makes, so that every
+    // round trip counted is one a report made.
+    server::UseRedis(shared, counting, "t:", server::PoseBatching{3600000, POSE_REFRESH_MS});
     server::GameServer app(*store, dir.Path(), ProductionLimits(), [this] { return now.load(); }, std::move(shared));
     Player ann(app, "10.0.0.1", 1), bob(app, "10.0.0.2", 2);
     ASSERT_EQ(ann.Report("ann"), 200);
     ASSERT_EQ(bob.Report("bob"), 200);
+    ASSERT_EQ(ann.Report("ann"), 200);  // the session read back from the shared cache, and kept here
     auto direct = server::ConnectRedis(redis.Address());
     struct Step {
         const char* what;
+        int64_t laterMs;
         std::vector<std::string> before;  // a command sent first, straight to Redis
-        bool oneCommand;
+        int roundTrips;
     };
     const Step steps[] = {
-        {"a session in the shared cache", {}, true},
-        {"the scripts lost (a Redis restart)", {"SCRIPT", "FLUSH"}, false},
-        {"the scripts loaded again", {}, true},
-        {"the session gone from the cache", {"DEL", "t:session:" + server::HashToken(ann.token)}, false},
-        {"the session back in the cache", {}, true},
+        {"the session and the place held here: both allowances in one script", 0, {}, 1},
+        {"the copy of the place a refresh old, and the list of session changes due", POSE_REFRESH_MS, {}, 3},
+        {"both held again", 0, {}, 1},
+        {"the scripts lost (a Redis restart): loaded again", 0, {"SCRIPT", "FLUSH"}, 3},
+        {"the scripts loaded again", 0, {}, 1},
+        {"the session gone from the shared cache: the copy here stands",
+         0,
+         {"DEL", "t:session:" + server::HashToken(ann.token)},
+         1},
     };
     for (const Step& step : steps) {
         if (!step.before.empty()) direct->Command(step.before);
-        now += 750;
+        now += step.laterMs;
         counting->count = 0;
         auto [status, names] = ann.ReportAndSee("ann", "MainScene");
         EXPECT_EQ(status, 200) << step.what;
         EXPECT_EQ(names, (std::vector<std::string>{"ann", "bob"})) << step.what;
-        if (step.oneCommand) {
-            EXPECT_EQ(counting->count.load(), 1) << step.what;
-        } else {
-            EXPECT_GT(counting->count.load(), 1) << step.what;
-        }
+        EXPECT_EQ(counting->count.load(), step.roundTrips) << step.what;
     }
-    // The reply made from the stored texts is the one the handler writes, to
-    // the byte, for poses that are no round numbers and names that need escapes.
+    // The reply is the one the handler writes, to the byte, for poses that
+    // are no round numbers and names that need escapes.
     protocol::PlayerPosInfo odd;
     odd.username = "Zo\u00eb \"the\" \\ painter\t\u2603";
     odd.locationId = "MainScene";
@@ -584,8 +598,59 @@ TEST_F(SharedRedisTest, AReportOfAKnownSessionIsOneRoundTripAndSurvivesLostScrip
     counting->count = 0;
     auto bad = ann.Call("POST", "playerposition/update", "{\"username\": \"\"}");
     EXPECT_EQ(bad.status, 400) << bad.body;
-    EXPECT_GT(counting->count.load(), 1);
+    EXPECT_EQ(counting->count.load(), 1);
+    // The next read of the place writes what was reported meanwhile.
+    now += POSE_REFRESH_MS;
+    ASSERT_EQ(ann.Report("ann"), 200);
     EXPECT_EQ(direct->Command({"HLEN", "t:pos:place"}).integer, 4);
+    EXPECT_EQ(direct->Command({"HLEN", "t:pos:poses:MainScene"}).integer, 4);
+}
+
+// Poses reach Redis within a flush and other processes' copies within a
+// refresh, with the clock running as it does in production; a crowd's
+// reports cost a few round trips per flush, not one each.
+TEST_F(SharedRedisTest, APoseReachesAnotherProcessWithinAFlushAndARefreshAndACrowdCostsFewRoundTrips) {
+    auto counting = std::make_shared<CountingRedis>(server::ConnectRedis(redis.Address()));
+    server::RedisBatchedPositions onA(counting, "b:"), onB(counting, "b:");
+    auto info = [](const std::string& user, const std::string& place) {
+        protocol::PlayerPosInfo i;
+        i.username = user;
+        i.locationId = place;
+        return i;
+    };
+    auto names = [](const std::vector<protocol::PlayerPosInfo>& here) {
+        std::vector<std::string> out;
+        for (const auto& p : here) out.push_back(p.username);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const int64_t forget = 10000;
+    const auto clock = [] { return server::GameServer::SystemNowMs(); };
+    EXPECT_EQ(names(onB.Report(info("bob", "Hall"), clock(), forget)), std::vector<std::string>{"bob"});
+    EXPECT_EQ(names(onA.Report(info("ann", "Hall"), clock(), forget)), (std::vector<std::string>{"ann", "bob"}));
+    // Ann moves; Bob's process learns it without being asked.
+    onA.Report(info("ann", "Garden"), clock(), forget);
+    const int64_t moved = clock();
+    std::vector<std::string> seen;
+    while (clock() - moved < 10000) {
+        seen = names(onB.Report(info("bob", "Hall"), clock(), forget));
+        if (seen == std::vector<std::string>{"bob"}) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(seen, std::vector<std::string>{"bob"}) << "ann still in the hall after 10 s";
+
+    // Two hundred players report at once through A: their poses are written
+    // together, and all of them are in the next copy B reads.
+    const int64_t at = clock();
+    counting->count = 0;
+    for (int i = 0; i < 200; ++i) onA.Report(info("p" + std::to_string(i), "Crowd"), at, forget);
+    EXPECT_LT(counting->count.load(), 40) << "round trips for 200 reports";
+    size_t most = 0;
+    while (clock() - at < 10000 && most < 200) {
+        most = onB.Report(info("watcher", "Crowd"), clock(), forget).size() - 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(most, 200u);
 }
 
 // The one-step report straight on the table: a report whose session does not
@@ -694,7 +759,7 @@ TEST_F(SharedRedisTest, TwoProcessesShareOneAllowanceAndOneMemoryOfVotes) {
     EXPECT_EQ(store->GetPainting(id)->likes, 1);
 }
 
-TEST_F(SharedRedisTest, ALogoutThroughOneProcessEndsTheTokenOnEveryOtherAtOnce) {
+TEST_F(SharedRedisTest, ALogoutThroughOneProcessEndsTheTokenOnEveryOtherWithinATenthOfASecond) {
     auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", TestUserIdKey());
     auto a = Process(*store, dir.Path());
     auto b = Process(*store, dir.Path());
@@ -712,7 +777,9 @@ TEST_F(SharedRedisTest, ALogoutThroughOneProcessEndsTheTokenOnEveryOtherAtOnce) 
     ASSERT_EQ(sameOnB.Call("GET", "get/top/0").status, 200);  // now a cached list for a cached session
 
     ASSERT_EQ(onA.Call("POST", "users/logout").status, 200);
-    // No time passes: B must not go on believing its copy of the session.
+    // B reads the list of changed sessions a tenth of a second after its last
+    // read at most, and then no longer believes its copy of the session.
+    now += 100;
     EXPECT_FALSE(b->AnswerAtOnce(sameOnB.Request("GET", "get/top/0")));
     EXPECT_EQ(sameOnB.Call("GET", "get/top/0").status, 401);
     EXPECT_EQ(sameOnB.Call("GET", "users/checkedfeed/" + onA.userId).status, 401);
