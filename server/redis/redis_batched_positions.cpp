@@ -74,11 +74,15 @@ for place in pairs(touched) do redis.call('PEXPIRE', room(place), lifetime) end
 return count
 )lua";
 
-std::shared_ptr<const std::vector<protocol::PlayerPosInfo>> Parse(const RedisReply& poses) {
-    auto here = std::make_shared<std::vector<protocol::PlayerPosInfo>>();
-    here->reserve(poses.items.size());
-    for (const RedisReply& item : poses.items) {
-        if (auto parsed = protocol::ParsePlayerPosInfo(item.text)) here->push_back(std::move(*parsed));
+// HGETALL's user names and poses. Poses are stored as ToJsonText writes them;
+// anything else (a key written by hand) is left out rather than passed on.
+std::shared_ptr<const std::vector<std::pair<std::string, std::string>>> Parse(RedisReply&& all) {
+    auto here = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+    here->reserve(all.items.size() / 2);
+    for (size_t i = 0; i + 1 < all.items.size(); i += 2) {
+        std::string& pose = all.items[i + 1].text;
+        if (pose.size() >= 2 && pose.front() == '{' && pose.back() == '}')
+            here->emplace_back(std::move(all.items[i].text), std::move(pose));
     }
     return here;
 }
@@ -101,36 +105,41 @@ RedisBatchedPositions::~RedisBatchedPositions() {
 
 std::vector<protocol::PlayerPosInfo> RedisBatchedPositions::Report(const protocol::PlayerPosInfo& info, int64_t nowMs,
                                                                    int64_t forgetMs) {
+    std::vector<protocol::PlayerPosInfo> here;
+    for (const std::string& text : ReportJson(info, nowMs, forgetMs)) {
+        if (auto parsed = protocol::ParsePlayerPosInfo(text)) here.push_back(std::move(*parsed));
+    }
+    return here;
+}
+
+std::vector<std::string> RedisBatchedPositions::ReportJson(const protocol::PlayerPosInfo& info, int64_t nowMs,
+                                                           int64_t forgetMs) {
     std::string pose = protocol::ToJsonText(info);
-    std::shared_ptr<const std::vector<protocol::PlayerPosInfo>> players;
+    bool fresh = false;
     {
         std::lock_guard lock(mutex);
-        pending[info.username] = Pending{info.locationId, std::move(pose), nowMs};
+        pending[info.username] = Pending{info.locationId, pose, nowMs};
         latestNow = std::max(latestNow, nowMs);
         latestForgetMs = forgetMs;
         Place& place = places[info.locationId];
         place.lastAskedAt = std::max(place.lastAskedAt, nowMs);
-        if (!failing && place.players && nowMs - place.readAt < batching.refreshMs) players = place.players;
+        // The copy answers with the new pose at once, so players reporting to
+        // this process see each other without waiting for the next read.
+        place.recent[info.username] = Recent{std::move(pose), nextBatch};
+        fresh = !failing && place.players && nowMs - place.readAt < batching.refreshMs;
     }
-    if (!players) {
-        WriteAndRead(false, info.locationId, nowMs, forgetMs);
-        std::lock_guard lock(mutex);
-        players = places[info.locationId].players;
+    if (!fresh) WriteAndRead(false, info.locationId, nowMs, forgetMs);
+    std::lock_guard lock(mutex);
+    const Place& place = places[info.locationId];
+    std::vector<std::string> here;
+    here.reserve((place.players ? place.players->size() : 0) + place.recent.size());
+    if (place.players) {
+        for (const auto& [user, text] : *place.players) {
+            if (!place.recent.contains(user)) here.push_back(text);
+        }
     }
-    // The copy takes the new pose at once, so players reporting to this
-    // process see each other without waiting for the next read.
-    auto here = std::make_shared<std::vector<protocol::PlayerPosInfo>>();
-    here->reserve(players->size() + 1);
-    for (const protocol::PlayerPosInfo& other : *players) {
-        if (other.username != info.username) here->push_back(other);
-    }
-    here->push_back(info);
-    {
-        std::lock_guard lock(mutex);
-        Place& place = places[info.locationId];
-        if (place.players == players) place.players = here;
-    }
-    return *here;
+    for (const auto& [user, recent] : place.recent) here.push_back(recent.pose);
+    return here;
 }
 
 void RedisBatchedPositions::WriteAndRead(bool due, const std::string& place, int64_t nowMs, int64_t forgetMs) {
@@ -158,12 +167,14 @@ void RedisBatchedPositions::WriteAndRead(bool due, const std::string& place, int
             }
         }
         batch.swap(pending);
+        if (!batch.empty()) ++nextBatch;
     }
+    const uint64_t written = nextBatch - 1;  // every pose reported before this trip is in it or earlier
     if (batch.empty() && reads.empty()) return;
 
     std::vector<std::vector<std::string>> hvals;
     hvals.reserve(reads.size());
-    for (const std::string& name : reads) hvals.push_back({"HVALS", prefix + "pos:poses:" + name});
+    for (const std::string& name : reads) hvals.push_back({"HGETALL", prefix + "pos:poses:" + name});
     std::vector<RedisReply> replies;
     try {
         if (batch.empty()) {
@@ -201,8 +212,10 @@ void RedisBatchedPositions::WriteAndRead(bool due, const std::string& place, int
     failing = false;
     for (size_t i = 0; i < reads.size() && i < replies.size(); ++i) {
         Place& copy = places[reads[i]];
-        copy.players = Parse(replies[i]);
+        copy.players = Parse(std::move(replies[i]));
         copy.readAt = nowMs;
+        // What was written before the read is in the copy now.
+        std::erase_if(copy.recent, [&](const auto& item) { return item.second.batch <= written; });
     }
 }
 

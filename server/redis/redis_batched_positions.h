@@ -43,6 +43,9 @@ public:
 
     std::vector<protocol::PlayerPosInfo> Report(const protocol::PlayerPosInfo& info, int64_t nowMs,
                                                 int64_t forgetMs) override;
+    // The answer as stored, without reading and writing each pose again.
+    std::vector<std::string> ReportJson(const protocol::PlayerPosInfo& info, int64_t nowMs,
+                                        int64_t forgetMs) override;
 
 private:
     struct Pending {
@@ -50,8 +53,17 @@ private:
         std::string pose;  // as ToJsonText writes it
         int64_t at = 0;
     };
+    // A place's players: each one's user name and pose text.
+    using Players = std::vector<std::pair<std::string, std::string>>;
+    struct Recent {
+        std::string pose;
+        uint64_t batch = 0;  // the write that carries it
+    };
     struct Place {
-        std::shared_ptr<const std::vector<protocol::PlayerPosInfo>> players;
+        std::shared_ptr<const Players> players;
+        // Poses reported to this process since `players` was read, by user:
+        // answered in place of what the copy holds.
+        std::unordered_map<std::string, Recent> recent;
         int64_t readAt = 0;      // report time at which `players` was read
         int64_t lastAskedAt = 0;  // latest report answered from it
     };
@@ -71,6 +83,7 @@ private:
     bool stopping = false;
     bool failing = false;  // the last round trip failed: nothing is answered from memory
     int64_t latestNow = 0;
+    uint64_t nextBatch = 1;  // the write that will carry what is pending now
     int64_t latestForgetMs = 0;
     std::unordered_map<std::string, Pending> pending;  // by user name
     std::unordered_map<std::string, Place> places;
