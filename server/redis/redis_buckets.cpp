@@ -110,6 +110,8 @@ bool RedisBuckets::TakeInOrder(const std::vector<std::pair<std::string, RateLimi
         lock.unlock();
         RunGroup(group);
         lock.lock();
+        // Marked under the lock, where the waiting requests look.
+        for (Waiting* w : group) w->done = true;
         calling = false;
         answered.notify_all();
     }
@@ -144,7 +146,6 @@ void RedisBuckets::RunGroup(const std::vector<Waiting*>& group) {
     } catch (...) {
         for (Waiting* w : group) w->error = std::current_exception();
     }
-    for (Waiting* w : group) w->done = true;
 }
 
 }  // namespace server

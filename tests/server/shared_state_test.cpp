@@ -24,6 +24,7 @@
 #include "server/postgres/postgres_image_table.h"
 #include "server/postgres/postgres_storage.h"
 #include "server/redis/redis_batched_positions.h"
+#include "server/redis/redis_buckets.h"
 #include "server/redis/redis_positions.h"
 #include "server/redis/redis_sessions.h"
 #include "server/redis/redis_shared_state.h"
@@ -524,6 +525,37 @@ TEST_F(SharedRedisTest, ThirtyPlayersOverTwoProcessesKeepTheAllowancesOfOne) {
     PlayAMinuteThenFlood({a.get(), b.get()}, now);
 }
 
+// Requests of two processes taking from one bucket at once, many of them in
+// each call to Redis: exactly the allowance is given, each request's later
+// bucket is taken only when its first gave a token, and a refusal says when
+// to come back.
+TEST_F(SharedRedisTest, RequestsTakingTogetherOnTwoProcessesGetExactlyOneAllowance) {
+    server::RedisBuckets onA(server::ConnectRedis(redis.Address()), "g:rl:");
+    server::RedisBuckets onB(server::ConnectRedis(redis.Address()), "g:rl:");
+    const server::RateLimit hundred{0.0, 100}, roomy{1e6, 1e6};
+    const int64_t at = now.load();
+    std::atomic<int> granted{0}, refusedWithWait{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 16; ++t) {
+        threads.emplace_back([&, t] {
+            server::RedisBuckets& process = t % 2 ? onA : onB;
+            for (int i = 0; i < 20; ++i) {
+                int wait = 0;
+                if (process.TakeInOrder({{"shared", hundred}, {"after", roomy}}, at, &wait)) {
+                    ++granted;
+                } else if (wait == 60) {
+                    ++refusedWithWait;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(granted.load(), 100);
+    EXPECT_EQ(refusedWithWait.load(), 16 * 20 - 100);
+    auto direct = server::ConnectRedis(redis.Address());
+    EXPECT_EQ(std::stod(direct->Command({"HGET", "g:rl:after", "t"}).text), 1e6 - 100);
+}
+
 // Counts the round trips to Redis: a command, or commands sent together.
 class CountingRedis final : public server::RedisClient {
 public:
@@ -784,6 +816,49 @@ TEST_F(SharedRedisTest, ALogoutThroughOneProcessEndsTheTokenOnEveryOtherWithinAT
     EXPECT_EQ(sameOnB.Call("GET", "get/top/0").status, 401);
     EXPECT_EQ(sameOnB.Call("GET", "users/checkedfeed/" + onA.userId).status, 401);
     EXPECT_EQ(onA.Call("GET", "get/top/0").status, 401);
+}
+
+// Each process's copies of sessions: believed until a change anywhere is
+// listed, and all dropped when the list may have lost changes (trimmed, or a
+// Redis that started again).
+TEST_F(SharedRedisTest, SessionCopiesGoWhenAChangeIsListedAndAllGoWhenChangesMayBeLost) {
+    auto client = std::shared_ptr<server::RedisClient>(server::ConnectRedis(redis.Address()));
+    auto shared = std::make_shared<server::RedisSessions>(client, "c:");
+    server::SessionCache onA(60000, shared, 100), onB(60000, shared, 100);
+    const int64_t at = now.load();
+    server::SessionRow row{"hash1", "game-id", 42, at + 3'600'000, at, "", ""};
+    server::SessionRow other{"hash2", "game-id", 7, at + 3'600'000, at, "", ""};
+    onA.Changed(row, at);
+    onA.Changed(other, at);
+    ASSERT_TRUE(onB.Get("hash1", at));
+    ASSERT_TRUE(onB.Get("hash2", at));
+    // Held here: the shared row going (expiry) does not matter until the copy's own lifetime ends.
+    client->Command({"DEL", "c:session:hash1", "c:session:hash2"});
+    EXPECT_TRUE(onB.Get("hash1", at + 150));
+    EXPECT_FALSE(onB.Get("hash1", at + 60'200)) << "kept past the cache's lifetime";
+    onA.Changed(row, at);
+    ASSERT_TRUE(onB.Get("hash1", at + 60'300));
+
+    server::SessionRow ended = row;
+    ended.validUntil = at;
+    onA.Changed(ended, at + 60'300);
+    auto later = onB.Get("hash1", at + 60'400);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->validUntil, at) << "the logout listed, the copy dropped";
+
+    // A change that never made the list, after the list itself was lost.
+    onA.Changed(other, at + 60'400);
+    ASSERT_EQ(onB.Get("hash2", at + 60'500).value_or(server::SessionRow{}).number, 7);
+    client->Command({"DEL", shared->ChangesKey()});
+    server::SessionRow bound = other;
+    bound.userId = "17";
+    client->Command({"SET", "c:session:hash2", server::RedisSessions::Encode(bound)});
+    // A new list, its ids (Redis's clock) later than everything B has read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    onA.Changed(row, at + 60'500);
+    auto back = onB.Get("hash2", at + 60'600);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->userId, "17");
 }
 
 TEST_F(SharedRedisTest, ASessionReadFromTheStoreNeverOverwritesAChangeMadeMeanwhile) {
