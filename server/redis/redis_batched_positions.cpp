@@ -95,6 +95,10 @@ RedisBatchedPositions::RedisBatchedPositions(std::shared_ptr<RedisClient> r, std
 }
 
 RedisBatchedPositions::~RedisBatchedPositions() {
+    try {
+        Flush();  // what was reported last is not lost to a restart
+    } catch (const std::exception&) {
+    }
     {
         std::lock_guard lock(mutex);
         stopping = true;
@@ -115,7 +119,7 @@ std::vector<protocol::PlayerPosInfo> RedisBatchedPositions::Report(const protoco
 std::vector<std::string> RedisBatchedPositions::ReportJson(const protocol::PlayerPosInfo& info, int64_t nowMs,
                                                            int64_t forgetMs) {
     std::string pose = protocol::ToJsonText(info);
-    bool fresh = false;
+    enum class Step { Copy, Read, WriteAndRead } step = Step::Copy;
     {
         std::lock_guard lock(mutex);
         pending[info.username] = Pending{info.locationId, pose, nowMs};
@@ -126,9 +130,15 @@ std::vector<std::string> RedisBatchedPositions::ReportJson(const protocol::Playe
         // The copy answers with the new pose at once, so players reporting to
         // this process see each other without waiting for the next read.
         place.recent[info.username] = Recent{std::move(pose), nextBatch};
-        fresh = !failing && place.players && nowMs - place.readAt < batching.refreshMs;
+        if (failing || !place.players) {
+            step = Step::WriteAndRead;
+        } else if (nowMs - place.readAt >= batching.refreshMs && !place.reading) {
+            place.reading = true;
+            step = Step::Read;
+        }
     }
-    if (!fresh) WriteAndRead(false, info.locationId, nowMs, forgetMs);
+    if (step == Step::WriteAndRead) WriteAndRead(Reads::One, info.locationId, nowMs, forgetMs);
+    if (step == Step::Read) Read(info.locationId, nowMs);
     std::lock_guard lock(mutex);
     const Place& place = places[info.locationId];
     std::vector<std::string> here;
@@ -142,13 +152,45 @@ std::vector<std::string> RedisBatchedPositions::ReportJson(const protocol::Playe
     return here;
 }
 
-void RedisBatchedPositions::WriteAndRead(bool due, const std::string& place, int64_t nowMs, int64_t forgetMs) {
+void RedisBatchedPositions::Flush() {
+    int64_t now = 0, forget = 0;
+    {
+        std::lock_guard lock(mutex);
+        now = latestNow;
+        forget = latestForgetMs;
+    }
+    WriteAndRead(Reads::All, "", now, forget);
+}
+
+void RedisBatchedPositions::Read(const std::string& place, int64_t nowMs) {
+    uint64_t written = 0;
+    {
+        std::lock_guard lock(mutex);
+        written = lastWritten;
+    }
+    RedisReply all;
+    try {
+        all = redis->Command({"HGETALL", prefix + "pos:poses:" + place});
+    } catch (...) {
+        std::lock_guard lock(mutex);
+        places[place].reading = false;
+        throw;
+    }
+    std::lock_guard lock(mutex);
+    Place& copy = places[place];
+    copy.reading = false;
+    copy.players = Parse(std::move(all));
+    copy.readAt = nowMs;
+    std::erase_if(copy.recent, [&](const auto& item) { return item.second.batch <= written; });
+}
+
+void RedisBatchedPositions::WriteAndRead(Reads which, const std::string& place, int64_t nowMs, int64_t forgetMs) {
     std::lock_guard trip(roundTrip);
     std::unordered_map<std::string, Pending> batch;
     std::vector<std::string> reads;
     {
         std::lock_guard lock(mutex);
-        if (!due) {
+        if (which == Reads::One) {
             const Place& here = places[place];
             // Another report read it while this one waited for its turn.
             if (!failing && here.players && nowMs - here.readAt < batching.refreshMs) return;
@@ -156,7 +198,7 @@ void RedisBatchedPositions::WriteAndRead(bool due, const std::string& place, int
         } else {
             // Read a little before a copy is too old, so reports rarely wait;
             // places nobody has asked about for a while are dropped.
-            const int64_t readAge = batching.refreshMs * 3 / 4;
+            const int64_t readAge = which == Reads::All ? 0 : batching.refreshMs * 3 / 4;
             for (auto it = places.begin(); it != places.end();) {
                 if (nowMs - it->second.lastAskedAt > forgetMs) {
                     it = places.erase(it);
@@ -210,6 +252,7 @@ void RedisBatchedPositions::WriteAndRead(bool due, const std::string& place, int
     }
     std::lock_guard lock(mutex);
     failing = false;
+    lastWritten = std::max(lastWritten, written);
     for (size_t i = 0; i < reads.size() && i < replies.size(); ++i) {
         Place& copy = places[reads[i]];
         copy.players = Parse(std::move(replies[i]));
@@ -227,7 +270,7 @@ void RedisBatchedPositions::FlushLoop() {
         const int64_t now = latestNow, forget = latestForgetMs;
         lock.unlock();
         try {
-            WriteAndRead(true, "", now, forget);
+            WriteAndRead(Reads::Due, "", now, forget);
         } catch (const std::exception&) {
             // Marked failing: reports go to Redis themselves and answer its error.
         }

@@ -6,6 +6,12 @@
 // every process still sees every player within a flush and a refresh (well
 // inside the interval at which clients report).
 //
+// A report waits for Redis only when its process holds no copy of its place
+// (its first report there, or Redis failed the last round trip): then its
+// pose is written and the place read in one round trip. A copy too old is
+// read again by the report that finds it so, alone (the other reports go on
+// with the copy meanwhile), and never waits for the writes.
+//
 // A report's reply does not wait for its pose to be written: the reply holds
 // the reporter's new pose in any case, a lost write is replaced by the
 // player's next report, and waiting would put the flush window on every
@@ -46,6 +52,9 @@ public:
     // The answer as stored, without reading and writing each pose again.
     std::vector<std::string> ReportJson(const protocol::PlayerPosInfo& info, int64_t nowMs,
                                         int64_t forgetMs) override;
+    // Writes every pose reported so far and reads every place in use again,
+    // before it returns (for a shutdown, or a caller that must know).
+    void Flush();
 
 private:
     struct Pending {
@@ -66,11 +75,17 @@ private:
         std::unordered_map<std::string, Recent> recent;
         int64_t readAt = 0;      // report time at which `players` was read
         int64_t lastAskedAt = 0;  // latest report answered from it
+        bool reading = false;     // a report is reading it again
     };
-    // Writes every pending pose and reads places again, in one round trip:
-    // when `due`, every place whose copy is getting old; otherwise `place`
-    // alone, unless another report has read it while this one waited.
-    void WriteAndRead(bool due, const std::string& place, int64_t nowMs, int64_t forgetMs);
+    enum class Reads {
+        One,  // `place`, unless another report has read it while this one waited
+        Due,  // every place whose copy is getting old
+        All,  // every place in use
+    };
+    // Writes every pending pose and reads places again, in one round trip.
+    void WriteAndRead(Reads reads, const std::string& place, int64_t nowMs, int64_t forgetMs);
+    // Reads `place` again, writing nothing.
+    void Read(const std::string& place, int64_t nowMs);
     void FlushLoop();
 
     std::shared_ptr<RedisClient> redis;
@@ -84,6 +99,7 @@ private:
     bool failing = false;  // the last round trip failed: nothing is answered from memory
     int64_t latestNow = 0;
     uint64_t nextBatch = 1;  // the write that will carry what is pending now
+    uint64_t lastWritten = 0;  // the last write Redis has answered
     int64_t latestForgetMs = 0;
     std::unordered_map<std::string, Pending> pending;  // by user name
     std::unordered_map<std::string, Place> places;

@@ -480,9 +480,16 @@ protected:
                                                 server::ServerConfig config = FastConfig()) {
         server::SharedState shared;
         server::UseRedis(shared, redis.Address(), 2000, "t:");
+        positions.push_back(shared.positions);
         return std::make_unique<server::GameServer>(store, dataDir, config, [this] { return now.load(); },
                                                     std::move(shared));
     }
+    // Every process's poses written and its places read again, as the
+    // processes' own flushes do within a few tens of milliseconds.
+    void FlushPoses() {
+        for (auto& p : positions) dynamic_cast<server::RedisBatchedPositions&>(*p).Flush();
+    }
+    std::vector<std::shared_ptr<server::SharedPositions>> positions;
     TestRedis redis;
     TempDir dir;
     std::atomic<int64_t> now{1'800'000'000'000};
@@ -506,10 +513,14 @@ TEST_F(SharedRedisTest, TwoProcessesSeeEachOthersPlayersWithinARefreshAndForgetS
     EXPECT_EQ(bob.ReportAndSee("bob", "Museum").second, (std::vector<std::string>{"bob", "cat"}));
     EXPECT_EQ(ann.ReportAndSee("ann", "MainScene").second, (std::vector<std::string>{"ann", "bob"}))
         << "answered from the copy read a moment ago";
+    FlushPoses();
     now += POSE_REFRESH_MS;
     EXPECT_EQ(ann.ReportAndSee("ann", "MainScene").second, std::vector<std::string>{"ann"});
-    // Cat has been silent for longer than the server remembers.
+    // Cat has been silent for longer than the server remembers: the next
+    // write forgets her, and the next read shows it.
     now += FastConfig().positionForgetMs - 2000;
+    bob.Report("bob", "Museum");
+    FlushPoses();
     EXPECT_EQ(bob.ReportAndSee("bob", "Museum").second, std::vector<std::string>{"bob"});
     // Gone from the whole table, not only from the list of its location.
     auto direct = server::ConnectRedis(redis.Address());
@@ -576,9 +587,9 @@ TEST_F(SharedRedisTest, AReportOfASessionHeldHereIsOneRoundTripAndSurvivesLostSc
     auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", TestUserIdKey());
     auto counting = std::make_shared<CountingRedis>(server::ConnectRedis(redis.Address()));
     server::SharedState shared;
-    // Poses written only along with the reads a report makes, so that every
-    // round trip counted is one a report made.
+    // No flushes of its own, so that every round trip counted is one a report made.
     server::UseRedis(shared, counting, "t:", server::PoseBatching{3600000, POSE_REFRESH_MS});
+    auto poses = shared.positions;
     server::GameServer app(*store, dir.Path(), ProductionLimits(), [this] { return now.load(); }, std::move(shared));
     Player ann(app, "10.0.0.1", 1), bob(app, "10.0.0.2", 2);
     ASSERT_EQ(ann.Report("ann"), 200);
@@ -631,9 +642,8 @@ TEST_F(SharedRedisTest, AReportOfASessionHeldHereIsOneRoundTripAndSurvivesLostSc
     auto bad = ann.Call("POST", "playerposition/update", "{\"username\": \"\"}");
     EXPECT_EQ(bad.status, 400) << bad.body;
     EXPECT_EQ(counting->count.load(), 1);
-    // The next read of the place writes what was reported meanwhile.
-    now += POSE_REFRESH_MS;
-    ASSERT_EQ(ann.Report("ann"), 200);
+    // The next write carries what was reported meanwhile.
+    dynamic_cast<server::RedisBatchedPositions&>(*poses).Flush();
     EXPECT_EQ(direct->Command({"HLEN", "t:pos:place"}).integer, 4);
     EXPECT_EQ(direct->Command({"HLEN", "t:pos:poses:MainScene"}).integer, 4);
 }
