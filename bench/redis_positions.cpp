@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/redis/redis_batched_positions.h"
 #include "server/redis/redis_buckets.h"
 #include "server/redis/redis_positions.h"
 #include "server/redis/redis_sessions.h"
@@ -147,8 +148,30 @@ void BM_ReportGuarded(benchmark::State& state) {
     benchmark::DoNotOptimize(seen);
 }
 
+// The report as a request makes it now, one process's share: both
+// allowances in one script, the pose written with the others reported
+// within a flush, the answer from the process's copy of its place, read
+// again each refresh (of the simulated clock). The session is the
+// process's own copy and costs Redis nothing.
+void BM_ReportBatched(benchmark::State& state) {
+    Redis redis;
+    if (!redis.client) return state.SkipWithError("redis-server did not start");
+    server::RedisBuckets buckets(redis.client, "b:rl:");
+    server::RedisBatchedPositions positions(redis.client, "b:");
+    const server::RateLimit roomy{1e6, 1e6};
+    size_t seen = 0;
+    RunReports(state, redis, [&](int player, int64_t nowMs) {
+        const std::string token = "position-token:t:hash-" + std::to_string(player);
+        const std::string address = "position:a:10.0." + std::to_string(player / 5 % 256);
+        if (buckets.TakeInOrder({{token, roomy}, {address, roomy}}, nowMs, nullptr))
+            seen += positions.ReportJson(ReportOf(player), nowMs, FORGET_MS).size();
+    });
+    benchmark::DoNotOptimize(seen);
+}
+
 BENCHMARK(BM_Report)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 BENCHMARK(BM_ReportGuarded)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+BENCHMARK(BM_ReportBatched)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
 }  // namespace
 

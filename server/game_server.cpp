@@ -21,9 +21,10 @@ constexpr size_t SERVER_TOKEN_LENGTH = 32;  // hex digits of 128 random bits
 // Votes remembered per process: some 30 MB at most.
 constexpr size_t VOTE_MEMORY_ENTRIES = 1 << 18;
 // How long a session read from the store is believed without asking it again.
-// Changes made through any process reach the cache at once (session_cache.h);
-// only an admin's change straight in the database waits this long.
-constexpr int64_t SESSION_CACHE_MS = 5000;
+// Changes made through any process reach every process's cache within a
+// tenth of a second (session_cache.h); only a change made straight in the
+// database waits this long.
+constexpr int64_t SESSION_CACHE_MS = 60000;
 
 enum class Access {
     Open,       // no token (the token exchange)
@@ -323,8 +324,10 @@ std::optional<ApiResponse> GameServer::ReplyFromMemory(const ApiRequest& request
     if (!reply) return std::nullopt;
     // The limits in the order the full path counts them for a session it knows.
     int retryAfter = 1;
-    if (!tokenLimiter.Allow("t:" + session->tokenHash, now, &retryAfter)) return TooMany(retryAfter);
-    if (!addressLimiter.Allow("a:" + request.remoteAddress, now, &retryAfter)) return TooMany(retryAfter);
+    if (!RateLimiter::AllowInOrder({{&tokenLimiter, "t:" + session->tokenHash},
+                                    {&addressLimiter, "a:" + request.remoteAddress}},
+                                   now, &retryAfter))
+        return TooMany(retryAfter);
     return reply;
 }
 
@@ -399,8 +402,9 @@ std::optional<ApiResponse> GameServer::HandleApi(const ApiRequest& request, cons
         // A session known here is held to its own allowance first, so one
         // player flooding does not spend the allowance of everyone behind the
         // same address.
-        if (!perToken.Allow("t:" + session->tokenHash, now, &retryAfter)) return TooMany(retryAfter);
-        if (!perAddress.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);
+        if (!RateLimiter::AllowInOrder({{&perToken, "t:" + session->tokenHash}, {&perAddress, addressKey}}, now,
+                                       &retryAfter))
+            return TooMany(retryAfter);
     } else {
         // Unknown tokens cost a store read: the address pays for them.
         if (!perAddress.Allow(addressKey, now, &retryAfter)) return TooMany(retryAfter);

@@ -272,7 +272,7 @@ ApiResponse HandlePlayerPosition(RequestContext& ctx) {
     ApiResponse refusal;
     auto info = ReadPositionReport(ctx.request.body, &refusal);
     if (!info) return refusal;
-    return PositionReply(ctx.presence.Report(*info, ctx.now));
+    return PositionReply(ctx.presence.ReportJson(*info, ctx.now));
 }
 
 }  // namespace server

@@ -50,6 +50,9 @@ public:
     // As PresenceTable::Report, forgetting players silent for more than `forgetMs`.
     virtual std::vector<protocol::PlayerPosInfo> Report(const protocol::PlayerPosInfo& info, int64_t nowMs,
                                                         int64_t forgetMs) = 0;
+    // As Report, each player as the compact JSON text of its PlayerPosInfo
+    // (protocol::ToJsonText), for a store that keeps poses as text.
+    virtual std::vector<std::string> ReportJson(const protocol::PlayerPosInfo& info, int64_t nowMs, int64_t forgetMs);
     // The session, the allowances and the report in one step, for a store
     // that also keeps the session cache and the buckets; nothing when it
     // cannot (the caller checks and reports one by one).
@@ -66,6 +69,8 @@ public:
         : forgetMs(forgetAfterMs), shared(std::move(shared)) {}
     // Records the report and answers every player currently in its location.
     std::vector<protocol::PlayerPosInfo> Report(const protocol::PlayerPosInfo& info, int64_t nowMs);
+    // The same, each player as the compact JSON text of its PlayerPosInfo.
+    std::vector<std::string> ReportJson(const protocol::PlayerPosInfo& info, int64_t nowMs);
     // SharedPositions::ReportGuarded on the shared table; nothing in memory.
     std::optional<GuardedReport> ReportGuarded(const ReportGuard& guard, const protocol::PlayerPosInfo& info,
                                                int64_t nowMs) {

@@ -13,6 +13,29 @@ constexpr double UNLIMITED = 1e8;
 
 bool RateLimiter::Lifted() const { return limit.perSecond >= UNLIMITED && limit.burst >= UNLIMITED; }
 
+bool RateLimiter::AllowInOrder(const std::vector<std::pair<RateLimiter*, std::string>>& checks, int64_t nowMs,
+                               int* retryAfterSeconds) {
+    SharedBuckets* store = nullptr;
+    std::vector<std::pair<std::string, RateLimit>> takes;
+    bool together = true;
+    for (const auto& [limiter, key] : checks) {
+        if (limiter->Lifted()) continue;
+        if (!limiter->shared || (store && store != limiter->shared.get())) together = false;
+        store = limiter->shared.get();
+        takes.emplace_back(limiter->SharedName(key), limiter->limit);
+    }
+    if (!together || takes.size() < 2) {
+        for (const auto& [limiter, key] : checks) {
+            if (!limiter->Allow(key, nowMs, retryAfterSeconds)) return false;
+        }
+        return true;
+    }
+    int wait = 1;
+    if (store->TakeInOrder(takes, nowMs, &wait)) return true;
+    if (retryAfterSeconds) *retryAfterSeconds = std::max(1, wait);
+    return false;
+}
+
 bool RateLimiter::Allow(const std::string& key, int64_t nowMs, int* retryAfterSeconds) {
     // A limit lifted altogether (benchmarks, a proxy that limits) costs nothing to keep.
     if (Lifted()) return true;

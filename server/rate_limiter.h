@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "server/server_config.h"
 
@@ -19,6 +21,15 @@ public:
     virtual ~SharedBuckets() = default;
     // As RateLimiter::Allow, for the bucket `key` filled by `limit`.
     virtual bool Take(const std::string& key, RateLimit limit, int64_t nowMs, int* retryAfterSeconds) = 0;
+    // A token from each bucket in turn, the first refusal leaving the later
+    // buckets untouched; by default one Take after the other.
+    virtual bool TakeInOrder(const std::vector<std::pair<std::string, RateLimit>>& takes, int64_t nowMs,
+                             int* retryAfterSeconds) {
+        for (const auto& [key, limit] : takes) {
+            if (!Take(key, limit, nowMs, retryAfterSeconds)) return false;
+        }
+        return true;
+    }
 };
 
 class RateLimiter {
@@ -30,6 +41,12 @@ public:
     // True when a request of `key` may go ahead at `nowMs`; takes one token.
     // Otherwise `retryAfterSeconds` says when one will be there.
     bool Allow(const std::string& key, int64_t nowMs, int* retryAfterSeconds = nullptr);
+
+    // Allow of each (limiter, key) in turn, stopping at the first refusal:
+    // one call to the shared store when the limiters share one, however many
+    // they are.
+    static bool AllowInOrder(const std::vector<std::pair<RateLimiter*, std::string>>& checks, int64_t nowMs,
+                             int* retryAfterSeconds = nullptr);
 
     // A limit lifted altogether: Allow never refuses and keeps nothing.
     bool Lifted() const;

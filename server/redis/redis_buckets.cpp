@@ -10,12 +10,32 @@
 namespace server {
 namespace {
 
-// One call of take() per bucket: the result says whether the token was there
-// and, when not, the seconds until it will be.
-constexpr const char* TAKE_SCRIPT = R"lua(
-local allowed, wait = take(KEYS[1], ARGV[1], ARGV[2], ARGV[3], ARGV[4])
-return {allowed, wait}
+// KEYS: every request's buckets, one request after the other. ARGV: the
+// number of requests, then per request its number of buckets and take()'s
+// four arguments per bucket. Answers per request {1, '0'} or {0, wait}; a
+// request's first refusal leaves its later buckets untouched.
+constexpr const char* TAKE_GROUP_SCRIPT = R"lua(
+local answers = {}
+local k, a = 1, 2
+for r = 1, tonumber(ARGV[1]) do
+  local n = tonumber(ARGV[a])
+  a = a + 1
+  local ok, wait = 1, '0'
+  for _ = 1, n do
+    if ok == 1 then
+      local allowed, w = take(KEYS[k], ARGV[a], ARGV[a + 1], ARGV[a + 2], ARGV[a + 3])
+      if allowed == 0 then ok, wait = 0, w end
+    end
+    k = k + 1
+    a = a + 4
+  end
+  answers[r] = {ok, wait}
+end
+return answers
 )lua";
+
+// Requests in one call at most; more wait for the next.
+constexpr size_t MAX_GROUP = 256;
 
 std::string Number(double value) {
     char text[64];
@@ -65,17 +85,67 @@ int RedisBuckets::RetryAfter(const std::string& waitText) {
 }
 
 RedisBuckets::RedisBuckets(std::shared_ptr<RedisClient> r, std::string p)
-    : redis(std::move(r)), take(std::string(TAKE_FUNCTION) + TAKE_SCRIPT), prefix(std::move(p)) {}
+    : redis(std::move(r)), takeGroup(std::string(TAKE_FUNCTION) + TAKE_GROUP_SCRIPT), prefix(std::move(p)) {}
 
 bool RedisBuckets::Take(const std::string& key, RateLimit limit, int64_t nowMs, int* retryAfterSeconds) {
-    std::vector<std::string> args = {prefix + key};
-    for (std::string& a : TakeArguments(limit, nowMs)) args.push_back(std::move(a));
-    RedisReply reply = take.Run(*redis, 1, args);
-    if (reply.kind != RedisReply::Kind::Array || reply.items.size() != 2)
-        throw RedisError("redis: unexpected answer from the rate-limit script");
-    if (reply.items[0].integer == 1) return true;
-    if (retryAfterSeconds) *retryAfterSeconds = RetryAfter(reply.items[1].text);
+    return TakeInOrder({{key, limit}}, nowMs, retryAfterSeconds);
+}
+
+bool RedisBuckets::TakeInOrder(const std::vector<std::pair<std::string, RateLimit>>& takes, int64_t nowMs,
+                               int* retryAfterSeconds) {
+    Waiting me;
+    me.takes = &takes;
+    me.nowMs = nowMs;
+    std::unique_lock lock(mutex);
+    queue.push_back(&me);
+    while (!me.done) {
+        if (calling) {
+            answered.wait(lock);
+            continue;
+        }
+        calling = true;
+        const size_t count = std::min(queue.size(), MAX_GROUP);
+        std::vector<Waiting*> group(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(count));
+        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(count));
+        lock.unlock();
+        RunGroup(group);
+        lock.lock();
+        // Marked under the lock, where the waiting requests look.
+        for (Waiting* w : group) w->done = true;
+        calling = false;
+        answered.notify_all();
+    }
+    if (me.error) std::rethrow_exception(me.error);
+    if (me.allowed) return true;
+    if (retryAfterSeconds) *retryAfterSeconds = RetryAfter(me.wait);
     return false;
+}
+
+void RedisBuckets::RunGroup(const std::vector<Waiting*>& group) {
+    std::vector<std::string> keys;
+    std::vector<std::string> args = {std::to_string(group.size())};
+    for (const Waiting* w : group) {
+        args.push_back(std::to_string(w->takes->size()));
+        for (const auto& [key, limit] : *w->takes) {
+            keys.push_back(prefix + key);
+            for (std::string& a : TakeArguments(limit, w->nowMs)) args.push_back(std::move(a));
+        }
+    }
+    const size_t keyCount = keys.size();
+    keys.insert(keys.end(), std::make_move_iterator(args.begin()), std::make_move_iterator(args.end()));
+    try {
+        RedisReply reply = takeGroup.Run(*redis, keyCount, keys);
+        if (reply.kind != RedisReply::Kind::Array || reply.items.size() != group.size())
+            throw RedisError("redis: unexpected answer from the rate-limit script");
+        for (size_t i = 0; i < group.size(); ++i) {
+            const RedisReply& answer = reply.items[i];
+            if (answer.items.size() != 2) throw RedisError("redis: unexpected answer from the rate-limit script");
+            group[i]->allowed = answer.items[0].integer == 1;
+            group[i]->wait = answer.items[1].text;
+        }
+    } catch (...) {
+        for (Waiting* w : group) w->error = std::current_exception();
+    }
 }
 
 }  // namespace server

@@ -5,7 +5,9 @@
 // report, forgets players silent for too long and answers those in the
 // reporter's location; the keys expire when nobody reports at all. Another
 // does the same after checking the reporter's session and taking its
-// allowances, so that a report is one round trip to Redis.
+// allowances, so that a report is one round trip to Redis. Servers are given
+// RedisBatchedPositions (UseRedis), which keeps the same keys but writes and
+// reads in batches instead of on every report.
 //
 // Must not depend on HTTP or the storage interface.
 #pragma once

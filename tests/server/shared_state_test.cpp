@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -21,6 +23,8 @@
 #include "server/passwords.h"
 #include "server/postgres/postgres_image_table.h"
 #include "server/postgres/postgres_storage.h"
+#include "server/redis/redis_batched_positions.h"
+#include "server/redis/redis_buckets.h"
 #include "server/redis/redis_positions.h"
 #include "server/redis/redis_sessions.h"
 #include "server/redis/redis_shared_state.h"
@@ -476,15 +480,26 @@ protected:
                                                 server::ServerConfig config = FastConfig()) {
         server::SharedState shared;
         server::UseRedis(shared, redis.Address(), 2000, "t:");
+        positions.push_back(shared.positions);
         return std::make_unique<server::GameServer>(store, dataDir, config, [this] { return now.load(); },
                                                     std::move(shared));
     }
+    // Every process's poses written and its places read again, as the
+    // processes' own flushes do within a few tens of milliseconds.
+    void FlushPoses() {
+        for (auto& p : positions) dynamic_cast<server::RedisBatchedPositions&>(*p).Flush();
+    }
+    std::vector<std::shared_ptr<server::SharedPositions>> positions;
     TestRedis redis;
     TempDir dir;
     std::atomic<int64_t> now{1'800'000'000'000};
 };
 
-TEST_F(SharedRedisTest, TwoProcessesSeeEachOthersPlayersAndForgetSilentOnes) {
+// A process answers reports from its copy of a place until the copy is a
+// refresh old; what another process wrote by then is in the next copy.
+constexpr int64_t POSE_REFRESH_MS = server::PoseBatching{}.refreshMs;
+
+TEST_F(SharedRedisTest, TwoProcessesSeeEachOthersPlayersWithinARefreshAndForgetSilentOnes) {
     auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", TestUserIdKey());
     auto a = Process(*store, dir.Path());
     auto b = Process(*store, dir.Path());
@@ -494,11 +509,18 @@ TEST_F(SharedRedisTest, TwoProcessesSeeEachOthersPlayersAndForgetSilentOnes) {
     EXPECT_EQ(cat.ReportAndSee("cat", "Museum").second, std::vector<std::string>{"cat"});
     now += 3000;
     EXPECT_EQ(ann.ReportAndSee("ann", "MainScene").second, (std::vector<std::string>{"ann", "bob"}));
-    // Bob moves: he is in one room only.
+    // Bob moves: he is in one room only, as soon as the other process reads the room again.
     EXPECT_EQ(bob.ReportAndSee("bob", "Museum").second, (std::vector<std::string>{"bob", "cat"}));
+    EXPECT_EQ(ann.ReportAndSee("ann", "MainScene").second, (std::vector<std::string>{"ann", "bob"}))
+        << "answered from the copy read a moment ago";
+    FlushPoses();
+    now += POSE_REFRESH_MS;
     EXPECT_EQ(ann.ReportAndSee("ann", "MainScene").second, std::vector<std::string>{"ann"});
-    // Cat has been silent for longer than the server remembers.
+    // Cat has been silent for longer than the server remembers: the next
+    // write forgets her, and the next read shows it.
     now += FastConfig().positionForgetMs - 2000;
+    bob.Report("bob", "Museum");
+    FlushPoses();
     EXPECT_EQ(bob.ReportAndSee("bob", "Museum").second, std::vector<std::string>{"bob"});
     // Gone from the whole table, not only from the list of its location.
     auto direct = server::ConnectRedis(redis.Address());
@@ -512,6 +534,37 @@ TEST_F(SharedRedisTest, ThirtyPlayersOverTwoProcessesKeepTheAllowancesOfOne) {
     auto a = Process(*store, dir.Path(), ProductionLimits());
     auto b = Process(*store, dir.Path(), ProductionLimits());
     PlayAMinuteThenFlood({a.get(), b.get()}, now);
+}
+
+// Requests of two processes taking from one bucket at once, many of them in
+// each call to Redis: exactly the allowance is given, each request's later
+// bucket is taken only when its first gave a token, and a refusal says when
+// to come back.
+TEST_F(SharedRedisTest, RequestsTakingTogetherOnTwoProcessesGetExactlyOneAllowance) {
+    server::RedisBuckets onA(server::ConnectRedis(redis.Address()), "g:rl:");
+    server::RedisBuckets onB(server::ConnectRedis(redis.Address()), "g:rl:");
+    const server::RateLimit hundred{0.0, 100}, roomy{1e6, 1e6};
+    const int64_t at = now.load();
+    std::atomic<int> granted{0}, refusedWithWait{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 16; ++t) {
+        threads.emplace_back([&, t] {
+            server::RedisBuckets& process = t % 2 ? onA : onB;
+            for (int i = 0; i < 20; ++i) {
+                int wait = 0;
+                if (process.TakeInOrder({{"shared", hundred}, {"after", roomy}}, at, &wait)) {
+                    ++granted;
+                } else if (wait == 60) {
+                    ++refusedWithWait;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(granted.load(), 100);
+    EXPECT_EQ(refusedWithWait.load(), 16 * 20 - 100);
+    auto direct = server::ConnectRedis(redis.Address());
+    EXPECT_EQ(std::stod(direct->Command({"HGET", "g:rl:after", "t"}).text), 1e6 - 100);
 }
 
 // Counts the round trips to Redis: a command, or commands sent together.
@@ -530,43 +583,47 @@ public:
     std::atomic<int> count{0};
 };
 
-TEST_F(SharedRedisTest, AReportOfAKnownSessionIsOneRoundTripAndSurvivesLostScriptsAndSessions) {
+TEST_F(SharedRedisTest, AReportOfASessionHeldHereIsOneRoundTripAndSurvivesLostScriptsAndSessions) {
     auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", TestUserIdKey());
     auto counting = std::make_shared<CountingRedis>(server::ConnectRedis(redis.Address()));
     server::SharedState shared;
-    server::UseRedis(shared, counting, "t:");
+    // No flushes of its own, so that every round trip counted is one a report made.
+    server::UseRedis(shared, counting, "t:", server::PoseBatching{3600000, POSE_REFRESH_MS});
+    auto poses = shared.positions;
     server::GameServer app(*store, dir.Path(), ProductionLimits(), [this] { return now.load(); }, std::move(shared));
     Player ann(app, "10.0.0.1", 1), bob(app, "10.0.0.2", 2);
     ASSERT_EQ(ann.Report("ann"), 200);
     ASSERT_EQ(bob.Report("bob"), 200);
+    ASSERT_EQ(ann.Report("ann"), 200);  // the session read back from the shared cache, and kept here
     auto direct = server::ConnectRedis(redis.Address());
     struct Step {
         const char* what;
+        int64_t laterMs;
         std::vector<std::string> before;  // a command sent first, straight to Redis
-        bool oneCommand;
+        int roundTrips;
     };
     const Step steps[] = {
-        {"a session in the shared cache", {}, true},
-        {"the scripts lost (a Redis restart)", {"SCRIPT", "FLUSH"}, false},
-        {"the scripts loaded again", {}, true},
-        {"the session gone from the cache", {"DEL", "t:session:" + server::HashToken(ann.token)}, false},
-        {"the session back in the cache", {}, true},
+        {"the session and the place held here: both allowances in one script", 0, {}, 1},
+        {"the copy of the place a refresh old, and the list of session changes due", POSE_REFRESH_MS, {}, 3},
+        {"both held again", 0, {}, 1},
+        {"the scripts lost (a Redis restart): loaded again", 0, {"SCRIPT", "FLUSH"}, 3},
+        {"the scripts loaded again", 0, {}, 1},
+        {"the session gone from the shared cache: the copy here stands",
+         0,
+         {"DEL", "t:session:" + server::HashToken(ann.token)},
+         1},
     };
     for (const Step& step : steps) {
         if (!step.before.empty()) direct->Command(step.before);
-        now += 750;
+        now += step.laterMs;
         counting->count = 0;
         auto [status, names] = ann.ReportAndSee("ann", "MainScene");
         EXPECT_EQ(status, 200) << step.what;
         EXPECT_EQ(names, (std::vector<std::string>{"ann", "bob"})) << step.what;
-        if (step.oneCommand) {
-            EXPECT_EQ(counting->count.load(), 1) << step.what;
-        } else {
-            EXPECT_GT(counting->count.load(), 1) << step.what;
-        }
+        EXPECT_EQ(counting->count.load(), step.roundTrips) << step.what;
     }
-    // The reply made from the stored texts is the one the handler writes, to
-    // the byte, for poses that are no round numbers and names that need escapes.
+    // The reply is the one the handler writes, to the byte, for poses that
+    // are no round numbers and names that need escapes.
     protocol::PlayerPosInfo odd;
     odd.username = "Zo\u00eb \"the\" \\ painter\t\u2603";
     odd.locationId = "MainScene";
@@ -584,8 +641,58 @@ TEST_F(SharedRedisTest, AReportOfAKnownSessionIsOneRoundTripAndSurvivesLostScrip
     counting->count = 0;
     auto bad = ann.Call("POST", "playerposition/update", "{\"username\": \"\"}");
     EXPECT_EQ(bad.status, 400) << bad.body;
-    EXPECT_GT(counting->count.load(), 1);
+    EXPECT_EQ(counting->count.load(), 1);
+    // The next write carries what was reported meanwhile.
+    dynamic_cast<server::RedisBatchedPositions&>(*poses).Flush();
     EXPECT_EQ(direct->Command({"HLEN", "t:pos:place"}).integer, 4);
+    EXPECT_EQ(direct->Command({"HLEN", "t:pos:poses:MainScene"}).integer, 4);
+}
+
+// Poses reach Redis within a flush and other processes' copies within a
+// refresh, with the clock running as it does in production; a crowd's
+// reports cost a few round trips per flush, not one each.
+TEST_F(SharedRedisTest, APoseReachesAnotherProcessWithinAFlushAndARefreshAndACrowdCostsFewRoundTrips) {
+    auto counting = std::make_shared<CountingRedis>(server::ConnectRedis(redis.Address()));
+    server::RedisBatchedPositions onA(counting, "b:"), onB(counting, "b:");
+    auto info = [](const std::string& user, const std::string& place) {
+        protocol::PlayerPosInfo i;
+        i.username = user;
+        i.locationId = place;
+        return i;
+    };
+    auto names = [](const std::vector<protocol::PlayerPosInfo>& here) {
+        std::vector<std::string> out;
+        for (const auto& p : here) out.push_back(p.username);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const int64_t forget = 10000;
+    const auto clock = [] { return server::GameServer::SystemNowMs(); };
+    EXPECT_EQ(names(onB.Report(info("bob", "Hall"), clock(), forget)), std::vector<std::string>{"bob"});
+    EXPECT_EQ(names(onA.Report(info("ann", "Hall"), clock(), forget)), (std::vector<std::string>{"ann", "bob"}));
+    // Ann moves; Bob's process learns it without being asked.
+    onA.Report(info("ann", "Garden"), clock(), forget);
+    const int64_t moved = clock();
+    std::vector<std::string> seen;
+    while (clock() - moved < 10000) {
+        seen = names(onB.Report(info("bob", "Hall"), clock(), forget));
+        if (seen == std::vector<std::string>{"bob"}) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(seen, std::vector<std::string>{"bob"}) << "ann still in the hall after 10 s";
+
+    // Two hundred players report at once through A: their poses are written
+    // together, and all of them are in the next copy B reads.
+    const int64_t at = clock();
+    counting->count = 0;
+    for (int i = 0; i < 200; ++i) onA.Report(info("p" + std::to_string(i), "Crowd"), at, forget);
+    EXPECT_LT(counting->count.load(), 40) << "round trips for 200 reports";
+    size_t most = 0;
+    while (clock() - at < 10000 && most < 200) {
+        most = onB.Report(info("watcher", "Crowd"), clock(), forget).size() - 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(most, 200u);
 }
 
 // The one-step report straight on the table: a report whose session does not
@@ -694,7 +801,7 @@ TEST_F(SharedRedisTest, TwoProcessesShareOneAllowanceAndOneMemoryOfVotes) {
     EXPECT_EQ(store->GetPainting(id)->likes, 1);
 }
 
-TEST_F(SharedRedisTest, ALogoutThroughOneProcessEndsTheTokenOnEveryOtherAtOnce) {
+TEST_F(SharedRedisTest, ALogoutThroughOneProcessEndsTheTokenOnEveryOtherWithinATenthOfASecond) {
     auto store = server::MakeSqliteStorage(dir.Path() + "/overpaint.db", TestUserIdKey());
     auto a = Process(*store, dir.Path());
     auto b = Process(*store, dir.Path());
@@ -712,11 +819,56 @@ TEST_F(SharedRedisTest, ALogoutThroughOneProcessEndsTheTokenOnEveryOtherAtOnce) 
     ASSERT_EQ(sameOnB.Call("GET", "get/top/0").status, 200);  // now a cached list for a cached session
 
     ASSERT_EQ(onA.Call("POST", "users/logout").status, 200);
-    // No time passes: B must not go on believing its copy of the session.
+    // B reads the list of changed sessions a tenth of a second after its last
+    // read at most, and then no longer believes its copy of the session.
+    now += 100;
     EXPECT_FALSE(b->AnswerAtOnce(sameOnB.Request("GET", "get/top/0")));
     EXPECT_EQ(sameOnB.Call("GET", "get/top/0").status, 401);
     EXPECT_EQ(sameOnB.Call("GET", "users/checkedfeed/" + onA.userId).status, 401);
     EXPECT_EQ(onA.Call("GET", "get/top/0").status, 401);
+}
+
+// Each process's copies of sessions: believed until a change anywhere is
+// listed, and all dropped when the list may have lost changes (trimmed, or a
+// Redis that started again).
+TEST_F(SharedRedisTest, SessionCopiesGoWhenAChangeIsListedAndAllGoWhenChangesMayBeLost) {
+    auto client = std::shared_ptr<server::RedisClient>(server::ConnectRedis(redis.Address()));
+    auto shared = std::make_shared<server::RedisSessions>(client, "c:");
+    server::SessionCache onA(60000, shared, 100), onB(60000, shared, 100);
+    const int64_t at = now.load();
+    server::SessionRow row{"hash1", "game-id", 42, at + 3'600'000, at, "", ""};
+    server::SessionRow other{"hash2", "game-id", 7, at + 3'600'000, at, "", ""};
+    onA.Changed(row, at);
+    onA.Changed(other, at);
+    ASSERT_TRUE(onB.Get("hash1", at));
+    ASSERT_TRUE(onB.Get("hash2", at));
+    // Held here: the shared row going (expiry) does not matter until the copy's own lifetime ends.
+    client->Command({"DEL", "c:session:hash1", "c:session:hash2"});
+    EXPECT_TRUE(onB.Get("hash1", at + 150));
+    EXPECT_FALSE(onB.Get("hash1", at + 60'200)) << "kept past the cache's lifetime";
+    onA.Changed(row, at);
+    ASSERT_TRUE(onB.Get("hash1", at + 60'300));
+
+    server::SessionRow ended = row;
+    ended.validUntil = at;
+    onA.Changed(ended, at + 60'300);
+    auto later = onB.Get("hash1", at + 60'400);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->validUntil, at) << "the logout listed, the copy dropped";
+
+    // A change that never made the list, after the list itself was lost.
+    onA.Changed(other, at + 60'400);
+    ASSERT_EQ(onB.Get("hash2", at + 60'500).value_or(server::SessionRow{}).number, 7);
+    client->Command({"DEL", shared->ChangesKey()});
+    server::SessionRow bound = other;
+    bound.userId = "17";
+    client->Command({"SET", "c:session:hash2", server::RedisSessions::Encode(bound)});
+    // A new list, its ids (Redis's clock) later than everything B has read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    onA.Changed(row, at + 60'500);
+    auto back = onB.Get("hash2", at + 60'600);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->userId, "17");
 }
 
 TEST_F(SharedRedisTest, ASessionReadFromTheStoreNeverOverwritesAChangeMadeMeanwhile) {
