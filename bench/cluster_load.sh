@@ -56,7 +56,7 @@ start="$(date +%s.%N)"
 # shellcheck disable=SC2086
 /usr/bin/time -f "load %e s wall, %U s user, %S s system" "$build/apps/overpaint-load" \
   --url "http://127.0.0.1:$nginx_port/" --players "$players" --seconds "$seconds" \
-  --ramp "${OVERPAINT_LOAD_RAMP:-$(python3 -c "print(min(60, $seconds / 5))")}" --threads 6 --source-addresses "$(((players + 4) / 5))" \
+  --ramp "${OVERPAINT_LOAD_RAMP:-$(python3 -c "print(min(60, $seconds / 5))")}" --threads "${OVERPAINT_LOAD_THREADS:-6}" --source-addresses "$(((players + 4) / 5))" \
   --places "$(((players + 49) / 50))" --progress-seconds 10 ${OVERPAINT_LOAD_ARGS:-} 2>&1 | tee "$work/load.txt" || true
 end="$(date +%s.%N)"
 cpu_sample "$work/cpu-after"
