@@ -62,6 +62,10 @@ void GroupCommitWriter::Run(Work work) {
 }
 
 void GroupCommitWriter::Submit(Work work, Done done) {
+    SubmitWithSteps([work = std::move(work)](SqlConnection& c, BatchContext&) { work(c); }, std::move(done));
+}
+
+void GroupCommitWriter::SubmitWithSteps(BatchWork work, Done done) {
     auto member = std::make_unique<Member>(Member{std::move(work), std::move(done), {}});
     {
         std::lock_guard lock(mutex);
@@ -135,10 +139,11 @@ void GroupCommitWriter::RunBatch(std::vector<std::unique_ptr<Member>>& batch) {
         SqlConnection& c = Connection();
         try {
             c.Begin();
+            BatchContext context;
             for (auto& m : batch) {
                 c.Execute("SAVEPOINT member");
                 try {
-                    m->work(c);
+                    m->work(c, context);
                     c.Execute("RELEASE SAVEPOINT member");
                 } catch (...) {
                     m->error = std::current_exception();
@@ -146,6 +151,7 @@ void GroupCommitWriter::RunBatch(std::vector<std::unique_ptr<Member>>& batch) {
                     c.Execute("RELEASE SAVEPOINT member");
                 }
             }
+            context.RunSteps(c);
             c.Commit();
             committed = true;
         } catch (...) {
@@ -183,7 +189,9 @@ void GroupCommitWriter::RunAlone(Member& m) {
         SqlConnection& c = Connection();
         try {
             SqlTransaction tx(c);
-            m.work(c);
+            BatchContext context;
+            m.work(c, context);
+            context.RunSteps(c);
             tx.Commit();
         } catch (const SqlError& e) {
             // A refused unique key leaves the connection as good as it was.

@@ -10,6 +10,12 @@
 // process, a lost connection) is tried once more in a transaction of its own.
 // When the batch itself cannot begin or commit, every member is run alone.
 //
+// Members may share work that is cheaper done once for the whole batch (adding
+// up counters, say): a member asks the batch's BatchContext for a step under a
+// key, leaves its share there, and the step runs once after the last member,
+// inside the transaction, just before the commit. A step that throws fails the
+// batch, so each member then runs alone with steps of its own.
+//
 // Must not depend on the storage interface, HTTP or anything of the engine.
 #pragma once
 
@@ -23,16 +29,57 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <map>
+#include <string>
 #include <thread>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "server/sql_connection.h"
 
 namespace server {
 
+// Work left by members of a batch for one run before its commit.
+class BatchStep {
+public:
+    virtual ~BatchStep() = default;
+    virtual void BeforeCommit(SqlConnection& c) = 0;
+};
+
+// What the members of one transaction share. A member leaves its share in a
+// step only after its last statement that can fail: a member whose write is
+// rolled back must not have left anything in a step.
+class BatchContext {
+public:
+    // The step of type `Step` under `key` in this transaction, made from `args`
+    // on the first asking; steps run in the order they were first asked for.
+    template <class Step, class... Args>
+    Step& StepFor(const std::string& key, Args&&... args) {
+        auto [at, made] = index.try_emplace({std::type_index(typeid(Step)), key}, steps.size());
+        if (made) steps.push_back(std::make_unique<Step>(std::forward<Args>(args)...));
+        return static_cast<Step&>(*steps[at->second]);
+    }
+    // The step asked for so far under `key`, or null.
+    template <class Step>
+    Step* FindStep(const std::string& key) const {
+        auto at = index.find({std::type_index(typeid(Step)), key});
+        return at == index.end() ? nullptr : static_cast<Step*>(steps[at->second].get());
+    }
+    void RunSteps(SqlConnection& c) {
+        for (auto& step : steps) step->BeforeCommit(c);
+    }
+
+private:
+    std::map<std::pair<std::type_index, std::string>, size_t> index;
+    std::vector<std::unique_ptr<BatchStep>> steps;
+};
+
 class GroupCommitWriter {
 public:
     using Work = std::function<void(SqlConnection&)>;
+    // A write that may leave work in steps of its transaction.
+    using BatchWork = std::function<void(SqlConnection&, BatchContext&)>;
     // Told once: nothing when the write is committed, else what it threw.
     using Done = std::function<void(std::exception_ptr)>;
 
@@ -50,6 +97,9 @@ public:
     // thread after the commit (or the failure). `done` must not throw and must
     // not wait for another write.
     void Submit(Work work, Done done);
+    // The same for a write that leaves work in steps; the steps it asked for
+    // have run when `done` is told of success.
+    void SubmitWithSteps(BatchWork work, Done done);
 
     // Transactions committed so far, batches and lone retries alike.
     uint64_t Commits() const;
@@ -58,7 +108,7 @@ public:
 
 private:
     struct Member {
-        Work work;
+        BatchWork work;
         Done done;
         std::exception_ptr error;
     };

@@ -3,6 +3,7 @@
 #include "server/sql_storage.h"
 
 #include <chrono>
+#include <future>
 #include <memory>
 
 #include "server/schema_migrations.h"
@@ -400,13 +401,44 @@ bool SqlStorage::RemoveCreator(const std::string& paintingId, const std::string&
 
 namespace {
 
+// The count updates of one painting's new likes in a transaction, folded into
+// one: each like's reply is its own place in the run, so the totals handed out
+// stay exact and in order while the painting's row is written once.
+class LikeFold final : public BatchStep {
+public:
+    explicit LikeFold(std::string painting) : paintingId(std::move(painting)) {}
+    void Add(std::shared_ptr<VoteResult> vote) { votes.push_back(std::move(vote)); }
+    int64_t Pending() const { return static_cast<int64_t>(votes.size()); }
+
+    void BeforeCommit(SqlConnection& c) override {
+        const int64_t added = Pending();
+        auto updated = c.Execute(
+            "UPDATE paintings SET likes = likes + $2 WHERE id = $1 RETURNING likes, creator1_id, creator2_id",
+            {paintingId, added});
+        if (updated.rows.empty()) return;
+        const SqlRow& row = updated.rows[0];
+        const int64_t newest = row.Int(0);
+        for (int64_t k = 0; k < added; ++k) votes[static_cast<size_t>(k)]->total = static_cast<int>(newest - added + k + 1);
+        // The highest total is the only one that can raise a creator's best.
+        if (!row.Text(1).empty() || !row.Text(2).empty())
+            c.Execute("UPDATE users SET max_likes = $3 WHERE id IN ($1, $2) AND max_likes < $3",
+                      {row.Text(1), row.Text(2), newest});
+    }
+
+private:
+    std::string paintingId;
+    std::vector<std::shared_ptr<VoteResult>> votes;
+};
+
 // A new like in the writer's transaction. The unique key decides when two
-// copies of a new like race past the read. Few statements, as every one is the
-// writer's time: the like goes in only for a visible painting, and the count
-// comes back with the creators.
-VoteResult WriteLike(SqlConnection& c, const std::string& paintingId, const std::string& voterKey,
-                     const std::string& userId, int64_t when) {
-    VoteResult vote;
+// copies of a new like race past the read. One statement per new like, as
+// every one is the writer's time: the like goes in only for a visible
+// painting, and its count is added by the painting's fold before the commit.
+// `vote` is set afresh: the work may run twice.
+void WriteLike(SqlConnection& c, BatchContext& batch, const std::shared_ptr<VoteResult>& vote,
+               const std::string& paintingId, const std::string& voterKey, const std::string& userId,
+               int64_t when) {
+    *vote = VoteResult{};
     auto inserted = c.Execute(
         "INSERT INTO likes (painting_id, voter, user_id, created) "
         "SELECT $1, $2, $3, $4 WHERE EXISTS (SELECT 1 FROM paintings WHERE id = $1 AND hidden = 0) "
@@ -415,22 +447,15 @@ VoteResult WriteLike(SqlConnection& c, const std::string& paintingId, const std:
     if (inserted.changes == 0) {
         // No such visible painting, or this voter's like is in already.
         auto painting = c.Execute("SELECT likes FROM paintings WHERE id = $1 AND hidden = 0", {paintingId});
-        if (painting.rows.empty()) return vote;
-        vote.total = static_cast<int>(painting.rows[0].Int(0));
-        vote.repeated = true;
-        return vote;
+        if (painting.rows.empty()) return;
+        // New likes of this transaction ahead of this one are not in the row yet.
+        const LikeFold* fold = batch.FindStep<LikeFold>(paintingId);
+        vote->total = static_cast<int>(painting.rows[0].Int(0) + (fold ? fold->Pending() : 0));
+        vote->repeated = true;
+        return;
     }
-    auto updated = c.Execute(
-        "UPDATE paintings SET likes = likes + 1 WHERE id = $1 RETURNING likes, creator1_id, creator2_id",
-        {paintingId});
-    vote.counted = true;
-    if (updated.rows.empty()) return vote;
-    const SqlRow& row = updated.rows[0];
-    vote.total = static_cast<int>(row.Int(0));
-    if (!row.Text(1).empty() || !row.Text(2).empty())
-        c.Execute("UPDATE users SET max_likes = $3 WHERE id IN ($1, $2) AND max_likes < $3",
-                  {row.Text(1), row.Text(2), int64_t{vote.total}});
-    return vote;
+    vote->counted = true;
+    batch.StepFor<LikeFold>(paintingId, paintingId).Add(vote);
 }
 
 }  // namespace
@@ -449,8 +474,15 @@ std::optional<VoteResult> SqlStorage::KnownLike(const std::string& paintingId, c
 
 VoteResult SqlStorage::AddLike(const std::string& paintingId, const std::string& voterKey, const std::string& userId,
                                int64_t when) {
-    if (auto known = KnownLike(paintingId, voterKey)) return *known;
-    return WithWrite([&](SqlConnection& c) { return WriteLike(c, paintingId, voterKey, userId, when); });
+    std::promise<VoteResult> promise;
+    auto reply = promise.get_future();
+    AddLikeThen(paintingId, voterKey, userId, when, [&promise](VoteResult vote, std::exception_ptr error) {
+        if (error)
+            promise.set_exception(error);
+        else
+            promise.set_value(vote);
+    });
+    return reply.get();
 }
 
 void SqlStorage::AddLikeThen(const std::string& paintingId, const std::string& voterKey, const std::string& userId,
@@ -466,11 +498,10 @@ void SqlStorage::AddLikeThen(const std::string& paintingId, const std::string& v
         done(*known, nullptr);
         return;
     }
-    // The work may run twice (a lone retry), so its result is set afresh each time.
     auto vote = std::make_shared<VoteResult>();
-    writer.Submit(
-        [vote, paintingId, voterKey, userId, when](SqlConnection& c) {
-            *vote = WriteLike(c, paintingId, voterKey, userId, when);
+    writer.SubmitWithSteps(
+        [vote, paintingId, voterKey, userId, when](SqlConnection& c, BatchContext& batch) {
+            WriteLike(c, batch, vote, paintingId, voterKey, userId, when);
         },
         [vote, done = std::move(done)](std::exception_ptr error) { done(error ? VoteResult{} : *vote, error); });
 }

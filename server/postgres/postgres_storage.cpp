@@ -1,10 +1,15 @@
-// libpq connections with text parameters and text results.
+// libpq connections with text parameters and text results. Each connection
+// prepares a statement the first time its text comes and runs it by name from
+// then on, so the server parses and plans it once per connection.
 #include "server/postgres/postgres_storage.h"
 
 #include <libpq-fe.h>
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "server/sql_storage.h"
 
@@ -37,9 +42,8 @@ public:
                 values[i] = texts[i].c_str();
             }
         }
-        std::string text(sql);
-        Result res(PQexecParams(conn, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(), nullptr,
-                                nullptr, 0),
+        const std::string& name = Prepared(sql, static_cast<int>(params.size()));
+        Result res(PQexecPrepared(conn, name.c_str(), static_cast<int>(params.size()), values.data(), nullptr, nullptr, 0),
                    PQclear);
         return Collect(res.get());
     }
@@ -65,6 +69,19 @@ public:
 private:
     using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
+    // The name of the statement of this text on this connection, prepared on
+    // first use. A prepared statement outlives a rolled-back transaction; one
+    // whose preparation failed is not kept, so it is tried again next time.
+    const std::string& Prepared(std::string_view sql, int paramCount) {
+        auto it = statements.find(sql);
+        if (it != statements.end()) return it->second;
+        std::string name = "s" + std::to_string(statements.size());
+        std::string text(sql);
+        Result res(PQprepare(conn, name.c_str(), text.c_str(), paramCount, nullptr), PQclear);
+        Collect(res.get());
+        return statements.emplace(std::move(text), std::move(name)).first->second;
+    }
+
     SqlResult Collect(PGresult* res) {
         ExecStatusType status = PQresultStatus(res);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -89,6 +106,12 @@ private:
     }
 
     PGconn* conn = nullptr;
+    // Found by the SQL text as it comes, without copying it for every statement.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> statements;
 };
 
 // Per server process: several processes share the database's connection
