@@ -53,7 +53,7 @@ public:
 class BatchContext {
 public:
     // The step of type `Step` under `key` in this transaction, made from `args`
-    // on the first asking; steps run in the order they were first asked for.
+    // on the first asking.
     template <class Step, class... Args>
     Step& StepFor(const std::string& key, Args&&... args) {
         auto [at, made] = index.try_emplace({std::type_index(typeid(Step)), key}, steps.size());
@@ -66,8 +66,12 @@ public:
         auto at = index.find({std::type_index(typeid(Step)), key});
         return at == index.end() ? nullptr : static_cast<Step*>(steps[at->second].get());
     }
+    // Steps run in the order of their type and key, not of their asking: every
+    // server process then takes the rows its steps update in the same order, so
+    // two processes' batches wait for each other instead of deadlocking (which
+    // the database only notices after its deadlock timeout, a second by default).
     void RunSteps(SqlConnection& c) {
-        for (auto& step : steps) step->BeforeCommit(c);
+        for (auto& [id, at] : index) steps[at]->BeforeCommit(c);
     }
 
 private:

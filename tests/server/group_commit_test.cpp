@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -230,4 +231,23 @@ TEST_F(GroupCommitTest, SubmittedWritesAreToldOnceAfterTheirCommitOrOfTheirFailu
 }
 
 }  // namespace
+// Two processes whose batches update the same rows in different orders would
+// deadlock; steps therefore run in the order of their key, whatever order the
+// members asked for them in.
+TEST(BatchContextTest, StepsRunInTheOrderOfTheirKeysNotOfTheirAsking) {
+    struct Noted final : server::BatchStep {
+        Noted(std::vector<std::string>& log, std::string key) : log(log), key(std::move(key)) {}
+        void BeforeCommit(server::SqlConnection&) override { log.push_back(key); }
+        std::vector<std::string>& log;
+        std::string key;
+    };
+    std::vector<std::string> log;
+    server::BatchContext batch;
+    for (const char* key : {"p7", "p2", "p9", "p2", "p1"}) batch.StepFor<Noted>(key, log, key);
+    TempDir dir;
+    auto c = server::OpenSqliteConnection(dir.Path() + "/steps.db");
+    batch.RunSteps(*c);
+    EXPECT_EQ(log, (std::vector<std::string>{"p1", "p2", "p7", "p9"}));
+}
+
 }  // namespace servertest
