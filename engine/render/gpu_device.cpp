@@ -506,8 +506,10 @@ uint32_t GpuDevice::TextureName(const Texture* constTexture) {
                 glPixelStorei(GL_UNPACK_ROW_LENGTH, t2d->width());
                 glTexSubImage2D(GL_TEXTURE_2D, 0, dirty.x, dirty.y, dirty.width, dirty.height, GL_RGBA,
                                 GL_UNSIGNED_BYTE, t2d->pixels.data() + static_cast<size_t>(dirty.y) * t2d->width() + dirty.x);
+                stats.textureBytes += 4LL * dirty.width * dirty.height;
                 glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
             } else if (t2d->pixels.size() == static_cast<size_t>(t2d->width()) * t2d->height()) {
+                stats.textureBytes += 4LL * t2d->width() * t2d->height();
                 // Same size as before: refill the storage instead of making it again.
                 if (sameSize) {
                     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t2d->width(), t2d->height(), GL_RGBA, GL_UNSIGNED_BYTE,
@@ -601,6 +603,7 @@ bool GpuDevice::PrepareMesh(Mesh& mesh) {
     }
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    stats.bufferBytes += static_cast<long long>(verts.size() * sizeof(MeshVertex) + idx.size() * sizeof(uint32_t));
     glBindVertexArray(0);
     mesh.uploadedVersion = mesh.version;
     mesh.uploadedIndexCount = static_cast<int>(idx.size());
@@ -676,6 +679,11 @@ GpuDevice::Program* GpuDevice::ProgramFor(const Shader* shader, bool instanced) 
 
 // ---- drawing ----
 
+void GpuDevice::UseProgram(const Program& program) {
+    glUseProgram(program.id);
+    ++stats.programBinds;
+}
+
 void GpuDevice::SetView(const Matrix4x4& viewProjection, Vector3 cameraPosition) {
     // Batches set the view at every flush: the same view again leaves the programs' view
     // uniforms as they are.
@@ -717,6 +725,7 @@ void GpuDevice::BindMaterial(Program& p, const Material& m, std::span<const Text
         if (p.viewProj >= 0) glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.Data());
         if (p.invViewProj >= 0) glUniformMatrix4fv(p.invViewProj, 1, GL_FALSE, invViewProj.Data());
         if (p.cameraPos >= 0) glUniform3f(p.cameraPos, cameraPos.x, cameraPos.y, cameraPos.z);
+        stats.uniformUploads += (p.viewProj >= 0) + (p.invViewProj >= 0) + (p.cameraPos >= 0);
         p.viewSerial = viewSerial;
     }
     if (shader.usesTextureSlots()) {
@@ -726,6 +735,7 @@ void GpuDevice::BindMaterial(Program& p, const Material& m, std::span<const Text
             if (!t && i == 0) t = m.GetTextureRaw("_MainTex");
             glActiveTexture(GL_TEXTURE0 + i);
             glBindTexture(GL_TEXTURE_2D, TextureName(t));
+            ++stats.textureBinds;
         }
     }
     for (const Program::Prop& pp : p.props) {
@@ -734,13 +744,18 @@ void GpuDevice::BindMaterial(Program& p, const Material& m, std::span<const Text
             if (pp.prop->name == "_MainTex" && !textures.empty() && textures[0]) t = textures[0];
             glActiveTexture(GL_TEXTURE0 + pp.unit);
             glBindTexture(GL_TEXTURE_2D, TextureName(t));
-            if (pp.presentLocation >= 0) glUniform1f(pp.presentLocation, t ? 1.0f : 0.0f);
+            ++stats.textureBinds;
+            if (pp.presentLocation >= 0) {
+                glUniform1f(pp.presentLocation, t ? 1.0f : 0.0f);
+                ++stats.uniformUploads;
+            }
             continue;
         }
         if (sameMaterial || pp.location < 0) continue;
         Vector4 v = m.GetVector(pp.prop->name);
         if (pp.prop->type == ShaderPropertyType::Float) glUniform1f(pp.location, v.x);
         else glUniform4f(pp.location, v.x, v.y, v.z, v.w);
+        ++stats.uniformUploads;
     }
     p.materialId = m.GetInstanceID();
     p.materialVersion = m.changeVersion();
@@ -751,12 +766,15 @@ void GpuDevice::DrawMesh(Mesh& mesh, const Matrix4x4& model, const Material& mat
                          std::span<const MeshRange> ranges) {
     Program* p = ProgramFor(material.shader());
     if (!p || !PrepareMesh(mesh)) return;
-    glUseProgram(p->id);
+    UseProgram(*p);
     ApplyState(*material.shader(), true);
     glDisable(GL_SCISSOR_TEST);
     BindMaterial(*p, material, {});
     ApplyTints(*p, {});
-    if (p->model >= 0) glUniformMatrix4fv(p->model, 1, GL_FALSE, model.Data());
+    if (p->model >= 0) {
+        glUniformMatrix4fv(p->model, 1, GL_FALSE, model.Data());
+        ++stats.uniformUploads;
+    }
     glBindVertexArray(mesh.glVao);
     DriverTimer timer(stats.driverMicros);
     // Ranges count in the mesh's own index list; when bad triangles were left out of the
@@ -794,7 +812,7 @@ void GpuDevice::DrawMeshInstanced(Mesh& mesh, std::span<const Matrix4x4> models,
     }
     Program* p = ProgramFor(material.shader(), true);
     if (!p || !PrepareMesh(mesh)) return;
-    glUseProgram(p->id);
+    UseProgram(*p);
     ApplyState(*material.shader(), true);
     glDisable(GL_SCISSOR_TEST);
     BindMaterial(*p, material, {});
@@ -802,6 +820,7 @@ void GpuDevice::DrawMeshInstanced(Mesh& mesh, std::span<const Matrix4x4> models,
     DriverTimer timer(stats.driverMicros);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size_bytes()), models.data(), GL_STREAM_DRAW);
+    stats.bufferBytes += static_cast<long long>(models.size_bytes());
     glDrawElementsInstanced(GL_TRIANGLES, mesh.uploadedIndexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(models.size()));
     glBindVertexArray(0);
@@ -812,7 +831,7 @@ void GpuDevice::DrawMeshInstanced(Mesh& mesh, std::span<const Matrix4x4> models,
 void GpuDevice::DrawSky(const Material& material) {
     Program* p = ProgramFor(material.shader());
     if (!p) return;
-    glUseProgram(p->id);
+    UseProgram(*p);
     ApplyState(*material.shader(), false);
     glDisable(GL_SCISSOR_TEST);
     BindMaterial(*p, material, {});
@@ -831,11 +850,13 @@ void GpuDevice::ApplyTints(Program& p, std::span<const Color> tints) {
         const size_t n = std::min(tints.size(), static_cast<size_t>(Shader::MAX_TINTS));
         glUniform4fv(p.tints, static_cast<GLsizei>(n), &tints[0].r);
         if (p.color >= 0) glUniform4f(p.color, 1, 1, 1, 1);
+        stats.uniformUploads += 1 + (p.color >= 0);
         p.materialId = 0;  // the material's own _Color goes back at its next draw
         p.tinted = true;
     } else if (p.tinted) {
         const float white[4] = {1, 1, 1, 1};
         glUniform4fv(p.tints, 1, white);
+        ++stats.uniformUploads;
         p.tinted = false;
     }
 }
@@ -846,7 +867,7 @@ void GpuDevice::DrawBatch(std::span<const DrawVertex> vertices, std::span<const 
     if (vertices.empty() || indices.empty()) return;
     Program* p = ProgramFor(material.shader());
     if (!p) return;
-    glUseProgram(p->id);
+    UseProgram(*p);
     ApplyState(*material.shader(), depthTest);
     if (scissor) {
         glEnable(GL_SCISSOR_TEST);
@@ -865,7 +886,7 @@ void GpuDevice::DrawBlended(std::span<const DrawVertex> vertices, std::span<cons
     if (vertices.empty() || indices.empty()) return;
     Program* p = ProgramFor(material.shader());
     if (!p) return;
-    glUseProgram(p->id);
+    UseProgram(*p);
     ApplyBlend(blend);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -916,13 +937,17 @@ void GpuDevice::RestoreTarget(const TargetState& state) {
 void GpuDevice::DrawStreamed(Program& program, std::span<const DrawVertex> vertices, std::span<const uint32_t> indices) {
     Program* p = &program;
     static const Matrix4x4 identity;
-    if (p->model >= 0) glUniformMatrix4fv(p->model, 1, GL_FALSE, identity.Data());
+    if (p->model >= 0) {
+        glUniformMatrix4fv(p->model, 1, GL_FALSE, identity.Data());
+        ++stats.uniformUploads;
+    }
     glBindVertexArray(batchVao);
     glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
     DriverTimer timer(stats.driverMicros);
     // Orphan and refill: the driver hands out fresh storage instead of waiting on the GPU.
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()), indices.data(), GL_STREAM_DRAW);
+    stats.bufferBytes += static_cast<long long>(vertices.size_bytes() + indices.size_bytes());
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
     ++stats.drawCalls;

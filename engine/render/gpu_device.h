@@ -147,6 +147,7 @@ private:
     };
 
     Program* ProgramFor(const Shader* shader, bool instanced = false);
+    void UseProgram(const Program& program);
     void ApplyState(const Shader& shader, bool depthTest);
     void BindMaterial(Program& program, const Material& material, std::span<const Texture* const> textures);
     // Loads a batch's tints (none: the one white tint every other draw reads).
