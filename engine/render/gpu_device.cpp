@@ -152,6 +152,32 @@ struct GpuDevice::Program {
     uint64_t materialId = 0, materialVersion = 0, viewSerial = 0;
 };
 
+namespace {
+
+// Binds `vao` and lays the batch vertex out in it, reading `vbo` with indices from `ibo`.
+void MakeBatchArray(GLuint vao, GLuint vbo, GLuint ibo) {
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glEnableVertexAttribArray(ATTR_POSITION);
+    glVertexAttribPointer(ATTR_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(DrawVertex),
+                          reinterpret_cast<void*>(offsetof(DrawVertex, position)));
+    glEnableVertexAttribArray(ATTR_UV);
+    glVertexAttribPointer(ATTR_UV, 2, GL_FLOAT, GL_FALSE, sizeof(DrawVertex), reinterpret_cast<void*>(offsetof(DrawVertex, uv)));
+    glEnableVertexAttribArray(ATTR_COLOR);
+    glVertexAttribPointer(ATTR_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(DrawVertex),
+                          reinterpret_cast<void*>(offsetof(DrawVertex, color)));
+    glEnableVertexAttribArray(ATTR_SLOT);
+    glVertexAttribPointer(ATTR_SLOT, 1, GL_FLOAT, GL_FALSE, sizeof(DrawVertex), reinterpret_cast<void*>(offsetof(DrawVertex, slot)));
+}
+
+template <typename T>
+bool SameBytes(const std::vector<T>& kept, std::span<const T> now) {
+    return kept.size() == now.size() && (now.empty() || std::memcmp(kept.data(), now.data(), now.size_bytes()) == 0);
+}
+
+}  // namespace
+
 GpuDevice::GpuDevice(bool gles) : isGles(gles), gen(g_nextGeneration++) {
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
@@ -167,20 +193,8 @@ GpuDevice::GpuDevice(bool gles) : isGles(gles), gen(g_nextGeneration++) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     static const Matrix4x4 identity;
     glBufferData(GL_ARRAY_BUFFER, sizeof identity, identity.Data(), GL_STREAM_DRAW);
-    glBindVertexArray(batchVao);
-    glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
     DriverTimer timer(stats.driverMicros);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIbo);
-    glEnableVertexAttribArray(ATTR_POSITION);
-    glVertexAttribPointer(ATTR_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(DrawVertex),
-                          reinterpret_cast<void*>(offsetof(DrawVertex, position)));
-    glEnableVertexAttribArray(ATTR_UV);
-    glVertexAttribPointer(ATTR_UV, 2, GL_FLOAT, GL_FALSE, sizeof(DrawVertex), reinterpret_cast<void*>(offsetof(DrawVertex, uv)));
-    glEnableVertexAttribArray(ATTR_COLOR);
-    glVertexAttribPointer(ATTR_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(DrawVertex),
-                          reinterpret_cast<void*>(offsetof(DrawVertex, color)));
-    glEnableVertexAttribArray(ATTR_SLOT);
-    glVertexAttribPointer(ATTR_SLOT, 1, GL_FLOAT, GL_FALSE, sizeof(DrawVertex), reinterpret_cast<void*>(offsetof(DrawVertex, slot)));
+    MakeBatchArray(batchVao, batchVbo, batchIbo);
 
     // The sky: one triangle covering the screen.
     const DrawVertex sky[3] = {{{-1, -1, 0}, {0, 0}, {}, 0}, {{3, -1, 0}, {2, 0}, {}, 0}, {{-1, 3, 0}, {0, 2}, {}, 0}};
@@ -231,6 +245,11 @@ GpuDevice::~GpuDevice() {
     glDeleteVertexArrays(1, &batchVao);
     glDeleteBuffers(1, &batchVbo);
     glDeleteBuffers(1, &batchIbo);
+    for (const StreamSlot& slot : streamSlots) {
+        glDeleteVertexArrays(1, &slot.vao);
+        glDeleteBuffers(1, &slot.vbo);
+        glDeleteBuffers(1, &slot.ibo);
+    }
     glDeleteBuffers(1, &instanceVbo);
     glDeleteVertexArrays(1, &skyVao);
     glDeleteBuffers(1, &skyVbo);
@@ -934,6 +953,8 @@ void GpuDevice::RestoreTarget(const TargetState& state) {
     SetView(state.viewProj, state.cameraPos);
 }
 
+void GpuDevice::StartFrame() { nextStreamSlot = 0; }
+
 void GpuDevice::DrawStreamed(Program& program, std::span<const DrawVertex> vertices, std::span<const uint32_t> indices) {
     Program* p = &program;
     static const Matrix4x4 identity;
@@ -941,13 +962,41 @@ void GpuDevice::DrawStreamed(Program& program, std::span<const DrawVertex> verti
         glUniformMatrix4fv(p->model, 1, GL_FALSE, identity.Data());
         ++stats.uniformUploads;
     }
-    glBindVertexArray(batchVao);
-    glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
     DriverTimer timer(stats.driverMicros);
-    // Orphan and refill: the driver hands out fresh storage instead of waiting on the GPU.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()), indices.data(), GL_STREAM_DRAW);
-    stats.bufferBytes += static_cast<long long>(vertices.size_bytes() + indices.size_bytes());
+    // Most batches are the same from frame to frame (signs, labels, interface): the n-th
+    // batch of a frame keeps its own buffers and a copy of what they hold, and only sends
+    // geometry that differs from the n-th batch of the frame before.
+    if (nextStreamSlot < MAX_STREAM_SLOTS) {
+        if (streamSlots.size() <= nextStreamSlot) {
+            StreamSlot& fresh = streamSlots.emplace_back();
+            glGenVertexArrays(1, &fresh.vao);
+            glGenBuffers(1, &fresh.vbo);
+            glGenBuffers(1, &fresh.ibo);
+            MakeBatchArray(fresh.vao, fresh.vbo, fresh.ibo);
+        }
+        StreamSlot& slot = streamSlots[nextStreamSlot++];
+        glBindVertexArray(slot.vao);
+        if (!SameBytes(slot.vertices, vertices)) {
+            glBindBuffer(GL_ARRAY_BUFFER, slot.vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(), GL_STREAM_DRAW);
+            slot.vertices.assign(vertices.begin(), vertices.end());
+            stats.bufferBytes += static_cast<long long>(vertices.size_bytes());
+        }
+        if (!SameBytes(slot.indices, indices)) {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()), indices.data(),
+                         GL_STREAM_DRAW);
+            slot.indices.assign(indices.begin(), indices.end());
+            stats.bufferBytes += static_cast<long long>(indices.size_bytes());
+        }
+    } else {
+        glBindVertexArray(batchVao);
+        glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+        // Orphan and refill: the driver hands out fresh storage instead of waiting on the GPU.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()), indices.data(),
+                     GL_STREAM_DRAW);
+        stats.bufferBytes += static_cast<long long>(vertices.size_bytes() + indices.size_bytes());
+    }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
     ++stats.drawCalls;

@@ -62,6 +62,9 @@ public:
 
     RenderStats stats;
     void ResetStats() { stats = {}; }
+    // Before a frame's first draw: batches are matched with the same-numbered batch of the
+    // frame before (an unchanged one is not sent again).
+    void StartFrame();
 
     // The screen framebuffer everything without a target texture draws into.
     void SetScreenSize(int width, int height, int samples);
@@ -182,7 +185,15 @@ private:
     RenderTexture* boundTarget = nullptr;
     RectInt viewportRect;
     bool viewportIsWhole = true;
-    uint32_t batchVao = 0, batchVbo = 0, batchIbo = 0;
+    uint32_t batchVao = 0, batchVbo = 0, batchIbo = 0;  // batches past the kept ones
+    struct StreamSlot {
+        uint32_t vao = 0, vbo = 0, ibo = 0;
+        std::vector<DrawVertex> vertices;  // what the buffers hold
+        std::vector<uint32_t> indices;
+    };
+    static constexpr size_t MAX_STREAM_SLOTS = 32;
+    std::vector<StreamSlot> streamSlots;
+    size_t nextStreamSlot = 0;
     uint32_t instanceVbo = 0;  // model matrices of the instanced draw being made
     uint32_t skyVao = 0, skyVbo = 0;
     uint32_t whiteTexture = 0;
