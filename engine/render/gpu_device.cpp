@@ -661,6 +661,8 @@ GpuDevice::Program* GpuDevice::ProgramFor(const Shader* shader, bool instanced) 
     if (f) glDeleteShader(f);
     if (p->id) {
         glUseProgram(p->id);
+        boundProgram = p->id;
+        ++stats.programBinds;
         p->model = glGetUniformLocation(p->id, "u_Model");
         p->viewProj = glGetUniformLocation(p->id, "u_ViewProj");
         p->invViewProj = glGetUniformLocation(p->id, "u_InvViewProj");
@@ -699,7 +701,10 @@ GpuDevice::Program* GpuDevice::ProgramFor(const Shader* shader, bool instanced) 
 // ---- drawing ----
 
 void GpuDevice::UseProgram(const Program& program) {
+    // Draws of one shader in a row (the splat meshes, a run of batches) keep it bound.
+    if (program.id == boundProgram) return;
     glUseProgram(program.id);
+    boundProgram = program.id;
     ++stats.programBinds;
 }
 

@@ -197,6 +197,7 @@ private:
     uint32_t instanceVbo = 0;  // model matrices of the instanced draw being made
     uint32_t skyVao = 0, skyVbo = 0;
     uint32_t whiteTexture = 0;
+    uint32_t boundProgram = 0;  // the program glUseProgram last made current
     uint32_t copyFbo = 0;  // scratch framebuffer of GPU copies into plain textures
     Matrix4x4 viewProj;
     Matrix4x4 invViewProj;

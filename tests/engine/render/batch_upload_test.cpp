@@ -1,12 +1,16 @@
-// Streamed batches keep their GPU buffers between frames: a batch that is the same as the
-// frame before is not sent again, and any change to it (colour, place, quad count, which
-// batch comes first) is sent and shows on screen.
+// What the device hands the driver, and what it no longer hands it twice: streamed batches
+// keep their GPU buffers between frames (a batch the same as the frame before is not sent
+// again, and any change to it, colour, place, quad count or order, is sent and shows on
+// screen); a program stays bound across draws of one shader and is bound again for another.
 #include "tests/support/render_fixture.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 
 using namespace engine;
@@ -84,5 +88,36 @@ TEST_F(RenderTest, UnchangedBatchesAreNotSentAgainAndChangedOnesAre) {
         if (c.name == "place") {
             EXPECT_EQ(At(*changed, 1, 0), black) << "the sprite's old place still drawn";
         }
+    }
+}
+
+TEST_F(RenderTest, EachShaderChangeBindsItsProgramAndARunOfOneShaderBindsItOnce) {
+    MakeOrthoCamera({0, 0, -5}, 1.5f, Color::Black());
+    // Two opaque quads of one unlit material, then a blue sprite: were the unlit program
+    // left bound for the sprite, the sprite would come out red times blue, black.
+    auto unlit = std::make_shared<Material>("Unlit/Texture");
+    unlit->SetColor("_Color", Color(1, 0, 0, 1));
+    for (float x : {-1.5f, -0.5f}) {
+        GameObject* go = GameObject::Create("Quad");
+        go->transform()->SetPosition({x, 0, 2});
+        go->transform()->SetLocalScale({0.8f, 0.8f, 1});
+        go->AddComponent<MeshFilter>()->mesh = Mesh::Quad();
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(unlit);
+    }
+    GameObject* sprite = GameObject::Create("Sprite");
+    sprite->transform()->SetPosition({1, 0, 1});
+    auto* sr = sprite->AddComponent<SpriteRenderer>();
+    sr->sprite = Sprite::Create(rendertest::Solid(8, 8, Color32(255, 255, 255, 255)), 8);
+    sr->color = Color(0, 0, 1, 1);
+
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        auto screen = DrawFrame();
+        EXPECT_EQ(At(*screen, -1.5f, 0), Color32(255, 0, 0, 255));
+        EXPECT_EQ(At(*screen, -0.5f, 0), Color32(255, 0, 0, 255));
+        EXPECT_EQ(At(*screen, 1, 0), Color32(0, 0, 255, 255));
+        // The quads may draw as one instanced draw (a program of its own) or two plain ones.
+        EXPECT_GE(graphics->lastFrameStats().programBinds, 2);
+        EXPECT_LE(graphics->lastFrameStats().programBinds, graphics->lastFrameStats().drawCalls);
     }
 }
