@@ -249,6 +249,7 @@ void BM_GalleryWalkFrame(benchmark::State& state) {
         w.graphics->SaveScreenshot(std::string(shots) + "/gallery_walk_" + std::to_string(run) + ".png");
     std::vector<double> millis;
     double draws = 0, triangles = 0, passMicros = 0, driverMicros = 0, submitMicros = 0;
+    double bufferBytes = 0, textureBytes = 0, uniforms = 0, programBinds = 0, textureBinds = 0;
     for (auto _ : state) {
         w.walked += WALK_SPEED * static_cast<float>(FRAME);
         w.Place();
@@ -262,6 +263,12 @@ void BM_GalleryWalkFrame(benchmark::State& state) {
         passMicros += w.graphics->lastFrameStats().passMicros;
         driverMicros += w.graphics->lastFrameStats().driverMicros;
         submitMicros += w.graphics->lastFrameStats().submitMicros;
+        const RenderStats& frame = w.graphics->lastFrameStats();
+        bufferBytes += static_cast<double>(frame.bufferBytes);
+        textureBytes += static_cast<double>(frame.textureBytes);
+        uniforms += frame.uniformUploads;
+        programBinds += frame.programBinds;
+        textureBinds += frame.textureBinds;
         w.graphics->WaitForGpu();
         state.ResumeTiming();
     }
@@ -274,6 +281,13 @@ void BM_GalleryWalkFrame(benchmark::State& state) {
     state.counters["pass_ms"] = passMicros / frames / 1000.0;
     state.counters["gl_calls_ms"] = driverMicros / frames / 1000.0;
     state.counters["cull_build_ms"] = submitMicros / frames / 1000.0;
+    // What the driver was handed per frame (bytes of vertices, indices and texels; uniform
+    // loads; program and texture bindings).
+    state.counters["buffer_kb"] = bufferBytes / frames / 1024.0;
+    state.counters["texture_kb"] = textureBytes / frames / 1024.0;
+    state.counters["uniforms"] = uniforms / frames;
+    state.counters["program_binds"] = programBinds / frames;
+    state.counters["texture_binds"] = textureBinds / frames;
     state.counters["rooms"] = static_cast<double>(w.spawner->ChunkList().size());
     state.counters["canvases"] = w.canvases;
     state.counters["splats"] = SPLATS;

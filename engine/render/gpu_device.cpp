@@ -152,6 +152,32 @@ struct GpuDevice::Program {
     uint64_t materialId = 0, materialVersion = 0, viewSerial = 0;
 };
 
+namespace {
+
+// Binds `vao` and lays the batch vertex out in it, reading `vbo` with indices from `ibo`.
+void MakeBatchArray(GLuint vao, GLuint vbo, GLuint ibo) {
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glEnableVertexAttribArray(ATTR_POSITION);
+    glVertexAttribPointer(ATTR_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(DrawVertex),
+                          reinterpret_cast<void*>(offsetof(DrawVertex, position)));
+    glEnableVertexAttribArray(ATTR_UV);
+    glVertexAttribPointer(ATTR_UV, 2, GL_FLOAT, GL_FALSE, sizeof(DrawVertex), reinterpret_cast<void*>(offsetof(DrawVertex, uv)));
+    glEnableVertexAttribArray(ATTR_COLOR);
+    glVertexAttribPointer(ATTR_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(DrawVertex),
+                          reinterpret_cast<void*>(offsetof(DrawVertex, color)));
+    glEnableVertexAttribArray(ATTR_SLOT);
+    glVertexAttribPointer(ATTR_SLOT, 1, GL_FLOAT, GL_FALSE, sizeof(DrawVertex), reinterpret_cast<void*>(offsetof(DrawVertex, slot)));
+}
+
+template <typename T>
+bool SameBytes(const std::vector<T>& kept, std::span<const T> now) {
+    return kept.size() == now.size() && (now.empty() || std::memcmp(kept.data(), now.data(), now.size_bytes()) == 0);
+}
+
+}  // namespace
+
 GpuDevice::GpuDevice(bool gles) : isGles(gles), gen(g_nextGeneration++) {
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
@@ -167,20 +193,8 @@ GpuDevice::GpuDevice(bool gles) : isGles(gles), gen(g_nextGeneration++) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     static const Matrix4x4 identity;
     glBufferData(GL_ARRAY_BUFFER, sizeof identity, identity.Data(), GL_STREAM_DRAW);
-    glBindVertexArray(batchVao);
-    glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
     DriverTimer timer(stats.driverMicros);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIbo);
-    glEnableVertexAttribArray(ATTR_POSITION);
-    glVertexAttribPointer(ATTR_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(DrawVertex),
-                          reinterpret_cast<void*>(offsetof(DrawVertex, position)));
-    glEnableVertexAttribArray(ATTR_UV);
-    glVertexAttribPointer(ATTR_UV, 2, GL_FLOAT, GL_FALSE, sizeof(DrawVertex), reinterpret_cast<void*>(offsetof(DrawVertex, uv)));
-    glEnableVertexAttribArray(ATTR_COLOR);
-    glVertexAttribPointer(ATTR_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(DrawVertex),
-                          reinterpret_cast<void*>(offsetof(DrawVertex, color)));
-    glEnableVertexAttribArray(ATTR_SLOT);
-    glVertexAttribPointer(ATTR_SLOT, 1, GL_FLOAT, GL_FALSE, sizeof(DrawVertex), reinterpret_cast<void*>(offsetof(DrawVertex, slot)));
+    MakeBatchArray(batchVao, batchVbo, batchIbo);
 
     // The sky: one triangle covering the screen.
     const DrawVertex sky[3] = {{{-1, -1, 0}, {0, 0}, {}, 0}, {{3, -1, 0}, {2, 0}, {}, 0}, {{-1, 3, 0}, {0, 2}, {}, 0}};
@@ -231,6 +245,11 @@ GpuDevice::~GpuDevice() {
     glDeleteVertexArrays(1, &batchVao);
     glDeleteBuffers(1, &batchVbo);
     glDeleteBuffers(1, &batchIbo);
+    for (const StreamSlot& slot : streamSlots) {
+        glDeleteVertexArrays(1, &slot.vao);
+        glDeleteBuffers(1, &slot.vbo);
+        glDeleteBuffers(1, &slot.ibo);
+    }
     glDeleteBuffers(1, &instanceVbo);
     glDeleteVertexArrays(1, &skyVao);
     glDeleteBuffers(1, &skyVbo);
@@ -506,8 +525,10 @@ uint32_t GpuDevice::TextureName(const Texture* constTexture) {
                 glPixelStorei(GL_UNPACK_ROW_LENGTH, t2d->width());
                 glTexSubImage2D(GL_TEXTURE_2D, 0, dirty.x, dirty.y, dirty.width, dirty.height, GL_RGBA,
                                 GL_UNSIGNED_BYTE, t2d->pixels.data() + static_cast<size_t>(dirty.y) * t2d->width() + dirty.x);
+                stats.textureBytes += 4LL * dirty.width * dirty.height;
                 glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
             } else if (t2d->pixels.size() == static_cast<size_t>(t2d->width()) * t2d->height()) {
+                stats.textureBytes += 4LL * t2d->width() * t2d->height();
                 // Same size as before: refill the storage instead of making it again.
                 if (sameSize) {
                     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t2d->width(), t2d->height(), GL_RGBA, GL_UNSIGNED_BYTE,
@@ -601,6 +622,7 @@ bool GpuDevice::PrepareMesh(Mesh& mesh) {
     }
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    stats.bufferBytes += static_cast<long long>(verts.size() * sizeof(MeshVertex) + idx.size() * sizeof(uint32_t));
     glBindVertexArray(0);
     mesh.uploadedVersion = mesh.version;
     mesh.uploadedIndexCount = static_cast<int>(idx.size());
@@ -639,6 +661,8 @@ GpuDevice::Program* GpuDevice::ProgramFor(const Shader* shader, bool instanced) 
     if (f) glDeleteShader(f);
     if (p->id) {
         glUseProgram(p->id);
+        boundProgram = p->id;
+        ++stats.programBinds;
         p->model = glGetUniformLocation(p->id, "u_Model");
         p->viewProj = glGetUniformLocation(p->id, "u_ViewProj");
         p->invViewProj = glGetUniformLocation(p->id, "u_InvViewProj");
@@ -675,6 +699,14 @@ GpuDevice::Program* GpuDevice::ProgramFor(const Shader* shader, bool instanced) 
 }
 
 // ---- drawing ----
+
+void GpuDevice::UseProgram(const Program& program) {
+    // Draws of one shader in a row (the splat meshes, a run of batches) keep it bound.
+    if (program.id == boundProgram) return;
+    glUseProgram(program.id);
+    boundProgram = program.id;
+    ++stats.programBinds;
+}
 
 void GpuDevice::SetView(const Matrix4x4& viewProjection, Vector3 cameraPosition) {
     // Batches set the view at every flush: the same view again leaves the programs' view
@@ -717,6 +749,7 @@ void GpuDevice::BindMaterial(Program& p, const Material& m, std::span<const Text
         if (p.viewProj >= 0) glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.Data());
         if (p.invViewProj >= 0) glUniformMatrix4fv(p.invViewProj, 1, GL_FALSE, invViewProj.Data());
         if (p.cameraPos >= 0) glUniform3f(p.cameraPos, cameraPos.x, cameraPos.y, cameraPos.z);
+        stats.uniformUploads += (p.viewProj >= 0) + (p.invViewProj >= 0) + (p.cameraPos >= 0);
         p.viewSerial = viewSerial;
     }
     if (shader.usesTextureSlots()) {
@@ -726,6 +759,7 @@ void GpuDevice::BindMaterial(Program& p, const Material& m, std::span<const Text
             if (!t && i == 0) t = m.GetTextureRaw("_MainTex");
             glActiveTexture(GL_TEXTURE0 + i);
             glBindTexture(GL_TEXTURE_2D, TextureName(t));
+            ++stats.textureBinds;
         }
     }
     for (const Program::Prop& pp : p.props) {
@@ -734,13 +768,18 @@ void GpuDevice::BindMaterial(Program& p, const Material& m, std::span<const Text
             if (pp.prop->name == "_MainTex" && !textures.empty() && textures[0]) t = textures[0];
             glActiveTexture(GL_TEXTURE0 + pp.unit);
             glBindTexture(GL_TEXTURE_2D, TextureName(t));
-            if (pp.presentLocation >= 0) glUniform1f(pp.presentLocation, t ? 1.0f : 0.0f);
+            ++stats.textureBinds;
+            if (pp.presentLocation >= 0) {
+                glUniform1f(pp.presentLocation, t ? 1.0f : 0.0f);
+                ++stats.uniformUploads;
+            }
             continue;
         }
         if (sameMaterial || pp.location < 0) continue;
         Vector4 v = m.GetVector(pp.prop->name);
         if (pp.prop->type == ShaderPropertyType::Float) glUniform1f(pp.location, v.x);
         else glUniform4f(pp.location, v.x, v.y, v.z, v.w);
+        ++stats.uniformUploads;
     }
     p.materialId = m.GetInstanceID();
     p.materialVersion = m.changeVersion();
@@ -751,12 +790,15 @@ void GpuDevice::DrawMesh(Mesh& mesh, const Matrix4x4& model, const Material& mat
                          std::span<const MeshRange> ranges) {
     Program* p = ProgramFor(material.shader());
     if (!p || !PrepareMesh(mesh)) return;
-    glUseProgram(p->id);
+    UseProgram(*p);
     ApplyState(*material.shader(), true);
     glDisable(GL_SCISSOR_TEST);
     BindMaterial(*p, material, {});
     ApplyTints(*p, {});
-    if (p->model >= 0) glUniformMatrix4fv(p->model, 1, GL_FALSE, model.Data());
+    if (p->model >= 0) {
+        glUniformMatrix4fv(p->model, 1, GL_FALSE, model.Data());
+        ++stats.uniformUploads;
+    }
     glBindVertexArray(mesh.glVao);
     DriverTimer timer(stats.driverMicros);
     // Ranges count in the mesh's own index list; when bad triangles were left out of the
@@ -794,7 +836,7 @@ void GpuDevice::DrawMeshInstanced(Mesh& mesh, std::span<const Matrix4x4> models,
     }
     Program* p = ProgramFor(material.shader(), true);
     if (!p || !PrepareMesh(mesh)) return;
-    glUseProgram(p->id);
+    UseProgram(*p);
     ApplyState(*material.shader(), true);
     glDisable(GL_SCISSOR_TEST);
     BindMaterial(*p, material, {});
@@ -802,6 +844,7 @@ void GpuDevice::DrawMeshInstanced(Mesh& mesh, std::span<const Matrix4x4> models,
     DriverTimer timer(stats.driverMicros);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size_bytes()), models.data(), GL_STREAM_DRAW);
+    stats.bufferBytes += static_cast<long long>(models.size_bytes());
     glDrawElementsInstanced(GL_TRIANGLES, mesh.uploadedIndexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(models.size()));
     glBindVertexArray(0);
@@ -812,7 +855,7 @@ void GpuDevice::DrawMeshInstanced(Mesh& mesh, std::span<const Matrix4x4> models,
 void GpuDevice::DrawSky(const Material& material) {
     Program* p = ProgramFor(material.shader());
     if (!p) return;
-    glUseProgram(p->id);
+    UseProgram(*p);
     ApplyState(*material.shader(), false);
     glDisable(GL_SCISSOR_TEST);
     BindMaterial(*p, material, {});
@@ -831,11 +874,13 @@ void GpuDevice::ApplyTints(Program& p, std::span<const Color> tints) {
         const size_t n = std::min(tints.size(), static_cast<size_t>(Shader::MAX_TINTS));
         glUniform4fv(p.tints, static_cast<GLsizei>(n), &tints[0].r);
         if (p.color >= 0) glUniform4f(p.color, 1, 1, 1, 1);
+        stats.uniformUploads += 1 + (p.color >= 0);
         p.materialId = 0;  // the material's own _Color goes back at its next draw
         p.tinted = true;
     } else if (p.tinted) {
         const float white[4] = {1, 1, 1, 1};
         glUniform4fv(p.tints, 1, white);
+        ++stats.uniformUploads;
         p.tinted = false;
     }
 }
@@ -846,7 +891,7 @@ void GpuDevice::DrawBatch(std::span<const DrawVertex> vertices, std::span<const 
     if (vertices.empty() || indices.empty()) return;
     Program* p = ProgramFor(material.shader());
     if (!p) return;
-    glUseProgram(p->id);
+    UseProgram(*p);
     ApplyState(*material.shader(), depthTest);
     if (scissor) {
         glEnable(GL_SCISSOR_TEST);
@@ -865,7 +910,7 @@ void GpuDevice::DrawBlended(std::span<const DrawVertex> vertices, std::span<cons
     if (vertices.empty() || indices.empty()) return;
     Program* p = ProgramFor(material.shader());
     if (!p) return;
-    glUseProgram(p->id);
+    UseProgram(*p);
     ApplyBlend(blend);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -913,16 +958,50 @@ void GpuDevice::RestoreTarget(const TargetState& state) {
     SetView(state.viewProj, state.cameraPos);
 }
 
+void GpuDevice::StartFrame() { nextStreamSlot = 0; }
+
 void GpuDevice::DrawStreamed(Program& program, std::span<const DrawVertex> vertices, std::span<const uint32_t> indices) {
     Program* p = &program;
     static const Matrix4x4 identity;
-    if (p->model >= 0) glUniformMatrix4fv(p->model, 1, GL_FALSE, identity.Data());
-    glBindVertexArray(batchVao);
-    glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+    if (p->model >= 0) {
+        glUniformMatrix4fv(p->model, 1, GL_FALSE, identity.Data());
+        ++stats.uniformUploads;
+    }
     DriverTimer timer(stats.driverMicros);
-    // Orphan and refill: the driver hands out fresh storage instead of waiting on the GPU.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()), indices.data(), GL_STREAM_DRAW);
+    // Most batches are the same from frame to frame (signs, labels, interface): the n-th
+    // batch of a frame keeps its own buffers and a copy of what they hold, and only sends
+    // geometry that differs from the n-th batch of the frame before.
+    if (nextStreamSlot < MAX_STREAM_SLOTS) {
+        if (streamSlots.size() <= nextStreamSlot) {
+            StreamSlot& fresh = streamSlots.emplace_back();
+            glGenVertexArrays(1, &fresh.vao);
+            glGenBuffers(1, &fresh.vbo);
+            glGenBuffers(1, &fresh.ibo);
+            MakeBatchArray(fresh.vao, fresh.vbo, fresh.ibo);
+        }
+        StreamSlot& slot = streamSlots[nextStreamSlot++];
+        glBindVertexArray(slot.vao);
+        if (!SameBytes(slot.vertices, vertices)) {
+            glBindBuffer(GL_ARRAY_BUFFER, slot.vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(), GL_STREAM_DRAW);
+            slot.vertices.assign(vertices.begin(), vertices.end());
+            stats.bufferBytes += static_cast<long long>(vertices.size_bytes());
+        }
+        if (!SameBytes(slot.indices, indices)) {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()), indices.data(),
+                         GL_STREAM_DRAW);
+            slot.indices.assign(indices.begin(), indices.end());
+            stats.bufferBytes += static_cast<long long>(indices.size_bytes());
+        }
+    } else {
+        glBindVertexArray(batchVao);
+        glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+        // Orphan and refill: the driver hands out fresh storage instead of waiting on the GPU.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()), indices.data(),
+                     GL_STREAM_DRAW);
+        stats.bufferBytes += static_cast<long long>(vertices.size_bytes() + indices.size_bytes());
+    }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
     ++stats.drawCalls;

@@ -62,6 +62,9 @@ public:
 
     RenderStats stats;
     void ResetStats() { stats = {}; }
+    // Before a frame's first draw: batches are matched with the same-numbered batch of the
+    // frame before (an unchanged one is not sent again).
+    void StartFrame();
 
     // The screen framebuffer everything without a target texture draws into.
     void SetScreenSize(int width, int height, int samples);
@@ -147,6 +150,7 @@ private:
     };
 
     Program* ProgramFor(const Shader* shader, bool instanced = false);
+    void UseProgram(const Program& program);
     void ApplyState(const Shader& shader, bool depthTest);
     void BindMaterial(Program& program, const Material& material, std::span<const Texture* const> textures);
     // Loads a batch's tints (none: the one white tint every other draw reads).
@@ -181,10 +185,19 @@ private:
     RenderTexture* boundTarget = nullptr;
     RectInt viewportRect;
     bool viewportIsWhole = true;
-    uint32_t batchVao = 0, batchVbo = 0, batchIbo = 0;
+    uint32_t batchVao = 0, batchVbo = 0, batchIbo = 0;  // batches past the kept ones
+    struct StreamSlot {
+        uint32_t vao = 0, vbo = 0, ibo = 0;
+        std::vector<DrawVertex> vertices;  // what the buffers hold
+        std::vector<uint32_t> indices;
+    };
+    static constexpr size_t MAX_STREAM_SLOTS = 32;
+    std::vector<StreamSlot> streamSlots;
+    size_t nextStreamSlot = 0;
     uint32_t instanceVbo = 0;  // model matrices of the instanced draw being made
     uint32_t skyVao = 0, skyVbo = 0;
     uint32_t whiteTexture = 0;
+    uint32_t boundProgram = 0;  // the program glUseProgram last made current
     uint32_t copyFbo = 0;  // scratch framebuffer of GPU copies into plain textures
     Matrix4x4 viewProj;
     Matrix4x4 invViewProj;

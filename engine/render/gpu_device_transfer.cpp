@@ -21,6 +21,7 @@ void GpuDevice::UploadRect(RenderTexture& target, RectInt block, const Color32* 
     glTexSubImage2D(GL_TEXTURE_2D, 0, block.x, block.y, block.width, block.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     ++stats.textureUploads;
+    stats.textureBytes += 4LL * block.width * block.height;
 }
 
 void GpuDevice::CopyToTexture(RenderTexture& source, Texture2D& dest) {

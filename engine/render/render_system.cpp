@@ -173,6 +173,7 @@ void RenderSystem::Render() {
         return;
     }
     device->CollectReleased();
+    device->StartFrame();
     if (vsyncDirty) {
         ctx->SetVSync(config.vsync);
         vsyncDirty = false;
