@@ -373,9 +373,15 @@ void PhysicsWorld::SyncTransforms(bool force) {
     int frame = Time::frameCount();
     if (!force && frame == lastSyncFrame) return;
     lastSyncFrame = frame;
+    // A transform that did not change since the last sync (nor did a parent's) has the
+    // same world pose and scale, so the thousands of still obstacles cost one compare.
+    // Shape edits go through ColliderChanged, which rebuilds and places the shape itself.
     for (Collider* c : colliders) {
         ColliderProxy* p = c->proxy();
         if (!p || !p->object) continue;
+        const uint64_t change = c->transform()->changeCount();
+        if (change == p->syncedChange && p->shape.shape) continue;
+        p->syncedChange = change;
         bool rebuilt = EnsureShape(*c);
         Vector3 pos = c->transform()->position();
         Quaternion rot = c->transform()->rotation();
@@ -399,12 +405,16 @@ void PhysicsWorld::SyncTransforms(bool force) {
     for (Rigidbody* rb : bodies) {
         BodyProxy* bp = rb->proxy();
         if (!bp || !bp->body) continue;
+        const uint64_t change = rb->transform()->changeCount();
+        if (change == bp->syncedChange) continue;
         bool rebuilt = false;
         for (Collider* c : bp->colliders) rebuilt |= EnsureShape(*c);
         if (rebuilt) {
             RebuildBody(*rb);
+            bp->syncedChange = change;
             continue;
         }
+        bp->syncedChange = change;
         Vector3 pos = rb->transform()->position();
         Quaternion rot = rb->transform()->rotation();
         if (!PoseDiffers(pos, rot, bp->lastPos, bp->lastRot)) continue;

@@ -48,6 +48,7 @@ struct ColliderProxy {
     Quaternion lastRot;
     Rigidbody* body = nullptr;  // the body whose compound holds this collider
     uint64_t sequence = 0;      // registration order
+    uint64_t syncedChange = UINT64_MAX;  // the transform's changeCount when last synced
 };
 
 struct BodyProxy {
@@ -56,6 +57,7 @@ struct BodyProxy {
     std::vector<Collider*> colliders;  // compound children, in order
     Vector3 lastPos;
     Quaternion lastRot;
+    uint64_t syncedChange = UINT64_MAX;  // the transform's changeCount when last synced
     bool inWorld = false;
 };
 
