@@ -210,6 +210,10 @@ void PhysicsWorld::AddStandalone(Collider& c) {
     if (p.moving) p.object->setActivationState(DISABLE_DEACTIVATION);
     int group = isCharacter ? GROUP_CHARACTER : (p.moving ? GROUP_KINEMATIC : GROUP_STATIC);
     dynamics->addCollisionObject(p.object.get(), group, GROUP_DYNAMIC);
+    // Bullet refreshes the bounds of every awake object each step; an obstacle at rest
+    // sleeps, as Bullet's own static bodies do (queries, triggers and awake bodies still
+    // meet it). The sync wakes it for good once it moves.
+    if (!p.moving) p.object->setActivationState(ISLAND_SLEEPING);
 }
 
 void PhysicsWorld::RemoveStandalone(Collider& c) {
