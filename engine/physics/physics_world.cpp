@@ -219,6 +219,10 @@ void PhysicsWorld::AddStandalone(Collider& c) {
 void PhysicsWorld::RemoveStandalone(Collider& c) {
     ColliderProxy* p = c.proxy();
     if (!p || !p->object) return;
+    if (p->restless) {
+        p->restless = false;
+        restless.erase(std::remove(restless.begin(), restless.end(), &c), restless.end());
+    }
     dynamics->removeCollisionObject(p->object.get());
     p->object.reset();
 }
@@ -397,12 +401,21 @@ void PhysicsWorld::SyncTransforms(bool force) {
         ShapePose(*c, sp, sr);
         p->object->setWorldTransform(MakeTransform(sp, sr));
         if (!p->moving) {
-            // An obstacle that moves once is treated as a moving one from then on.
+            // An obstacle that moves once is treated as a moving one from then on. It is
+            // awake while it moves, so that the step sees it push, and sleeps again once a
+            // step passed without a move (most are placed once, right after they are made).
             p->moving = true;
             p->object->setCollisionFlags((p->object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                                          btCollisionObject::CF_KINEMATIC_OBJECT);
-            p->object->setActivationState(DISABLE_DEACTIVATION);
+            p->restless = true;
             ApplyGroups(*c);
+        }
+        if (p->restless) {
+            p->movedStep = steps;
+            if (p->object->getActivationState() != ACTIVE_TAG) {
+                p->object->setActivationState(ACTIVE_TAG);
+                restless.push_back(c);
+            }
         }
         dynamics->updateSingleAabb(p->object.get());
     }
@@ -435,6 +448,7 @@ void PhysicsWorld::SyncTransforms(bool force) {
 
 void PhysicsWorld::Step(float dt) {
     if (dt <= 0) return;
+    ++steps;
     SyncTransforms(true);
     dynamics->setGravity(ToBt(gravity));
     for (Rigidbody* rb : bodies) {
@@ -459,6 +473,19 @@ void PhysicsWorld::Step(float dt) {
     // Trigger colliders riding on bodies follow them at once.
     SyncTransforms(true);
     RunTriggers();
+    SettleRestless();
+}
+
+void PhysicsWorld::SettleRestless() {
+    // Moved obstacles that did not move since the step before this one sleep: this step
+    // was the last to need them awake (it saw their last move).
+    std::erase_if(restless, [this](Collider* c) {
+        ColliderProxy* p = c->proxy();
+        if (!p || !p->object || !p->restless) return true;
+        if (p->movedStep == steps) return false;
+        p->object->setActivationState(ISLAND_SLEEPING);
+        return true;
+    });
 }
 
 namespace {

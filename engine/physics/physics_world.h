@@ -49,6 +49,8 @@ struct ColliderProxy {
     Rigidbody* body = nullptr;  // the body whose compound holds this collider
     uint64_t sequence = 0;      // registration order
     uint64_t syncedChange = UINT64_MAX;  // the transform's changeCount when last synced
+    bool restless = false;   // a moved obstacle, awake until a step passes without a move
+    uint64_t movedStep = 0;  // the step count when the sync last moved it
 };
 
 struct BodyProxy {
@@ -119,6 +121,10 @@ private:
     std::vector<Rigidbody*> bodies;
     uint64_t nextSequence = 1;
     int lastSyncFrame = -1;
+    // Moved obstacles awake for the step (see ColliderProxy::restless), and the steps begun.
+    std::vector<Collider*> restless;
+    uint64_t steps = 0;
+    void SettleRestless();
 
     struct TriggerPair {
         Ref<Collider> trigger;

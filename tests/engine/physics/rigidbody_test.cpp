@@ -122,3 +122,29 @@ TEST_F(PhysicsTest, BodiesLandOnFloorsThatStoodStillOrMovedLongBefore) {
         Object::DestroyImmediate(rb->gameObject());
     }
 }
+
+// A floor that moves carries what rests on it, also when it had moved before and then
+// stood still long enough for it and the body on it to fall asleep.
+TEST_F(PhysicsTest, RisingFloorLiftsTheBodyRestingOnIt) {
+    for (bool movedBefore : {false, true}) {
+        SCOPED_TRACE(movedBefore);
+        BoxCollider* floor = Box({0, -0.5f, 0}, {10, 1, 10});
+        if (movedBefore) {
+            Step(10);
+            floor->transform()->SetPosition({0, -0.6f, 0});
+            Step(10);
+            floor->transform()->SetPosition({0, -0.5f, 0});
+        }
+        Rigidbody* rb = Ball({0, 1, 0});
+        Step(300);
+        ASSERT_NEAR(rb->transform()->position().y, 0.5f, 0.03f);
+        for (int i = 1; i <= 100; ++i) {
+            floor->transform()->SetPosition({0, -0.5f + 0.02f * static_cast<float>(i), 0});
+            Step();
+        }
+        Step(50);
+        EXPECT_NEAR(rb->transform()->position().y, 2.5f, 0.05f);
+        Object::DestroyImmediate(floor->gameObject());
+        Object::DestroyImmediate(rb->gameObject());
+    }
+}
