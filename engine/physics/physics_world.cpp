@@ -233,6 +233,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     p.registered = true;
     p.sequence = nextSequence++;
     colliders.push_back(&c);
+    syncEntries.push_back({c.transform(), UINT64_MAX});
     Rigidbody* rb = c.attachedRigidbody();
     if (rb && !c.isTrigger() && rb->proxy() && rb->proxy()->inWorld) {
         RebuildBody(*rb);
@@ -245,7 +246,10 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     ColliderProxy* p = c.proxy();
     if (!p || !p->registered) return;
     p->registered = false;
-    colliders.erase(std::remove(colliders.begin(), colliders.end(), &c), colliders.end());
+    if (auto it = std::find(colliders.begin(), colliders.end(), &c); it != colliders.end()) {
+        syncEntries.erase(syncEntries.begin() + (it - colliders.begin()));
+        colliders.erase(it);
+    }
     if (p->body) {
         Rigidbody* rb = p->body;
         p->body = nullptr;
@@ -384,12 +388,14 @@ void PhysicsWorld::SyncTransforms(bool force) {
     // A transform that did not change since the last sync (nor did a parent's) has the
     // same world pose and scale, so the thousands of still obstacles cost one compare.
     // Shape edits go through ColliderChanged, which rebuilds and places the shape itself.
-    for (Collider* c : colliders) {
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        SyncEntry& entry = syncEntries[i];
+        const uint64_t change = entry.transform->changeCount();
+        if (change == entry.syncedChange) continue;
+        Collider* c = colliders[i];
         ColliderProxy* p = c->proxy();
         if (!p || !p->object) continue;
-        const uint64_t change = c->transform()->changeCount();
-        if (change == p->syncedChange && p->shape.shape) continue;
-        p->syncedChange = change;
+        entry.syncedChange = change;
         bool rebuilt = EnsureShape(*c);
         Vector3 pos = c->transform()->position();
         Quaternion rot = c->transform()->rotation();

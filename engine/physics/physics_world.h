@@ -21,6 +21,7 @@ namespace engine {
 class Collider;
 class Rigidbody;
 class CharacterController;
+class Transform;
 
 inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
 inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -48,7 +49,6 @@ struct ColliderProxy {
     Quaternion lastRot;
     Rigidbody* body = nullptr;  // the body whose compound holds this collider
     uint64_t sequence = 0;      // registration order
-    uint64_t syncedChange = UINT64_MAX;  // the transform's changeCount when last synced
     bool restless = false;   // a moved obstacle, awake until a step passes without a move
     uint64_t movedStep = 0;  // the step count when the sync last moved it
 };
@@ -118,6 +118,13 @@ private:
     std::unique_ptr<btOverlapFilterCallback> layerFilter;
 
     std::vector<Collider*> colliders;  // every registered collider, registration order
+    // Beside each of `colliders`, at the same index: what the sync reads for a collider
+    // that did not move, packed so that a still one costs one look at its transform.
+    struct SyncEntry {
+        const Transform* transform;
+        uint64_t syncedChange;  // the transform's changeCount when last synced
+    };
+    std::vector<SyncEntry> syncEntries;
     std::vector<Rigidbody*> bodies;
     uint64_t nextSequence = 1;
     int lastSyncFrame = -1;
