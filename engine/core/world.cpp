@@ -312,11 +312,14 @@ bool World::Callable(const Component& c) { return c.enabledCalled && !c.destroyi
 void World::FixedUpdate() {
     RefreshStepLists();
     // A copy: the list may change while the step runs (additions run next frame).
-    const std::vector<ObjectId> snapshot = fixedUpdateIds;
+    std::vector<ObjectId> snapshot = std::move(stepSnapshot);
+    snapshot.assign(fixedUpdateIds.begin(), fixedUpdateIds.end());
     for (ObjectId id : snapshot) {
         auto* c = static_cast<Component*>(ObjectRegistry::Resolve(id));
         if (c && Callable(*c) && c->started) c->FixedUpdate();
     }
+    snapshot.clear();
+    stepSnapshot = std::move(snapshot);
 }
 
 void World::StartAndUpdate() {
@@ -328,7 +331,7 @@ void World::StartAndUpdate() {
     // The update list as it stands now: a list rebuilt by a Start or an Update is
     // read next frame. The copy goes into a kept buffer (taken out while in use, so a
     // nested frame step gets its own) to spare an allocation a frame.
-    std::vector<ObjectId> snapshot = std::move(updateSnapshot);
+    std::vector<ObjectId> snapshot = std::move(stepSnapshot);
     snapshot.assign(updateIds.begin(), updateIds.end());
     bool anyStarted = false;
     // A walk starts every callable component on the list, so the ones left behind can
@@ -358,16 +361,19 @@ void World::StartAndUpdate() {
     for (ObjectId id : snapshot)
         if (Component* c = live(id); c && c->started) c->Update();
     snapshot.clear();
-    updateSnapshot = std::move(snapshot);
+    stepSnapshot = std::move(snapshot);
 }
 
 void World::LateUpdate() {
     RefreshStepLists();
-    const std::vector<ObjectId> snapshot = lateUpdateIds;
+    std::vector<ObjectId> snapshot = std::move(stepSnapshot);
+    snapshot.assign(lateUpdateIds.begin(), lateUpdateIds.end());
     for (ObjectId id : snapshot) {
         auto* c = static_cast<Component*>(ObjectRegistry::Resolve(id));
         if (c && Callable(*c) && c->started) c->LateUpdate();
     }
+    snapshot.clear();
+    stepSnapshot = std::move(snapshot);
 }
 
 void World::ApplicationQuit() {

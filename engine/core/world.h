@@ -126,7 +126,7 @@ private:
     // a rebuilt list), and their count when the Start walk last ran.
     uint64_t startChances = 1;
     uint64_t startChancesWalked = 0;
-    std::vector<ObjectId> updateSnapshot;  // StartAndUpdate's kept copy buffer
+    std::vector<ObjectId> stepSnapshot;  // the frame steps' kept copy buffer
     std::unordered_map<std::type_index, uint8_t> stepsUnusedByType;
     uint64_t nextSequence = 1;
     std::vector<ObjectId> destroyQueue;
