@@ -14,6 +14,7 @@ Transform::Transform(const Transform& other)
 
 void Transform::MarkDirty() {
     hasChanged = true;
+    ++changes;
     worldDirty = true;
     for (Transform* c : children) c->MarkDirty();
 }

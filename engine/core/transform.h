@@ -5,6 +5,7 @@
 // code that watches it does). Main thread only. Depends on component.h and engine/math.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -21,6 +22,10 @@ public:
 
     // Set whenever the pose of this transform, or of a parent, changes.
     bool hasChanged = true;
+    // Counts those same changes (local pose, scale, parent, or any of these on a parent)
+    // and is never reset, so any number of watchers can each keep the value they last
+    // saw and tell "still" from "moved" without computing the world pose.
+    uint64_t changeCount() const { return changes; }
 
     Vector3 localPosition() const { return localPos; }
     Quaternion localRotation() const { return localRot; }
@@ -98,6 +103,7 @@ private:
     mutable Matrix4x4 worldCache;
     mutable Quaternion worldRotCache;
     mutable bool worldDirty = true;
+    uint64_t changes = 0;
 };
 
 }  // namespace engine

@@ -59,6 +59,7 @@ void World::Reset(bool forgetBuilders) {
     w.fixedUpdateIds.clear();
     w.unstartedIds.clear();
     w.stepListsDirty = true;
+    ++w.startChances;
     w.destroyQueue.clear();
     w.delayedDestroy.clear();
     w.pendingLoads.clear();
@@ -149,6 +150,7 @@ void World::CallActivate(Component& c) {
     if (!c.IsAlive() || !go->activeInHierarchyFlag || c.destroying) return;
     if (c.enabledSelf && !c.enabledCalled) {
         c.enabledCalled = true;
+        ++startChances;
         c.OnEnable();
     }
 }
@@ -299,6 +301,7 @@ void World::RefreshStepLists() {
         if (!(unused & STEP_FIXED_UPDATE)) fixedUpdateIds.push_back(id);
         if (!c->started) unstartedIds.push_back(id);
     }
+    ++startChances;
 }
 
 // Whether a frame step calls the component. enabledCalled already says "active in the
@@ -309,29 +312,44 @@ bool World::Callable(const Component& c) { return c.enabledCalled && !c.destroyi
 void World::FixedUpdate() {
     RefreshStepLists();
     // A copy: the list may change while the step runs (additions run next frame).
-    const std::vector<ObjectId> snapshot = fixedUpdateIds;
+    std::vector<ObjectId> snapshot = std::move(stepSnapshot);
+    snapshot.assign(fixedUpdateIds.begin(), fixedUpdateIds.end());
     for (ObjectId id : snapshot) {
         auto* c = static_cast<Component*>(ObjectRegistry::Resolve(id));
         if (c && Callable(*c) && c->started) c->FixedUpdate();
     }
+    snapshot.clear();
+    stepSnapshot = std::move(snapshot);
 }
 
 void World::StartAndUpdate() {
     RefreshStepLists();
-    // Both lists as they stand now: what a Start creates waits for the next frame.
-    const std::vector<ObjectId> starting = unstartedIds;
-    const std::vector<ObjectId> snapshot = updateIds;
     auto live = [](ObjectId id) -> Component* {
         auto* c = static_cast<Component*>(ObjectRegistry::Resolve(id));
         return c && Callable(*c) ? c : nullptr;
     };
+    // The update list as it stands now: a list rebuilt by a Start or an Update is
+    // read next frame. The copy goes into a kept buffer (taken out while in use, so a
+    // nested frame step gets its own) to spare an allocation a frame.
+    std::vector<ObjectId> snapshot = std::move(stepSnapshot);
+    snapshot.assign(updateIds.begin(), updateIds.end());
     bool anyStarted = false;
-    for (ObjectId id : starting)
-        if (Component* c = live(id); c && !c->started) {
-            c->started = true;
-            anyStarted = true;
-            c->Start();
-        }
+    // A walk starts every callable component on the list, so the ones left behind can
+    // only become startable through an OnEnable or a rebuilt list, both counted in
+    // startChances. Until one happens the walk would start nothing: the thousands of
+    // components waiting on inactive objects are not visited every frame. The count is
+    // taken before the walk, so an OnEnable during it brings another walk next frame.
+    if (startChances != startChancesWalked) {
+        startChancesWalked = startChances;
+        // The list as it stands now: what a Start creates waits for the next frame.
+        const std::vector<ObjectId> starting = unstartedIds;
+        for (ObjectId id : starting)
+            if (Component* c = live(id); c && !c->started) {
+                c->started = true;
+                anyStarted = true;
+                c->Start();
+            }
+    }
     if (anyStarted) {
         // Started components leave the list for good; the dead go at the next rebuild.
         // The list is filtered in place, as a Start may have rebuilt it already.
@@ -342,15 +360,20 @@ void World::StartAndUpdate() {
     }
     for (ObjectId id : snapshot)
         if (Component* c = live(id); c && c->started) c->Update();
+    snapshot.clear();
+    stepSnapshot = std::move(snapshot);
 }
 
 void World::LateUpdate() {
     RefreshStepLists();
-    const std::vector<ObjectId> snapshot = lateUpdateIds;
+    std::vector<ObjectId> snapshot = std::move(stepSnapshot);
+    snapshot.assign(lateUpdateIds.begin(), lateUpdateIds.end());
     for (ObjectId id : snapshot) {
         auto* c = static_cast<Component*>(ObjectRegistry::Resolve(id));
         if (c && Callable(*c) && c->started) c->LateUpdate();
     }
+    snapshot.clear();
+    stepSnapshot = std::move(snapshot);
 }
 
 void World::ApplicationQuit() {

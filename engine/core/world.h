@@ -122,6 +122,11 @@ private:
     // from iterationIds, so a frame walks only components that do work.
     std::vector<ObjectId> updateIds, lateUpdateIds, fixedUpdateIds, unstartedIds;
     bool stepListsDirty = true;
+    // Events after which an unstarted component may have become startable (an OnEnable,
+    // a rebuilt list), and their count when the Start walk last ran.
+    uint64_t startChances = 1;
+    uint64_t startChancesWalked = 0;
+    std::vector<ObjectId> stepSnapshot;  // the frame steps' kept copy buffer
     std::unordered_map<std::type_index, uint8_t> stepsUnusedByType;
     uint64_t nextSequence = 1;
     std::vector<ObjectId> destroyQueue;

@@ -210,11 +210,19 @@ void PhysicsWorld::AddStandalone(Collider& c) {
     if (p.moving) p.object->setActivationState(DISABLE_DEACTIVATION);
     int group = isCharacter ? GROUP_CHARACTER : (p.moving ? GROUP_KINEMATIC : GROUP_STATIC);
     dynamics->addCollisionObject(p.object.get(), group, GROUP_DYNAMIC);
+    // Bullet refreshes the bounds of every awake object each step; an obstacle at rest
+    // sleeps, as Bullet's own static bodies do (queries, triggers and awake bodies still
+    // meet it). The sync wakes it for good once it moves.
+    if (!p.moving) p.object->setActivationState(ISLAND_SLEEPING);
 }
 
 void PhysicsWorld::RemoveStandalone(Collider& c) {
     ColliderProxy* p = c.proxy();
     if (!p || !p->object) return;
+    if (p->restless) {
+        p->restless = false;
+        restless.erase(std::remove(restless.begin(), restless.end(), &c), restless.end());
+    }
     dynamics->removeCollisionObject(p->object.get());
     p->object.reset();
 }
@@ -225,6 +233,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     p.registered = true;
     p.sequence = nextSequence++;
     colliders.push_back(&c);
+    syncEntries.push_back({c.transform(), UINT64_MAX});
     Rigidbody* rb = c.attachedRigidbody();
     if (rb && !c.isTrigger() && rb->proxy() && rb->proxy()->inWorld) {
         RebuildBody(*rb);
@@ -237,7 +246,10 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     ColliderProxy* p = c.proxy();
     if (!p || !p->registered) return;
     p->registered = false;
-    colliders.erase(std::remove(colliders.begin(), colliders.end(), &c), colliders.end());
+    if (auto it = std::find(colliders.begin(), colliders.end(), &c); it != colliders.end()) {
+        syncEntries.erase(syncEntries.begin() + (it - colliders.begin()));
+        colliders.erase(it);
+    }
     if (p->body) {
         Rigidbody* rb = p->body;
         p->body = nullptr;
@@ -373,9 +385,17 @@ void PhysicsWorld::SyncTransforms(bool force) {
     int frame = Time::frameCount();
     if (!force && frame == lastSyncFrame) return;
     lastSyncFrame = frame;
-    for (Collider* c : colliders) {
+    // A transform that did not change since the last sync (nor did a parent's) has the
+    // same world pose and scale, so the thousands of still obstacles cost one compare.
+    // Shape edits go through ColliderChanged, which rebuilds and places the shape itself.
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        SyncEntry& entry = syncEntries[i];
+        const uint64_t change = entry.transform->changeCount();
+        if (change == entry.syncedChange) continue;
+        Collider* c = colliders[i];
         ColliderProxy* p = c->proxy();
         if (!p || !p->object) continue;
+        entry.syncedChange = change;
         bool rebuilt = EnsureShape(*c);
         Vector3 pos = c->transform()->position();
         Quaternion rot = c->transform()->rotation();
@@ -387,24 +407,37 @@ void PhysicsWorld::SyncTransforms(bool force) {
         ShapePose(*c, sp, sr);
         p->object->setWorldTransform(MakeTransform(sp, sr));
         if (!p->moving) {
-            // An obstacle that moves once is treated as a moving one from then on.
+            // An obstacle that moves once is treated as a moving one from then on. It is
+            // awake while it moves, so that the step sees it push, and sleeps again once a
+            // step passed without a move (most are placed once, right after they are made).
             p->moving = true;
             p->object->setCollisionFlags((p->object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                                          btCollisionObject::CF_KINEMATIC_OBJECT);
-            p->object->setActivationState(DISABLE_DEACTIVATION);
+            p->restless = true;
             ApplyGroups(*c);
+        }
+        if (p->restless) {
+            p->movedStep = steps;
+            if (p->object->getActivationState() != ACTIVE_TAG) {
+                p->object->setActivationState(ACTIVE_TAG);
+                restless.push_back(c);
+            }
         }
         dynamics->updateSingleAabb(p->object.get());
     }
     for (Rigidbody* rb : bodies) {
         BodyProxy* bp = rb->proxy();
         if (!bp || !bp->body) continue;
+        const uint64_t change = rb->transform()->changeCount();
+        if (change == bp->syncedChange) continue;
         bool rebuilt = false;
         for (Collider* c : bp->colliders) rebuilt |= EnsureShape(*c);
         if (rebuilt) {
             RebuildBody(*rb);
+            bp->syncedChange = change;
             continue;
         }
+        bp->syncedChange = change;
         Vector3 pos = rb->transform()->position();
         Quaternion rot = rb->transform()->rotation();
         if (!PoseDiffers(pos, rot, bp->lastPos, bp->lastRot)) continue;
@@ -421,6 +454,7 @@ void PhysicsWorld::SyncTransforms(bool force) {
 
 void PhysicsWorld::Step(float dt) {
     if (dt <= 0) return;
+    ++steps;
     SyncTransforms(true);
     dynamics->setGravity(ToBt(gravity));
     for (Rigidbody* rb : bodies) {
@@ -445,6 +479,19 @@ void PhysicsWorld::Step(float dt) {
     // Trigger colliders riding on bodies follow them at once.
     SyncTransforms(true);
     RunTriggers();
+    SettleRestless();
+}
+
+void PhysicsWorld::SettleRestless() {
+    // Moved obstacles that did not move since the step before this one sleep: this step
+    // was the last to need them awake (it saw their last move).
+    std::erase_if(restless, [this](Collider* c) {
+        ColliderProxy* p = c->proxy();
+        if (!p || !p->object || !p->restless) return true;
+        if (p->movedStep == steps) return false;
+        p->object->setActivationState(ISLAND_SLEEPING);
+        return true;
+    });
 }
 
 namespace {

@@ -21,6 +21,7 @@ namespace engine {
 class Collider;
 class Rigidbody;
 class CharacterController;
+class Transform;
 
 inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
 inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -48,6 +49,8 @@ struct ColliderProxy {
     Quaternion lastRot;
     Rigidbody* body = nullptr;  // the body whose compound holds this collider
     uint64_t sequence = 0;      // registration order
+    bool restless = false;   // a moved obstacle, awake until a step passes without a move
+    uint64_t movedStep = 0;  // the step count when the sync last moved it
 };
 
 struct BodyProxy {
@@ -56,6 +59,7 @@ struct BodyProxy {
     std::vector<Collider*> colliders;  // compound children, in order
     Vector3 lastPos;
     Quaternion lastRot;
+    uint64_t syncedChange = UINT64_MAX;  // the transform's changeCount when last synced
     bool inWorld = false;
 };
 
@@ -114,9 +118,20 @@ private:
     std::unique_ptr<btOverlapFilterCallback> layerFilter;
 
     std::vector<Collider*> colliders;  // every registered collider, registration order
+    // Beside each of `colliders`, at the same index: what the sync reads for a collider
+    // that did not move, packed so that a still one costs one look at its transform.
+    struct SyncEntry {
+        const Transform* transform;
+        uint64_t syncedChange;  // the transform's changeCount when last synced
+    };
+    std::vector<SyncEntry> syncEntries;
     std::vector<Rigidbody*> bodies;
     uint64_t nextSequence = 1;
     int lastSyncFrame = -1;
+    // Moved obstacles awake for the step (see ColliderProxy::restless), and the steps begun.
+    std::vector<Collider*> restless;
+    uint64_t steps = 0;
+    void SettleRestless();
 
     struct TriggerPair {
         Ref<Collider> trigger;

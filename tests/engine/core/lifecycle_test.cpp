@@ -1,4 +1,8 @@
 // Awake, OnEnable, Start and OnDisable through activation of the hierarchy and enabling.
+#include <algorithm>
+#include <functional>
+#include <utility>
+
 #include "core_fixture.h"
 
 using namespace engine;
@@ -114,4 +118,72 @@ TEST_F(CoreTest, QuitReachesAwokenComponentsOnInactiveObjects) {
     trace.clear();
     engine->Shutdown();
     EXPECT_EQ(trace, (std::vector<std::string>{"woke.OnApplicationQuit", "woke.OnDestroy"}));
+}
+
+namespace {
+// Runs `hook` from one of its own frame steps, once.
+struct Hook : engine::Clonable<Hook> {
+    std::string step;
+    std::function<void()> hook;
+    int order = 0;
+    Hook() = default;
+    Hook(std::string s, std::function<void()> h, int o) : step(std::move(s)), hook(std::move(h)), order(o) {}
+    int ExecutionOrder() const override { return order; }
+    void Fire(const char* now) {
+        if (hook && step == now) std::exchange(hook, nullptr)();
+    }
+    void Start() override { Fire("Start"); }
+    void Update() override { Fire("Update"); }
+    void LateUpdate() override { Fire("LateUpdate"); }
+};
+}  // namespace
+
+// A component that cannot start waits through frames in which nothing changes; whatever
+// way it later becomes able to run, from outside or from another component's step (also
+// one that runs after its own turn in the frame), it starts within a frame.
+TEST_F(CoreTest, WaitingComponentsStartWhenTheyBecomeAbleToRun) {
+    struct Case {
+        const char* name;
+        const char* wakerStep;  // "" wakes from outside between frames
+        int wakerOrder;
+        bool byEnable;  // enable the component, or activate its object
+    };
+    const Case cases[] = {
+        {"object activated between frames", "", 0, false},
+        {"component enabled between frames", "", 0, true},
+        {"enabled by an Update", "Update", 10, true},
+        {"activated by a LateUpdate", "LateUpdate", 10, false},
+        {"enabled by a later Start", "Start", 10, true},
+        {"activated by an earlier Start", "Start", -10, false},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        trace.clear();
+        GameObject* sleeperObject = GameObject::Create("sleeper");
+        auto* sleeper = sleeperObject->AddComponent<Tracer>(&trace, "s");
+        if (tc.byEnable)
+            sleeper->SetEnabled(false);
+        else
+            sleeperObject->SetActive(false);
+        auto wake = [sleeper, sleeperObject, byEnable = tc.byEnable] {
+            if (byEnable)
+                sleeper->SetEnabled(true);
+            else
+                sleeperObject->SetActive(true);
+        };
+        GameObject* wakerObject = GameObject::Create("waker");
+        wakerObject->SetActive(false);
+        wakerObject->AddComponent<Hook>(tc.wakerStep, wake, tc.wakerOrder);
+        Step(0.1, 5);
+        for (const std::string& t : trace) EXPECT_EQ(t.find(".Start"), std::string::npos) << t;
+        if (*tc.wakerStep)
+            wakerObject->SetActive(true);  // its own first frame runs the hook
+        else
+            wake();
+        Step(0.1, 3);
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), "s.Start"), 1);
+        EXPECT_GE(std::count(trace.begin(), trace.end(), "s.Update"), 2);
+        GameObject::DestroyImmediate(sleeperObject);
+        GameObject::DestroyImmediate(wakerObject);
+    }
 }

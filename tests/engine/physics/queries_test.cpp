@@ -1,6 +1,7 @@
 // Ray casts, sphere casts and overlaps: closest hits with point, normal and distance,
 // layer masks, triggers, shapes the cast starts in, and moved or disabled colliders.
 #include <cmath>
+#include <functional>
 
 #include "physics_fixture.h"
 
@@ -165,4 +166,49 @@ TEST_F(PhysicsTest, CapsulesAndCompoundBodiesAreHitOnTheRightShape) {
     EXPECT_EQ(hit.rigidbody(), body->GetComponent<Rigidbody>());
     ASSERT_TRUE(Physics::Raycast({11, 0, 0}, {0, 0, 1}, hit, 100));
     EXPECT_EQ(hit.collider(), right);
+}
+
+// Obstacles that stay still are not re-placed each frame, so every way a collider's world
+// pose or scale can change (its own transform, a parent's or grandparent's, a new
+// parent) must still reach the query world at the next frame.
+TEST_F(PhysicsTest, ObstaclesFollowEveryChangeOfTheirTransformsAndParents) {
+    struct Case {
+        const char* name;
+        std::function<void(Transform& box, Transform& parent, Transform& grandparent, Transform& other)> change;
+        Vector3 rayOrigin;  // a ray along +z from here hits the box only after the change
+    };
+    const Case cases[] = {
+        {"own position", [](Transform& b, Transform&, Transform&, Transform&) { b.SetLocalPosition({0, 10, 5}); },
+         {0, 10, 0}},
+        {"parent position", [](Transform&, Transform& p, Transform&, Transform&) { p.SetLocalPosition({0, 10, 0}); },
+         {0, 10, 0}},
+        {"grandparent rotation",
+         [](Transform&, Transform&, Transform& g, Transform&) { g.SetLocalRotation(Quaternion::Euler({0, 90, 0})); },
+         {5, 0, -5}},
+        {"parent scale", [](Transform&, Transform& p, Transform&, Transform&) { p.SetLocalScale({4, 4, 4}); },
+         {0, 1.5f, 0}},
+        {"new parent", [](Transform& b, Transform&, Transform&, Transform& o) { b.SetParent(&o, false); },
+         {0, -20, 0}},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        auto* grandparent = GameObject::Create("grandparent");
+        auto* parent = GameObject::Create("parent", grandparent->transform());
+        auto* other = GameObject::Create("other");
+        other->transform()->SetPosition({0, -20, 0});
+        BoxCollider* box = Box({0, 0, 5}, {1, 1, 1});
+        box->transform()->SetParent(parent->transform(), false);
+        box->transform()->SetLocalPosition({0, 0, 5});
+        Step(3);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+        ASSERT_FALSE(Physics::Raycast(tc.rayOrigin, {0, 0, 1}, hit, 100));
+        tc.change(*box->transform(), *parent->transform(), *grandparent->transform(), *other->transform());
+        Step();
+        EXPECT_TRUE(Physics::Raycast(tc.rayOrigin, {0, 0, 1}, hit, 100));
+        EXPECT_EQ(hit.collider(), box);
+        Object::DestroyImmediate(grandparent);
+        Object::DestroyImmediate(other);
+        Object::DestroyImmediate(box->gameObject());
+    }
 }

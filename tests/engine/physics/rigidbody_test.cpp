@@ -104,3 +104,47 @@ TEST_F(PhysicsTest, RemovingTheBodyLeavesAStillObstacle) {
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
     EXPECT_EQ(hit.collider(), go->GetComponent<SphereCollider>());
 }
+
+// A floor left alone for a while is not refreshed by the step; a body dropped on it
+// later still lands on it, where it was placed or where it was moved to since.
+TEST_F(PhysicsTest, BodiesLandOnFloorsThatStoodStillOrMovedLongBefore) {
+    for (float floorMove : {0.0f, -3.0f, 2.0f}) {
+        SCOPED_TRACE(floorMove);
+        BoxCollider* floor = Box({0, -0.5f, 0}, {10, 1, 10});
+        Step(100);
+        if (floorMove != 0) floor->transform()->SetPosition({0, -0.5f + floorMove, 0});
+        Step(100);
+        Rigidbody* rb = Ball({0, 4 + floorMove, 0});
+        Step(150);
+        EXPECT_NEAR(rb->transform()->position().y, 0.5f + floorMove, 0.03f);
+        EXPECT_LT(rb->velocity().Magnitude(), 0.05f);
+        Object::DestroyImmediate(floor->gameObject());
+        Object::DestroyImmediate(rb->gameObject());
+    }
+}
+
+// A floor that moves carries what rests on it, also when it had moved before and then
+// stood still long enough for it and the body on it to fall asleep.
+TEST_F(PhysicsTest, RisingFloorLiftsTheBodyRestingOnIt) {
+    for (bool movedBefore : {false, true}) {
+        SCOPED_TRACE(movedBefore);
+        BoxCollider* floor = Box({0, -0.5f, 0}, {10, 1, 10});
+        if (movedBefore) {
+            Step(10);
+            floor->transform()->SetPosition({0, -0.6f, 0});
+            Step(10);
+            floor->transform()->SetPosition({0, -0.5f, 0});
+        }
+        Rigidbody* rb = Ball({0, 1, 0});
+        Step(300);
+        ASSERT_NEAR(rb->transform()->position().y, 0.5f, 0.03f);
+        for (int i = 1; i <= 100; ++i) {
+            floor->transform()->SetPosition({0, -0.5f + 0.02f * static_cast<float>(i), 0});
+            Step();
+        }
+        Step(50);
+        EXPECT_NEAR(rb->transform()->position().y, 2.5f, 0.05f);
+        Object::DestroyImmediate(floor->gameObject());
+        Object::DestroyImmediate(rb->gameObject());
+    }
+}
