@@ -2,6 +2,7 @@
 #include "engine/render/mesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "engine/render/gpu_device.h"
@@ -9,6 +10,11 @@
 namespace engine {
 
 Mesh::Mesh() = default;
+
+uint32_t Mesh::NextSortId() {
+    static std::atomic<uint32_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Mesh::~Mesh() {
     if (glVbo) GpuDevice::ReleaseLater(GpuResource::Buffer, glVbo, glGeneration);

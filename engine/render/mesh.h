@@ -38,8 +38,13 @@ public:
     // The unit quad in the xy plane (-0.5..0.5) facing -z (towards a camera looking along +z),
     // UV (0, 0) at the lower left.
     static std::shared_ptr<Mesh> Quad();
+    static uint32_t NextSortId();
 
     std::string name;
+    // Numbers meshes in the order they were made (a copy is a new mesh): the draw order
+    // of opaque work groups by it, so a frame does not depend on where meshes happen to
+    // sit in memory.
+    const uint32_t sortId = NextSortId();
 
     // Missing UVs read as (0, 0), missing colours as white, missing normals as (0, 0, -1).
     void SetVertices(std::vector<Vector3> positions);

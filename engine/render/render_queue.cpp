@@ -155,8 +155,7 @@ void RenderQueueBuilder::Draw(GpuDevice& device, QuadBatch& batch) {
         k.index = i;
         if (it.queue <= LAST_OPAQUE_QUEUE) {
             k.primary = queue | (it.material->GetInstanceID() & 0xFFFFFFFFFFFFull);
-            k.secondary = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(it.mesh) & 0xFFFFFFFFull) << 32) |
-                          OrderedBits(it.distance);
+            k.secondary = (static_cast<uint64_t>(it.mesh ? it.mesh->sortId : 0u) << 32) | OrderedBits(it.distance);
         } else {
             uint64_t sortingOrder = static_cast<uint64_t>(std::clamp(it.sortingOrder + 32768, 0, 0xFFFF));
             k.primary = queue | (sortingOrder << 32) | static_cast<uint32_t>(~OrderedBits(it.distance));
