@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "protocol/json_mapping.h"
+#include "server/redis/silent_player_sweep.h"
 
 namespace server {
 namespace {
@@ -16,24 +18,12 @@ namespace {
 // location, pose text and report time. Players silent for longer than
 // `forget` are swept from every location first, as the one-report script
 // does; a player is in one location, so a move leaves no copy behind.
-constexpr const char* RECORD_BATCH = R"lua(
+const std::string RECORD_BATCH = std::string(R"lua(
 local at, places = KEYS[1], KEYS[2]
 local now, forget, lifetime, roomPrefix = tonumber(ARGV[1]), tonumber(ARGV[2]), ARGV[3], ARGV[4]
 local oldest = string.format('%d', now - forget)
 local function room(id) return roomPrefix .. id end
-local silent = redis.call('ZRANGEBYSCORE', at, '-inf', '(' .. oldest)
-if #silent > 0 then
-  for i = 1, #silent, 500 do
-    local last = math.min(i + 499, #silent)
-    local rooms = redis.call('HMGET', places, unpack(silent, i, last))
-    for j = i, last do
-      local was = rooms[j - i + 1]
-      if was then redis.call('HDEL', room(was), silent[j]) end
-    end
-    redis.call('HDEL', places, unpack(silent, i, last))
-  end
-  redis.call('ZREMRANGEBYSCORE', at, '-inf', '(' .. oldest)
-end
+)lua" + std::string(SWEEP_SILENT_PLAYERS_LUA) + R"lua(
 local count = (#ARGV - 4) / 4
 local users = {}
 for k = 1, count do users[k] = ARGV[1 + 4 * k] end
@@ -72,7 +62,7 @@ redis.call('PEXPIRE', at, lifetime)
 redis.call('PEXPIRE', places, lifetime)
 for place in pairs(touched) do redis.call('PEXPIRE', room(place), lifetime) end
 return count
-)lua";
+)lua");
 
 // HGETALL's user names and poses. Poses are stored as ToJsonText writes them;
 // anything else (a key written by hand) is left out rather than passed on.

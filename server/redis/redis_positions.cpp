@@ -3,9 +3,12 @@
 // one HVALS joined into one string, not one read and one reply item per player.
 #include "server/redis/redis_positions.h"
 
+#include <string>
+
 #include "protocol/json_mapping.h"
 #include "server/redis/redis_buckets.h"
 #include "server/redis/redis_sessions.h"
+#include "server/redis/silent_player_sweep.h"
 
 namespace server {
 namespace {
@@ -18,23 +21,11 @@ namespace {
 // right after the script, in the same round trip, is the answer. The read is
 // left out of the script because a script's reply is converted to Lua and back
 // item by item, which costs Redis several times what the plain command does.
-constexpr const char* RECORD = R"lua(
+const std::string RECORD = std::string(R"lua(
 local oldest = string.format('%d', now - tonumber(forget))
 local function room(id) return roomPrefix .. id end
 -- Players silent too long, wherever they were; each is swept once.
-local silent = redis.call('ZRANGEBYSCORE', at, '-inf', '(' .. oldest)
-if #silent > 0 then
-  for i = 1, #silent, 500 do
-    local last = math.min(i + 499, #silent)
-    local rooms = redis.call('HMGET', places, unpack(silent, i, last))
-    for j = i, last do
-      local was = rooms[j - i + 1]
-      if was then redis.call('HDEL', room(was), silent[j]) end
-    end
-    redis.call('HDEL', places, unpack(silent, i, last))
-  end
-  redis.call('ZREMRANGEBYSCORE', at, '-inf', '(' .. oldest)
-end
+)lua" + std::string(SWEEP_SILENT_PLAYERS_LUA) + R"lua(
 -- A player is in one location: moving leaves no copy behind.
 local was = redis.call('HGET', places, user)
 if was ~= place then
@@ -44,7 +35,7 @@ end
 redis.call('ZADD', at, now, user)
 redis.call('HSET', room(place), user, pose)
 for _, key in ipairs({at, places, room(place)}) do redis.call('PEXPIRE', key, lifetime) end
-)lua";
+)lua");
 
 // KEYS: report times of everyone, locations. ARGV: user, location, pose,
 // now, forget ms, key lifetime ms, prefix of the per-location hashes.
