@@ -207,8 +207,9 @@ TEST_F(PhysicsTest, ObstaclesFollowEveryChangeOfTheirTransformsAndParents) {
         Step();
         EXPECT_TRUE(Physics::Raycast(tc.rayOrigin, {0, 0, 1}, hit, 100));
         EXPECT_EQ(hit.collider(), box);
+        // The box first: it is a child of either tree by now.
+        Object::DestroyImmediate(box->gameObject());
         Object::DestroyImmediate(grandparent);
         Object::DestroyImmediate(other);
-        Object::DestroyImmediate(box->gameObject());
     }
 }
