@@ -116,6 +116,47 @@ def stop(process):
         process.wait()
 
 
+class StartFailed(Exception):
+    """A program a check needs did not come up; the message holds what it said."""
+
+
+def start_museum_server(program, work, web, extra=(), timeout=90.0):
+    """overpaint-server on a free loopback port serving `web` at /play/, its data under `work`.
+    Returns the process and its port; a server that does not come up is stopped first."""
+    process, output = start([program, "--listen", "127.0.0.1:0", "--data", os.path.join(work, "data"),
+                             "--user-id-key-file", os.path.join(work, "user-id-key"), "--web", web, *extra])
+    match = output.wait_for(r"listening on 127\.0\.0\.1:(\d+)", timeout)
+    if not match:
+        stop(process)
+        raise StartFailed("the server did not start:\n" + output.text())
+    return process, int(match.group(1))
+
+
+def open_chromium(chromium, work, window, timeout=90.0, extra_flags=()):
+    """Headless Chromium with WebGL2 through SwiftShader, its profile under `work`, and the
+    DevTools page of its first tab. `window` is "WIDTH,HEIGHT". Returns the process and the page;
+    a browser whose DevTools port does not open is stopped first."""
+    command = [chromium, "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+               "--remote-debugging-port=0", "--user-data-dir=" + os.path.join(work, "profile"),
+               "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
+               "--disable-component-update", "--disable-sync", "--mute-audio", "--hide-scrollbars",
+               *extra_flags, "--window-size=" + window, "about:blank"]
+    if os.geteuid() == 0:
+        command.insert(1, "--no-sandbox")  # Chromium's sandbox refuses to run as root
+    process, output = start(command)
+    match = output.wait_for(r"DevTools listening on ws://127\.0\.0\.1:(\d+)/", timeout)
+    if not match:
+        stop(process)
+        raise StartFailed("Chromium did not open its DevTools port:\n" + output.text()[-3000:])
+    try:
+        with urllib.request.urlopen(f"http://127.0.0.1:{match.group(1)}/json/list", timeout=timeout) as reply:
+            target = next(t for t in json.load(reply) if t.get("type") == "page")
+        return process, Page(target["webSocketDebuggerUrl"], timeout)
+    except BaseException:
+        stop(process)
+        raise
+
+
 def png_pixels(data):
     """Width, height, channels and the unfiltered bytes of an 8-bit RGB or RGBA PNG."""
     if data[:8] != b"\x89PNG\r\n\x1a\n":
@@ -233,34 +274,11 @@ def main():
     server = browser = page = None
     failures = []
     try:
-        command = [args.server, "--listen", "127.0.0.1:0", "--data", os.path.join(work, "data"),
-                   "--user-id-key-file", os.path.join(work, "user-id-key"), "--web", args.web]
-        if args.isolation:
-            command.append("--web-cross-origin-isolation")
-        server, server_log = start(command)
-        match = server_log.wait_for(r"listening on 127\.0\.0\.1:(\d+)", args.timeout)
-        if not match:
-            log("FAIL: the server did not start:\n" + server_log.text())
-            return 1
-        url = f"http://127.0.0.1:{match.group(1)}/play/"
+        extra = ["--web-cross-origin-isolation"] if args.isolation else []
+        server, port = start_museum_server(args.server, work, args.web, extra, args.timeout)
+        url = f"http://127.0.0.1:{port}/play/"
         server_up = time.monotonic()
-
-        command = [chromium, "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-                   "--remote-debugging-port=0", "--user-data-dir=" + os.path.join(work, "profile"),
-                   "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
-                   "--disable-component-update", "--disable-sync", "--mute-audio", "--hide-scrollbars",
-                   "--window-size=" + args.window, "about:blank"]
-        if os.geteuid() == 0:
-            command.insert(1, "--no-sandbox")  # Chromium's sandbox refuses to run as root
-        browser, browser_log = start(command)
-        match = browser_log.wait_for(r"DevTools listening on ws://127\.0\.0\.1:(\d+)/", args.timeout)
-        if not match:
-            log("FAIL: Chromium did not open its DevTools port:\n" + browser_log.text()[-3000:])
-            return 1
-        with urllib.request.urlopen(f"http://127.0.0.1:{match.group(1)}/json/list", timeout=args.timeout) as reply:
-            targets = json.load(reply)
-        target = next(t for t in targets if t.get("type") == "page")
-        page = Page(target["webSocketDebuggerUrl"], args.timeout)
+        browser, page = open_chromium(chromium, work, args.window, args.timeout)
         browser_up = time.monotonic()
 
         width, height = (int(v) for v in args.window.split(","))
@@ -309,6 +327,9 @@ def main():
         done = time.monotonic()
         log(f"times: server {server_up - began:.2f} s, browser {browser_up - server_up:.2f} s, "
             f"page load {loaded - browser_up:.2f} s, checks {done - loaded:.2f} s, total {done - began:.2f} s")
+    except StartFailed as e:
+        log(f"FAIL: {e}")
+        return 1
     except (DevToolsError, OSError, ValueError, StopIteration) as e:
         failures.append(f"{type(e).__name__}: {e}")
     finally:

@@ -25,18 +25,17 @@ its own processes by their ids.
 
 import argparse
 import base64
-import json
 import os
 import shutil
 import sys
 import tempfile
 import time
-import urllib.request
 
 sys.dont_write_bytecode = True  # leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_check import SKIPPED, find_chromium, flatness, log, png_pixels, start, stop  # noqa: E402
-from devtools_client import DevToolsError, Page  # noqa: E402
+from browser_check import (SKIPPED, StartFailed, find_chromium, flatness, log, open_chromium,  # noqa: E402
+                           png_pixels, start_museum_server, stop)
+from devtools_client import DevToolsError  # noqa: E402
 
 WIDTH, HEIGHT, SCALE = 390, 844, 3
 # In front of the login kiosk on the entrance hall's west wall, facing it; in front of the
@@ -284,28 +283,9 @@ def main():
     server = browser = page = None
     failures = Failures()
     try:
-        server, server_log = start([args.server, "--listen", "127.0.0.1:0", "--data", os.path.join(work, "data"),
-                                    "--user-id-key-file", os.path.join(work, "user-id-key"), "--web", args.web])
-        match = server_log.wait_for(r"listening on 127\.0\.0\.1:(\d+)", args.timeout)
-        if not match:
-            log("FAIL: the server did not start:\n" + server_log.text())
-            return 1
-        base = f"http://127.0.0.1:{match.group(1)}/play/?start="
-        command = [chromium, "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-                   "--remote-debugging-port=0", "--user-data-dir=" + os.path.join(work, "profile"),
-                   "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
-                   "--disable-component-update", "--disable-sync", "--mute-audio", "--hide-scrollbars",
-                   f"--window-size={WIDTH},{HEIGHT}", "about:blank"]
-        if os.geteuid() == 0:
-            command.insert(1, "--no-sandbox")  # Chromium's sandbox refuses to run as root
-        browser, browser_log = start(command)
-        match = browser_log.wait_for(r"DevTools listening on ws://127\.0\.0\.1:(\d+)/", args.timeout)
-        if not match:
-            log("FAIL: Chromium did not open its DevTools port:\n" + browser_log.text()[-3000:])
-            return 1
-        with urllib.request.urlopen(f"http://127.0.0.1:{match.group(1)}/json/list", timeout=args.timeout) as reply:
-            target = next(t for t in json.load(reply) if t.get("type") == "page")
-        page = Page(target["webSocketDebuggerUrl"], args.timeout)
+        server, port = start_museum_server(args.server, work, args.web, timeout=args.timeout)
+        base = f"http://127.0.0.1:{port}/play/?start="
+        browser, page = open_chromium(chromium, work, f"{WIDTH},{HEIGHT}", args.timeout)
         page.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT, deviceScaleFactor=SCALE,
                   mobile=True)
         page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
@@ -324,6 +304,9 @@ def main():
         open_page(page, base + EASEL_VIEW, args.timeout)
         painted = check_painting(page, failures, args.shots, args.timeout)
         check_context_loss(page, failures, args.shots, painted, args.timeout)
+    except StartFailed as e:
+        log(f"FAIL: {e}")
+        return 1
     except (DevToolsError, OSError, ValueError, StopIteration) as e:
         failures.append(f"{type(e).__name__}: {e}")
         log("FAIL: " + failures[-1])

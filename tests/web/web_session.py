@@ -7,15 +7,13 @@ Standard library only; starts and stops its own processes by their ids. Knows th
 only through what its page answers."""
 
 import base64
-import json
 import os
 import shutil
 import tempfile
 import time
-import urllib.request
 
-from browser_check import find_chromium, start, stop
-from devtools_client import DevToolsError, Page
+from browser_check import StartFailed, find_chromium, open_chromium, start_museum_server, stop
+from devtools_client import DevToolsError
 
 SKIPPED = 77
 # The scene stands the player at its entrance during its first frames; the desktop's
@@ -52,7 +50,6 @@ class WebSession:
         self.work = tempfile.mkdtemp(prefix="overpaint-web-session-")
         self.server = self.browser = self.page = None
         self.url = None
-        self.server_log = None
 
     @property
     def data_dir(self):
@@ -67,33 +64,18 @@ class WebSession:
         return self
 
     def _start(self):
-        command = [self.server_program, "--listen", "127.0.0.1:0", "--data", self.data_dir,
-                   "--user-id-key-file", os.path.join(self.work, "user-id-key"), "--web", self.web_dir]
-        self.server, self.server_log = start(command)
-        match = self.server_log.wait_for(r"listening on 127\.0\.0\.1:(\d+)", self.timeout)
-        if not match:
-            raise CheckFailed("the server did not start:\n" + self.server_log.text())
-        self.base_url = f"http://127.0.0.1:{match.group(1)}/"
-        # The checks start on the hall floor, not in the lift that rides up into it.
-        self.url = self.base_url + "play/?intro=0"
-
-        command = [find_chromium(None), "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-                   "--remote-debugging-port=0", "--user-data-dir=" + os.path.join(self.work, "profile"),
-                   "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
-                   "--disable-component-update", "--disable-sync", "--mute-audio", "--hide-scrollbars",
-                   # A page in the background still gets its frames.
-                   "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-                   f"--window-size={self.width},{self.height}", "about:blank"]
-        if os.geteuid() == 0:
-            command.insert(1, "--no-sandbox")  # Chromium's sandbox refuses to run as root
-        self.browser, browser_log = start(command)
-        match = browser_log.wait_for(r"DevTools listening on ws://127\.0\.0\.1:(\d+)/", self.timeout)
-        if not match:
-            raise CheckFailed("Chromium did not open its DevTools port:\n" + browser_log.text()[-3000:])
-        with urllib.request.urlopen(f"http://127.0.0.1:{match.group(1)}/json/list", timeout=self.timeout) as reply:
-            targets = json.load(reply)
-        target = next(t for t in targets if t.get("type") == "page")
-        self.page = Page(target["webSocketDebuggerUrl"], self.timeout)
+        try:
+            self.server, port = start_museum_server(self.server_program, self.work, self.web_dir,
+                                                    timeout=self.timeout)
+            self.base_url = f"http://127.0.0.1:{port}/"
+            # The checks start on the hall floor, not in the lift that rides up into it.
+            self.url = self.base_url + "play/?intro=0"
+            # A page in the background still gets its frames.
+            self.browser, self.page = open_chromium(
+                find_chromium(None), self.work, f"{self.width},{self.height}", self.timeout,
+                ["--disable-background-timer-throttling", "--disable-renderer-backgrounding"])
+        except StartFailed as e:
+            raise CheckFailed(str(e)) from None
         self.page.call("Emulation.setDeviceMetricsOverride", width=self.width, height=self.height,
                        deviceScaleFactor=1, mobile=self.touch)
         if self.touch:
