@@ -10,7 +10,8 @@
 # Players connect from PLAYERS/5 loopback addresses and are spread over
 # PLAYERS/50 places (scene and theme), as a busy museum's players are; set
 # OVERPAINT_LOAD_RAMP for the seconds over which players start (default a fifth of
-# the run, at most 60) and OVERPAINT_LOAD_ARGS for other overpaint-load flags;
+# the run, at most 60), OVERPAINT_LOAD_THREADS for the load generator's event-loop
+# threads (default 6) and OVERPAINT_LOAD_ARGS for other overpaint-load flags;
 # OVERPAINT_SERVER_ARGS reaches every server (tools/cluster.sh). Ports from
 # OVERPAINT_CLUSTER_PORT (default 19000). Needs a build (OVERPAINT_BUILD_DIR,
 # default build/) with overpaint-server and overpaint-load.
